@@ -23,8 +23,9 @@ struct TNFCeOffline
 class TLembreteNFCeOffline
 {
 public:
-    // The active company's off-line NFC-e not yet sent (NFE_TRANSMITIDO 'OFFLINE', not cancelled),
-    // oldest first. The statement is the data module's QryNFCe_OFF.
+    // The active company's off-line NFC-e not yet sent, as the sale's situation says (an NFC-e
+    // off-line, to be sent: VIEW_VENDAS_SITUACAO), never by a raw column an older version may
+    // have left on a row in another situation; oldest first. The statement is the data module's QryNFCe_OFF.
     [[nodiscard]] static QList<TNFCeOffline> Pendentes(Connection& AConexao, int AEmpresa);
     // The reminder's text: the three lines of the warning, then one line per document
     // ("Nº 000123 - série 1 - emitida em 01/02/2025").

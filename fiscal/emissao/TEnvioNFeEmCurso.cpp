@@ -5,6 +5,7 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -60,6 +61,8 @@ TEnvioNFeEmCurso::TEnvioNFeEmCurso(Connection& aConexao, int aVenda, const QStri
             q.param(QStringLiteral("INICIO")).setDateTime(TDateTime::fromDateTime(Clock::now()));
             q.param(QStringLiteral("V")).setInteger(aVenda);
             q.execute();
+            // The other terminals that meet this turn are told who holds it.
+            TVezVenda::RegistrarDono(aConexao, aVenda, aTerminal, TVezVenda::TAcao::Transmissao);
             return;
         } catch (const DbError& e) {
             FTransacao.rollback();

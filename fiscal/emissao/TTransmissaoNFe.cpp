@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TNumeracaoNFe.h"
 #include "core/TSerieFiscal.h"
@@ -29,7 +30,8 @@
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
-#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/util/FusoHorario.h"
@@ -132,6 +134,21 @@ QString ComoCancelar(bool AEmitida)
         : QStringLiteral("Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ "
                          "mesmo assim: transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\"); "
                          "autorizada, ela passa à aba \"Transmitida\", onde é cancelada por \"Cancelar | F4\".");
+}
+
+// The sale left force for good while its closing ran (another terminal cancelled its NF-e, or the
+// denial was learnt): what the user reads, naming its situation; empty while it is still to close.
+QString EncerradaNoCaminho(Connection& AConexao, int AVenda, int ANumero)
+{
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, AVenda));
+    if (!situacao.Encerrada)
+        return {};
+    const bool denegada = situacao.Documento == TSituacaoVenda::TDocumento::Denegado;
+    return QStringLiteral("A NF-e %1 foi %2 em outro terminal enquanto a venda era concluída (situação \"%3\"): a "
+                          "venda não foi concluída por este terminal e nada foi lançado, faturado, impresso ou "
+                          "enviado por e-mail.")
+        .arg(ANumero)
+        .arg(denegada ? QStringLiteral("denegada") : QStringLiteral("cancelada"), QString::fromUtf8(situacao.Descricao));
 }
 
 // The row's key changed under this terminal's turn: nothing of this run is stored over it.
@@ -613,9 +630,20 @@ bool TTransmissaoNFe::TransmitirNFe()
             (void)concluirContingenciaSemEnvio(vez, {});
             return false;
         }
-        if (!enviarDocumento()) {
-            // Refused (a denial was stored and shown): the document stays in contingency, and a
-            // closing still to be done follows.
+        switch (enviarDocumento()) {
+        case TEnvio::Autorizada:
+            break;
+        case TEnvio::Retida:
+        case TEnvio::Denegada:
+            // Never closed on an answer that says the authority holds it denied, or holds it in a
+            // state not confirmed here: the sale stays as it was (a denial stored is the sale's).
+            vez.reset();
+            fecharEspera();
+            return false;
+        case TEnvio::Recusada:
+        case TEnvio::SemResposta:
+            // Not sent now (refused, or no answer): the document stays in contingency, and a
+            // closing still to be done follows, as it does without internet.
             (void)concluirContingenciaSemEnvio(vez, {});
             return false;
         }
@@ -658,7 +686,7 @@ bool TTransmissaoNFe::TransmitirNFe()
                 (void)nota.GerarXML();
                 fis.NotasFiscais().Assinar();
                 fis.NotasFiscais().Validar();
-            } else if (!enviarDocumento()) {
+            } else if (enviarDocumento() != TEnvio::Autorizada) {
                 return false;
             }
             break;
@@ -729,6 +757,13 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     // with titles born after the send. Under the sale's turn, which every write of the draft
     // takes, so what is compared is what the closing posts. A contingency document is compared
     // when it is issued, not when it is sent or closed later: its draft takes no write from then on.
+    // Cancelled (or denied) by another terminal meanwhile: told as what it is, nothing closed.
+    if (const QString encerrada = EncerradaNoCaminho(FConexao.DBConexao, FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL);
+        !encerrada.isEmpty()) {
+        fecharEspera();
+        TSistemaMensagens::Atencao(encerrada, QStringLiteral("Concluir NF-e"));
+        return false;
+    }
     if (!FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
         const QStringList diferencas =
             TConferenciaNFeAutorizada::Diferencas(FConexao.DBConexao, FVenda.CODIGO, fis.NotasFiscais().Items(0).NFe());
@@ -770,8 +805,15 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
+        // A closing that met a cancellation (or a denial) committed meanwhile: the NF-e is no
+        // longer to be closed, and no key would close it.
+        if (const QString encerrada = EncerradaNoCaminho(FConexao.DBConexao, FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL);
+            !encerrada.isEmpty()) {
+            TSistemaMensagens::Atencao(encerrada, QStringLiteral("Concluir NF-e"));
+            return false;
+        }
         TSistemaMensagens::Erro(nota + QStringLiteral(" e está gravada, mas a conclusão da venda falhou: ")
-                                + QString::fromUtf8(e.what()) + QStringLiteral("\r\n") + ComoConcluir());
+                                + TClassificacaoErro::Mensagem(e) + QStringLiteral("\r\n") + ComoConcluir());
         return false;
     }
     Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
@@ -791,14 +833,14 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
             || fis.NotasFiscais().Items(0).NumID() != FVenda.NFE_CHAVEACESSO))
         fis.NotasFiscais().Clear();
     const bool comArquivo = fis.NotasFiscais().Count() > 0;
-    const TSituacaoNFCe::TResposta r = TSituacaoNFCe::Consultar(fis, FVenda.NFE_CHAVEACESSO);
+    const TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(fis, FVenda.NFE_CHAVEACESSO);
+    const TSituacaoNFCe::TResposta& r = consulta.Resposta;
     using S = TSituacaoNFCe::TSituacao;
     switch (r.Situacao) {
     case S::Autorizada:
         return comArquivo ? TAdocao::Adotada : TAdocao::AdotadaSemArquivo;
     case S::Denegada:
-        gravarDenegacao(r.cStat, r.xMotivo,
-                        TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Consulta().RetWS));
+        gravarDenegacao(r, consulta.ProtocoloDenegacao);
         TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
         return TAdocao::Parar;
     case S::Desconhecida:
@@ -901,53 +943,61 @@ void TTransmissaoNFe::escreverAntecipado(NotaFiscal& nota)
     Checkpoint::reach(QStringLiteral("transmissaonfe.enviar"));
 }
 
-bool TTransmissaoNFe::enviarDocumento()
+TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
 {
     TFisNFe& fis = FModulo.FisNFe1();
     NotaFiscal& nota = fis.NotasFiscais().Items(0);
     if (!FRetransmissaoContingencia)
         escreverAntecipado(nota);
-    try {
-        (void)fis.Enviar(TUtilitarios::GerarLoteNFe(), false, true, false);
-    } catch (const std::exception& e) {
-        const int cStat = fis.WebServices().Enviar().cStat;
-        using L = TSituacaoNFCe::TLeitura;
-        const L leitura = TSituacaoNFCe::Ler(cStat);
-        if (leitura == L::Consultar) {
-            // The authority holds the key already (an earlier send whose answer was lost): its
-            // situation query says what it holds, and that is adopted, a denial as an
-            // authorisation.
-            const TSituacaoNFCe::TResposta r = TSituacaoNFCe::Consultar(fis);
-            if (r.Situacao == TSituacaoNFCe::TSituacao::Autorizada)
-                return true;
-            fecharEspera();
-            if (r.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
-                gravarDenegacao(r.cStat, r.xMotivo, TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Consulta().RetWS));
-                TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
-                return false;
-            }
-        }
+    // The one conversation reads the answer: a key held already is asked about, and what the
+    // authority holds is what comes back.
+    const TConversaSefaz::TResposta r = TConversaSefaz::Enviar(fis, TUtilitarios::GerarLoteNFe());
+    using D = TConversaSefaz::TDesfecho;
+    switch (r.Desfecho) {
+    case D::Autorizada:
+        Checkpoint::reach(QStringLiteral("transmissaonfe.autorizada"));
+        return TEnvio::Autorizada;
+    case D::Denegada:
         fecharEspera();
-        if (leitura == L::Denegada)
-            gravarDenegacao(cStat, QString::fromUtf8(e.what()),
-                            TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Enviar().RetWS));
-        TSistemaMensagens::Erro(QString::fromUtf8(e.what()));
-        return false;
+        gravarDenegacao(r.Situacao(), r.ProtocoloDenegacao);
+        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + r.Texto());
+        return TEnvio::Denegada;
+    case D::Retida:
+        // Held in a state not confirmed here: nothing is closed, billed, posted, printed or
+        // mailed, and the sale stays as it was until the situation is asked again.
+        fecharEspera();
+        TSistemaMensagens::Atencao(
+            TConversaSefaz::TextoRetida(QStringLiteral("a NF-e %1 (chave %2)")
+                                            .arg(FVenda.NUMERO_NOTAFISCAL)
+                                            .arg(FVenda.NFE_CHAVEACESSO),
+                                        r,
+                                        FRetransmissaoContingencia
+                                            ? QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba "
+                                                             "\"Contingência\": \"Alterar | F3\")")
+                                            : QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba "
+                                                             "\"Aberta\": \"Concluir | F6\")")),
+            QStringLiteral("Situação da NF-e"));
+        return TEnvio::Retida;
+    case D::Desconhecida:
+    case D::Recusada:
+    case D::SemResposta:
+        break;
     }
-    Checkpoint::reach(QStringLiteral("transmissaonfe.autorizada"));
-    return true;
+    fecharEspera();
+    TSistemaMensagens::Erro(r.Falha.isEmpty() ? r.Texto() : r.Falha);
+    return r.Desfecho == D::SemResposta ? TEnvio::SemResposta : TEnvio::Recusada;
 }
 
-void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo)
+void TTransmissaoNFe::gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
     // The marks every denial leaves, the lists' and the counter's: out of the sales in force, its
     // order open again, its own stock exits returned, the denial's protocol in its own column;
     // over the state read, committed alone.
     TResolucaoVendaNFCe::Denegar(FConexao.DBConexao, FVenda.CODIGO, FVenda.STATUS,
-                                 {TSituacaoNFCe::TSituacao::Denegada, cStat, xMotivo}, AProtocolo,
+                                 {TSituacaoNFCe::TSituacao::Denegada, AResposta.cStat, AResposta.xMotivo}, AProtocolo,
                                  QString::fromUtf8(V::TipoNF::NFE));
     FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
-    FVenda.NFE_SITUACAOCODIGO = QString::number(cStat);
+    FVenda.NFE_SITUACAOCODIGO = QString::number(AResposta.cStat);
     FVenda.NFE_PROTOCOLOUSO.clear();
     // A contingency NF-e closed with its payment: that money is reversed in its own step, offered
     // to the user once the sale's turn is given back (nothing for a draft).

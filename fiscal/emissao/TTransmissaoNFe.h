@@ -30,6 +30,7 @@
 #include <QString>
 
 #include "fiscal/emissao/TPagamentoNFe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "platform/money/Currency.h"
 
 class Connection;
@@ -158,9 +159,12 @@ private:
     // has its file, else by the key alone.
     TAdocao adotarDocumentoAnterior();
     bool construirDocumento();
-    bool enviarDocumento();
+    // Document 0 written ahead (a contingency document is sent as stored) and sent through the one
+    // conversation (TConversaSefaz::Enviar); a denial stored and every outcome but Autorizada shown.
+    enum class TEnvio { Autorizada, Denegada, Retida, Recusada, SemResposta };
+    TEnvio enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
-    void gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo = {});
+    void gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {});
     // After the sale's turn was given back (no transaction open, the wait box closed): the refund
     // of a closed NF-e whose denial this run stored, offered to the user
     // (TResolucaoVendaNFCe::EstornarDenegada); what waits is told.

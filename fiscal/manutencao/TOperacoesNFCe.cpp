@@ -25,7 +25,9 @@
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
 #include "fiscal/notafiscal/EmailDocumentoFiscal.h"
-#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
+#include "core/TVezVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
@@ -180,7 +182,9 @@ bool TOperacoesNFCe::Cancelar(const TVendaNFCe& AVenda)
     }
     bool cancelada = false;
     FFinalCancelamento = {};
-    if (AVenda.TIPO_NF == texto(V::TipoNF::NFCE))
+    FCancelamentoNaoGravado = false;
+    // An older version's row with no kind and model 65 is an NFC-e, as its situation reads.
+    if (AVenda.TIPO_NF == texto(V::TipoNF::NFCE) || (AVenda.TIPO_NF.isEmpty() && AVenda.MODELO == u"65"))
         cancelada = CancelarNFCe(AVenda);
     else if (AVenda.TIPO_NF == texto(V::TipoNF::PDV))
         cancelada = CancelarVendaPDV(AVenda);
@@ -215,19 +219,20 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    const bool escritorio = FLista == TListaNFCe::Escritorio;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     if (!VerificarArquivoXML(AVenda))
         return false;
-    if (AVenda.NFE_TRANSMITIDO != texto(V::Transmitido::SIM)) {
-        // The office's text carries its blank before the point.
-        TSistemaMensagens::Informar(escritorio ? QStringLiteral("Documento fiscal ainda não foi transmitido .")
-                                               : QStringLiteral("Documento fiscal ainda não foi transmitido."),
-                                    TituloDocumento);
+    // Another terminal asking the authority about this sale is told at once, before any question.
+    if (const QString ocupada = TVezVenda::Ocupada(ConexaoDoPrograma(), AVenda.CODIGO); !ocupada.isEmpty()) {
+        TSistemaMensagens::Avisar(ocupada, TituloCancelamento);
         return false;
     }
-    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
+    // The sale's situation as stored now, never the list's raw columns, says whether the authority
+    // may be asked to cancel it: the same table its record asks afterwards.
+    const TSituacaoVenda::TRespostas& situacao =
+        TSituacaoVenda::Respostas(TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO));
+    if (situacao.Encerrada && situacao.Documento != TSituacaoVenda::TDocumento::Denegado) {
         // What of it still waits is finished by the keys that finish a waiting refund.
         TSistemaMensagens::Informar(
             TCancelamentoRegistrado::Pendente(AVenda.CODIGO)
@@ -239,9 +244,13 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
             TituloCancelamento);
         return false;
     }
-    // A sale not concluded yet is 'ABERTO', the state the program writes for it.
-    if (AVenda.STATUS == texto(V::Status::ABERTO)) {
+    if (situacao.Situacao == TSituacaoVenda::TSituacao::Aberta) {
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
+        return false;
+    }
+    if (const QString recusa = TConversaSefaz::Recusa(AVenda.CODIGO, situacao, TConversaSefaz::TPedido::Cancelamento);
+        !recusa.isEmpty()) {
+        TSistemaMensagens::Informar(recusa, TituloCancelamento);
         return false;
     }
     if (!ConfirmarEstornoAguardando(AVenda))
@@ -251,66 +260,40 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         return false;
 
     TFisNFe& nfe = FDm.FisNFe1();
-    int codigo = 0;
-    QString motivo;
-    QString protocolo;
-    QString xmlEvento;
+    TConversaSefaz::TCancelamento registro;
     {
+        // The sale's turn with the authority: a terminal sending or settling it meanwhile is told at
+        // once, and this cancellation is told so while another holds it.
+        std::optional<TVezVenda> vez;
+        try {
+            vez.emplace(ConexaoDoPrograma(), AVenda.CODIGO, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Cancelamento);
+        } catch (const EVendaEmConversa& e) {
+            TSistemaMensagens::Avisar(e.mensagem(), TituloCancelamento);
+            return false;
+        }
         TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando NFC-e."));
-        const TDateTime momento = TDateTime::fromDateTime(Clock::now());
-        const qint64 lote = TEventosNotaFiscal::NumeroLote();
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const TProcNFe& proc = nfe.NotasFiscais().Items(0).NFe().procNFe;
         const QString chave = proc.chNFe.isEmpty() ? nfe.NotasFiscais().Items(0).NumID() : proc.chNFe;
-        nfe.EventoNFe().Evento.Clear();
-        nfe.EventoNFe().idLote = lote;
-        TInfEvento& evento = nfe.EventoNFe().Evento.New().InfEvento;
-        evento.CNPJ = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
-        evento.dhEvento = momento;
-        evento.tpEvento = TFisTipoEvento::teCancelamento;
-        evento.chNFe = chave;
-        evento.detEvento.nProt = proc.nProt;
-        evento.detEvento.xJust = *justificativa;
-        nfe.EnviarEvento(lote);
-        const TRetInfEvento& resposta = nfe.EventoNFe().Evento[0].RetInfEvento;
-        codigo = resposta.cStat;
-        motivo = resposta.xMotivo;
-        protocolo = resposta.nProt;
-        // The processed event (procEventoNFe), built when the authority registered it.
-        xmlEvento = resposta.XML;
-        // A repeated cancellation: the authority may hold it from an attempt whose local writes
-        // failed; its situation tells.
-        if (codigo == 573) {
-            nfe.Consultar(chave);
-            const TNFeConsulta& consulta = nfe.WebServices().Consulta();
-            if (TFisNFe::CstatCancelada(consulta.cStat)) {
-                codigo = consulta.cStat;
-                motivo = consulta.XMotivo;
-                protocolo = consulta.Protocolo;
-                // The registered cancellation event itself, when the reply carries it.
-                for (int i = 0; i < consulta.procEventoNFe().Count(); ++i)
-                    for (int j = 0; j < consulta.procEventoNFe()[i].RetEventoNFe.retEvento.Count(); ++j) {
-                        const TRetInfEvento& r = consulta.procEventoNFe()[i].RetEventoNFe.retEvento[j].RetInfEvento;
-                        if (r.tpEvento == TFisTipoEvento::teCancelamento && TFisNFe::CstatCancelada(r.cStat)) {
-                            codigo = r.cStat;
-                            motivo = r.xMotivo;
-                            protocolo = r.nProt;
-                            xmlEvento = consulta.procEventoNFe()[i].RetEventoNFe.XML;
-                        }
-                    }
-            }
+        registro = TConversaSefaz::Cancelar(nfe, chave, proc.nProt.isEmpty() ? AVenda.NFE_PROTOCOLOUSO : proc.nProt,
+                                            SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString(),
+                                            *justificativa, TEventosNotaFiscal::NumeroLote(),
+                                            QStringLiteral("NFC-e"));
+        if (registro.Registrado) {
+            // Recorded first and alone while the turn is still held.
+            espera.fechar();
+            const bool aplicado =
+                AplicarCancelamento(AVenda, {registro.xMotivo, registro.cStat, registro.nProt, registro.Xml});
+            vez.reset();
+            if (!aplicado)
+                return false;
         }
     }
-    if (!TFisNFe::CstatCancelada(codigo)) {
-        TSistemaMensagens::Informar(QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:") + CRLF +
-                                        QStringLiteral("Código:%1").arg(codigo) + CRLF +
-                                        QStringLiteral("Motivo: %1").arg(motivo),
-                                    TituloCancelamento);
+    if (!registro.Registrado) {
+        TSistemaMensagens::Informar(registro.Falha, TituloCancelamento);
         return false;
     }
-    if (!AplicarCancelamento(AVenda, {motivo, codigo, protocolo, xmlEvento}))
-        return false;
     if (MostrarSituacao)
         MostrarSituacao(arquivo);
     return true;
@@ -386,6 +369,7 @@ bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const TRegist
     } catch (const std::exception& e) {
         // The authority holds the cancellation: the next "Cancelar" asks it (573, then the
         // situation) and records it without a new event.
+        FCancelamentoNaoGravado = true;
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro do cancelamento da venda %1").arg(AVenda.CODIGO));
         TSistemaMensagens::Erro(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados") + CRLF +
                                     TClassificacaoErro::Mensagem(e) + CRLF + CRLF +
@@ -413,6 +397,10 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
+    if (const QString ocupada = TVezVenda::Ocupada(ConexaoDoPrograma(), AVenda.CODIGO); !ocupada.isEmpty()) {
+        TSistemaMensagens::Avisar(ocupada, TituloCancelamento);
+        return false;
+    }
     if (RecusarSemCaixaParaEstorno(AVenda))
         return false;
     const QString pergunta = QStringLiteral("Deseja cancelar a venda ") + numero + QStringLiteral(" ?");
@@ -420,6 +408,14 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
                                                     QStringLiteral("Confirmação"))
                      : TSistemaMensagens::Perguntar(pergunta, QStringLiteral("Cancelar"))))
         return false;
+    // A sale another terminal is asking the authority about is told at once.
+    std::optional<TVezVenda> vez;
+    try {
+        vez.emplace(ConexaoDoPrograma(), AVenda.CODIGO, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Cancelamento);
+    } catch (const EVendaEmConversa& e) {
+        TSistemaMensagens::Avisar(e.mensagem(), TituloCancelamento);
+        return false;
+    }
     TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando Venda."));
     TDadosCancelamento d;
     d.IDVenda = AVenda.CODIGO;
@@ -473,82 +469,25 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
         TSistemaMensagens::Erro(recusa, QStringLiteral("Inutilizar NFC-e"));
         return false;
     }
-    TNFeInutilizacao& resposta = FDm.FisNFe1().WebServices().Inutilizacao();
-    try {
-        FDm.FisNFe1().WebServices().Inutiliza(cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final);
-    } catch (const std::exception& e) {
-        // 563: some number of the range was voided before, by another request. This request
-        // voided nothing. Asked for one number alone, the answer says that number is voided there
-        // (an earlier voiding whose record here failed): it is recorded as a 102 records it, unless
-        // a sale carries it. A longer range does not say which numbers: nothing is recorded, and
-        // the user voids the numbers one by one.
-        if (resposta.cStat == 563 && inicial == final)
-            return RegistrarJaInutilizado(empresa, serie, inicial, TClassificacaoErro::Mensagem(e));
-        if (resposta.cStat == 563)
-            throw PlatformError(TClassificacaoErro::Mensagem(e) +
-                                QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
-                                               "contém números já inutilizados. Consulte a aba \"Inutilizados\" e "
-                                               "inutilize apenas os números restantes, um a um (número inicial "
-                                               "igual ao final): um número que a SEFAZ já inutilizou é então "
-                                               "registrado."));
-        throw PlatformError(TClassificacaoErro::Mensagem(e));
-    }
-    if (resposta.cStat != 102)
-        return false;
-    // The authority voided the range: recorded alone (nothing follows it), a numbering another
+    // The one conversation voids and records: the range on 102, a number alone answered 563 as a
+    // voiding whose record failed before; each in a transaction of its own, a numbering another
     // terminal holds waited for.
-    try {
-        (void)retryOnConflict(ConexaoDoPrograma(), [&] {
-            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+    Connection& conexao = ConexaoDoPrograma();
+    TConversaSefaz::TRegistroInutilizacao registro;
+    registro.Aba = QStringLiteral("Inutilizados");
+    registro.Faixa = [&](int AInicial, int AFinal) {
+        (void)retryOnConflict(conexao, [&] {
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, AInicial, AFinal);
             return true;
         });
-    } catch (const std::exception& e) {
-        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da inutilização de NFC-e %1 a %2 da série %3, "
-                                                          "protocolo %4")
-                                               .arg(seisDigitos(inicial), seisDigitos(final))
-                                               .arg(serie)
-                                               .arg(resposta.Protocolo));
-        throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
-                                           "não foram registrados em \"Inutilizados\": %5\r\nNenhum desses números "
-                                           "deve ser usado; o protocolo da inutilização está no log do sistema.")
-                                .arg(seisDigitos(inicial), seisDigitos(final))
-                                .arg(serie)
-                                .arg(resposta.Protocolo, TClassificacaoErro::Mensagem(e)));
-    }
-    TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
-    return true;
-}
-
-bool TOperacoesNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AResposta)
-{
-    const QString numero = seisDigitos(ANumero);
-    bool registrado = false;
-    try {
-        registrado = retryOnConflict(ConexaoDoPrograma(), [&] {
-            return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(AEmpresa, ASerie, ANumero);
-        });
-    } catch (const std::exception& e) {
-        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da inutilização de NFC-e %1 da série %2 (SEFAZ: já "
-                                                          "inutilizado)")
-                                               .arg(numero)
-                                               .arg(ASerie));
-        throw PlatformError(QStringLiteral("A SEFAZ informa que o número %1 da série %2 já está inutilizado, mas ele não "
-                                           "foi registrado em \"Inutilizados\": %3\r\nEsse número não deve ser "
-                                           "usado; pressione \"Inutilizar\" com ele outra vez para registrá-lo.")
-                                .arg(numero)
-                                .arg(ASerie)
-                                .arg(TClassificacaoErro::Mensagem(e)));
-    }
-    if (!registrado)
-        throw PlatformError(AResposta + QStringLiteral("\r\n\r\nO número %1 da série %2 pertence a uma venda da empresa "
-                                                       "e não foi registrado como inutilizado. Consulte a venda na "
-                                                       "lista.")
-                                            .arg(numero)
-                                            .arg(ASerie));
-    TSistemaMensagens::Informar(QStringLiteral("A SEFAZ informa que o número %1 da série %2 já estava inutilizado. Ele "
-                                               "foi registrado em \"Inutilizados\" e saiu dos números a inutilizar.")
-                                    .arg(numero)
-                                    .arg(ASerie));
+    };
+    registro.Numero = [&](int ANumero) {
+        return retryOnConflict(conexao,
+                               [&] { return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(empresa, serie, ANumero); });
+    };
+    const TConversaSefaz::TInutilizacao feita = TConversaSefaz::Inutilizar(
+        FDm.FisNFe1(), cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final, registro);
+    TSistemaMensagens::Informar(feita.Aviso.isEmpty() ? QStringLiteral("Inutilizado com sucesso!") : feita.Aviso);
     return true;
 }
 
@@ -563,14 +502,7 @@ QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
     } limpar{nfe};
     nfe.NotasFiscais().Clear();
     nfe.NotasFiscais().LoadFromFile(AArquivo.trimmed());
-    nfe.Consultar();
-    const TNFeConsulta& c = nfe.WebServices().Consulta();
-    return {QString(),
-            QStringLiteral("SITUAÇÃO DA NFCE:"),
-            QStringLiteral("Chave............: ") + c.NFeChave(),
-            QStringLiteral("Protocolo........: ") + c.Protocolo,
-            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
-            QStringLiteral("Situação.........: ") + c.XMotivo};
+    return TConversaSefaz::Situacao(nfe, QStringLiteral("SITUAÇÃO DA NFCE:"));
 }
 
 bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
@@ -609,7 +541,10 @@ QString TOperacoesNFCe::RecusaReenvio(const TSituacaoVenda::TRespostas& ASituaca
         return QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado.");
     if (ASituacao.Documento == D::Autorizado || AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM))
         return QStringLiteral("Documento já foi enviado para a SEFAZ.");
-    return QStringLiteral("Esta venda não tem documento fiscal em contingência: não há o que reenviar.");
+    // Any other situation says what it is in its own words (an older version's row included).
+    return QStringLiteral("Esta venda está na situação \"%1\" e não aceita envio do documento fiscal: nada foi "
+                          "enviado à SEFAZ.")
+        .arg(QString::fromUtf8(ASituacao.Descricao));
 }
 
 class TOperacoesNFCe::TMotorNFCe
@@ -695,31 +630,38 @@ bool TOperacoesNFCe::RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const
 bool TOperacoesNFCe::NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao)
 {
     Connection& conexao = ConexaoDoPrograma();
+    FAvisos.clear();
+    FDenegadaAgora = false;
+    FGravacaoRecusada.clear();
     bool feita = false;
-    // A terminal or list holding the row is waited for; the row is then read again.
-    (void)retryOnConflict(conexao, [&] {
-        FAvisos.clear();
-        FDenegadaAgora = false;
-        TransactionGuard guarda(dmConexao->FDTransacao);
-        if (!TTravaVenda::NoEstado(conexao, AVenda.CODIGO, {AVenda.STATUS}))
-            return false;
+    bool ocupada = false;
+    {
+        // The sale's turn with the authority, never its row, is held while the authority is asked:
+        // another terminal meeting the turn is told at once, and every reader of the sale goes on.
+        // Each outcome is written in a short transaction of its own that locks the row and reads it
+        // again (the authority's answer first and alone).
+        std::optional<TVezVenda> vez;
+        try {
+            vez.emplace(conexao, AVenda.CODIGO, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Transmissao);
+        } catch (const EVendaEmConversa& e) {
+            FAvisos << e.mensagem();
+            ocupada = true;
+        }
         // The row as the list showed it: not sent, cancelled or given another file meanwhile.
-        const std::optional<TVendaNFCe> atual = TVendaNFCe::Ler(AVenda.CODIGO);
-        if (!atual || atual->NFE_TRANSMITIDO != AVenda.NFE_TRANSMITIDO || atual->OPERACAO != AVenda.OPERACAO
-            || atual->NFE_ARQUIVO.trimmed() != AVenda.NFE_ARQUIVO.trimmed()
-            || atual->NFE_SITUACAOCODIGO != AVenda.NFE_SITUACAOCODIGO)
-            return false;
-        Checkpoint::reach(QString::fromLatin1(PassoTravada));
-        AOperacao();
-        guarda.commit();
-        feita = true;
-        return true;
-    });
-    if (!feita)
+        const std::optional<TVendaNFCe> atual = ocupada ? std::nullopt : TVendaNFCe::Ler(AVenda.CODIGO);
+        if (atual && atual->STATUS == AVenda.STATUS && atual->NFE_TRANSMITIDO == AVenda.NFE_TRANSMITIDO
+            && atual->OPERACAO == AVenda.OPERACAO && atual->NFE_ARQUIVO.trimmed() == AVenda.NFE_ARQUIVO.trimmed()
+            && atual->NFE_SITUACAOCODIGO == AVenda.NFE_SITUACAOCODIGO) {
+            Checkpoint::reach(QString::fromLatin1(PassoTravada));
+            AOperacao();
+            feita = true;
+        }
+    }
+    if (!feita && !ocupada)
         TSistemaMensagens::Informar(TTravaVenda::MensagemMudou(AVenda.CODIGO) +
                                         QStringLiteral("\r\nAtualize a lista e confira a venda."),
                                     TituloDocumento);
-    // Told once the row is free again.
+    // Told once the turn is free again.
     const QStringList avisos = std::exchange(FAvisos, {});
     for (const QString& aviso : avisos)
         TSistemaMensagens::Informar(aviso, TituloDocumento);
@@ -728,8 +670,17 @@ bool TOperacoesNFCe::NaVendaTravada(const TVendaNFCe& AVenda, const std::functio
 
 bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
 {
+    FNaoConfirmada.clear();
     if (RecusarAbertaNoCaixa(AVenda))
         return false;
+    // Sent only as the sale's situation says, whichever key or list asks: a row an older version
+    // left in a situation that may not be sent is told what it is, nothing sent.
+    if (const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
+        !TSituacaoVenda::Respostas(leitura).Transmitivel) {
+        FNaoConfirmada = RecusaReenvio(TSituacaoVenda::Respostas(leitura), leitura);
+        TSistemaMensagens::Informar(FNaoConfirmada, TituloDocumento);
+        return false;
+    }
     if (!VerificarArquivoXML(AVenda))
         return false;
     if (RecusarSemAmbiente())
@@ -737,8 +688,8 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     TFisNFe& nfe = FDm.FisNFe1();
     bool confirmada = false;
-    // The send's failure, raised once the row is free again.
-    std::exception_ptr falha;
+    // The send's failure, raised once the turn is free again.
+    QString falha;
     {
         const TMotorNFCe motor(nfe);
         TEspera espera(QStringLiteral("NFC-e: ") + seisDigitos(AVenda.NUMERO_NOTAFISCAL) +
@@ -746,7 +697,7 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                        QStringLiteral("Aguarde... reenviando NFC-e."));
         const bool travada = NaVendaTravada(AVenda, [&] {
             confirmada = false;
-            falha = nullptr;
+            falha.clear();
             const QString lote = TUtilitarios::GerarLoteNFe();
             nfe.NotasFiscais().Clear();
             nfe.NotasFiscais().LoadFromFile(arquivo);
@@ -768,40 +719,41 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 ? arquivo
                 : nfe.NotasFiscais().Items(0).NomeArq();
             const QString chave = nfe.NotasFiscais().Items(0).NumID();
-            try {
-                if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
-                    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
-                    confirmada = nota.Confirmada();
-                    if (confirmada)
-                        GravarAutorizada(AVenda, nota, documento);
+            // The one conversation sends and reads the answer: a key held already is asked about.
+            const TConversaSefaz::TResposta r =
+                TConversaSefaz::Enviar(nfe, lote, nfe.NotasFiscais().Count() < 2);
+            using D = TConversaSefaz::TDesfecho;
+            switch (r.Desfecho) {
+            case D::Autorizada:
+                confirmada = GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), documento);
+                return;
+            case D::Denegada:
+                // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
+                Denegar(AVenda, r.Situacao(), r.ProtocoloDenegacao);
+                FNaoConfirmada =
+                    QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                        .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), r.Texto());
+                FAvisos << FNaoConfirmada;
+                return;
+            case D::Retida: {
+                // The authority holds this number already and its query did not tell what of this
+                // document: the on-line attempt the counter gave up on may be what it holds.
+                const TAdocaoNFCe adocao = Adotar(AVenda, documento, chave);
+                confirmada = adocao == TAdocaoNFCe::Autorizada && FGravacaoRecusada.isEmpty();
+                if (adocao == TAdocaoNFCe::Nenhuma) {
+                    FNaoConfirmada = TConversaSefaz::TextoRetida(
+                        QStringLiteral("a NFC-e nº %1").arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL)), r,
+                        FLista == TListaNFCe::Escritorio ? QStringLiteral("\"F5 | Transmitir\" ou \"F4 | Recuperar\"")
+                                                         : QStringLiteral("\"Reenviar NFCe\""));
+                    FAvisos << FNaoConfirmada;
                 }
-            } catch (const std::exception&) {
-                const int codigo = nfe.WebServices().Enviar().cStat;
-                switch (TSituacaoNFCe::Ler(codigo)) {
-                case TSituacaoNFCe::TLeitura::Consultar: {
-                    // The authority holds this number already: this document from a resend whose
-                    // answer was lost (authorised, or denied), or the on-line attempt the counter
-                    // gave up on. What its query says is adopted.
-                    const TAdocaoNFCe adocao = Adotar(AVenda, documento, chave);
-                    confirmada = adocao == TAdocaoNFCe::Autorizada;
-                    if (adocao == TAdocaoNFCe::Denegada)
-                        return;
-                    break;
-                }
-                case TSituacaoNFCe::TLeitura::Denegada:
-                    // A denial leaves the marks the counter's denial leaves, its protocol the
-                    // denial's.
-                    Denegar(AVenda, {TSituacaoNFCe::TSituacao::Denegada, codigo, nfe.WebServices().Enviar().xMotivo},
-                            TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
-                    break;
-                case TSituacaoNFCe::TLeitura::Autorizada:
-                case TSituacaoNFCe::TLeitura::Desconhecida:
-                case TSituacaoNFCe::TLeitura::Recusada:
-                case TSituacaoNFCe::TLeitura::SemResposta:
-                    break;
-                }
-                if (!confirmada)
-                    falha = std::current_exception();
+                return;
+            }
+            case D::Desconhecida:
+            case D::Recusada:
+            case D::SemResposta:
+                falha = r.Texto();
+                return;
             }
         });
         if (!travada)
@@ -811,10 +763,15 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
     // own step, which waits for a register when it must hand cash back and none is open.
     if (!confirmada)
         EstornarSeDenegada(AVenda.CODIGO);
-    if (falha)
-        std::rethrow_exception(falha);
-    if (!confirmada)
+    if (!falha.isEmpty()) {
+        FNaoConfirmada = falha;
+        throw PlatformError(falha);
+    }
+    if (!confirmada) {
+        if (FNaoConfirmada.isEmpty())
+            FNaoConfirmada = FGravacaoRecusada;
         return false;
+    }
     try {
         TUtilitarios::EnviarEmailNFContador(AVenda.CODIGO, nfe, true);
     } catch (const std::exception& e) {
@@ -827,14 +784,14 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
 TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo)
 {
     TFisNFe& nfe = FDm.FisNFe1();
-    const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
+    const TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(nfe);
+    const TSituacaoNFCe::TResposta& resposta = consulta.Resposta;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     switch (resposta.Situacao) {
     case TSituacaoNFCe::TSituacao::Autorizada:
-        GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo);
-        return TPreparo::Adotada;
+        return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo) ? TPreparo::Adotada : TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+        Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
@@ -856,8 +813,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
 {
     TFisNFe& nfe = FDm.FisNFe1();
     const QString chave = nfe.NotasFiscais().Items(0).NumID();
-    const TSituacaoNFCe::TGemea gemea =
-        TSituacaoNFCe::ConsultarGemea(nfe, chave, AArquivo, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); });
+    const TConversaSefaz::TConsultaGemea outra =
+        TConversaSefaz::ConsultarGemea(nfe, chave, AArquivo, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); });
+    const TSituacaoNFCe::TGemea& gemea = outra.Gemea;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     switch (gemea.Resposta.Situacao) {
     case TSituacaoNFCe::TSituacao::Desconhecida:
@@ -869,16 +827,12 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     case TSituacaoNFCe::TSituacao::Autorizada: {
         // The sale is declared already: the on-line document is adopted, the off-line one is
         // never sent.
-        if (gemea.ComDocumento) {
-            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), gemea.Arquivo);
-            return TPreparo::Adotada;
-        }
-        const TNFeConsulta& consulta = nfe.WebServices().Consulta();
-        TResolucaoVendaNFCe::GravarAutorizada(
-            ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
-            {gemea.Arquivo, gemea.Chave, gemea.Resposta.cStat,
-             consulta.protNFe().nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe().nProt,
-             gemea.Resposta.xMotivo});
+        if (gemea.ComDocumento)
+            return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), gemea.Arquivo) ? TPreparo::Adotada
+                                                                                       : TPreparo::Parar;
+        if (!GravarProtocolo(AVenda, {gemea.Arquivo, gemea.Chave, gemea.Resposta.cStat,
+                                      outra.Consulta.ProtocoloAutorizacao, gemea.Resposta.xMotivo}))
+            return TPreparo::Parar;
         FAvisos << QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ na emissão on-line (chave %2): ela "
                                   "foi adotada na venda e a cópia em contingência não foi enviada.\r\nO arquivo "
                                   "da emissão on-line (%3) não está neste computador.")
@@ -886,7 +840,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
         return TPreparo::Adotada;
     }
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, gemea.Resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+        Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao);
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
         return TPreparo::Parar;
@@ -949,12 +903,10 @@ int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
             continue;
         }
         try {
-            if (ReenviarNFCe(*venda)) {
+            if (ReenviarNFCe(*venda))
                 ++confirmadas;
-            } else {
-                const TNFeRecepcao& envio = FDm.FisNFe1().WebServices().Enviar();
-                falhas << numero + QStringLiteral("não autorizada (%1 - %2)").arg(envio.cStat).arg(envio.xMotivo);
-            }
+            else
+                falhas << numero + (FNaoConfirmada.isEmpty() ? QStringLiteral("não autorizada") : FNaoConfirmada);
         } catch (const std::exception& e) {
             falhas << numero + TClassificacaoErro::Mensagem(e);
         }
@@ -981,14 +933,14 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
         nfe.NotasFiscais().LoadFromFile(arquivo);
         if (nfe.NotasFiscais().Count() != 1 || nfe.NotasFiscais().Items(0).NumID() != chave)
             continue;
-        const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
-        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Autorizada) {
-            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
-            return TAdocaoNFCe::Autorizada;
-        }
+        const TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(nfe);
+        const TSituacaoNFCe::TResposta& resposta = consulta.Resposta;
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Autorizada)
+            return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo) ? TAdocaoNFCe::Autorizada
+                                                                                   : TAdocaoNFCe::NaoGravada;
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
             // The number is denied for good, whichever of its documents the authority read.
-            Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
             FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                            .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return TAdocaoNFCe::Denegada;
@@ -997,14 +949,34 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
     return TAdocaoNFCe::Nenhuma;
 }
 
-void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
+bool TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
 {
     // The nfeProc takes the signed document's place, under its name.
     ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
     const TProcNFe& proc = ANota.NFe().procNFe;
-    TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
-                                          {AArquivo, proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe, proc.cStat,
-                                           proc.nProt, proc.xMotivo});
+    return GravarProtocolo(AVenda, {AArquivo, proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe, proc.cStat, proc.nProt,
+                                    proc.xMotivo});
+}
+
+bool TOperacoesNFCe::GravarProtocolo(const TVendaNFCe& AVenda, const TResolucaoVendaNFCe::TProtocolo& AProtocolo)
+{
+    try {
+        TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AProtocolo);
+        return true;
+    } catch (const std::exception& e) {
+        // The authority holds the document authorised; here the record was refused. Never counted
+        // as done, never swallowed: told as what it is, the row left where the key records it.
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da autorização da venda %1").arg(AVenda.CODIGO));
+        FGravacaoRecusada = QStringLiteral("A SEFAZ autorizou a NFC-e nº %1 (chave %2, protocolo %3), mas a autorização "
+                                           "não foi gravada nesta venda: %4\r\nA venda fica como estava; %5 nesta "
+                                           "venda consulta a SEFAZ e grava a autorização, sem novo envio.")
+                                .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), AProtocolo.Chave, AProtocolo.nProt,
+                                     TClassificacaoErro::Mensagem(e),
+                                     FLista == TListaNFCe::Escritorio ? QStringLiteral("\"F4 | Recuperar\"")
+                                                                      : QStringLiteral("\"Reenviar NFCe\""));
+        FAvisos << FGravacaoRecusada;
+        return false;
+    }
 }
 
 bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
@@ -1033,30 +1005,27 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
-        const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
-        const int codigo = resposta.cStat;
-        const QString motivo = resposta.xMotivo;
+        const TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(nfe);
+        const TSituacaoNFCe::TResposta& resposta = consulta.Resposta;
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Autorizada) {
-            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
-            recuperada = true;
+            recuperada = GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
             return;
         }
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
-            Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
             FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                            .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;
         }
         // The authority names the key it holds for this number: only the sale's own on-line twin,
         // whose file is beside this one, is taken.
-        const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
-        if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea)) {
+        if (TConversaSefaz::NomeiaGemea(resposta, chave)) {
             const TAdocaoNFCe adocao = Adotar(AVenda, arquivo, chave);
             recuperada = adocao == TAdocaoNFCe::Autorizada;
             if (adocao != TAdocaoNFCe::Nenhuma)
                 return;
         }
-        FAvisos << QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo;
+        FAvisos << QStringLiteral("Status:\r") + TSituacaoNFCe::Texto(resposta).replace(QStringLiteral(" - "), QStringLiteral("-"));
     });
     if (travada && !recuperada)
         EstornarSeDenegada(AVenda.CODIGO);

@@ -13,7 +13,8 @@
 #include <QStringList>
 
 #include "core/TSituacaoVenda.h"
-#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 
 class NotaFiscal;
@@ -79,6 +80,9 @@ public:
     // is recorded alone, whatever follows: a sale whose cash a closed register counted, while the
     // user has no register open, is asked about first (its refund will wait), never refused.
     bool Cancelar(const TVendaNFCe& AVenda);
+    // The last Cancelar met a cancellation the authority registered whose record here failed (told
+    // with the key that records it): the document is no longer in force at the authority.
+    [[nodiscard]] bool CancelamentoNaoGravado() const { return FCancelamentoNaoGravado; }
     bool CancelarNFCe(const TVendaNFCe& AVenda);
     bool CancelarVendaPDV(const TVendaNFCe& AVenda);
 
@@ -114,7 +118,7 @@ public:
     bool Inutilizar(const TPedidoInutilizacao& APedido);
 
     // "Transmitir" (office) and "Reenviar NFCe" (counter): the row's document is sent again
-    // (ReenviarNFCe). Refused with its message when the sale is still open at a counter, the
+    // (ReenviarNFCe) through the one conversation (TConversaSefaz). Refused with its message when the sale is still open at a counter, the
     // file is missing, the office has no
     // internet ("Não a conexão de internet"), it was sent already, the sale was cancelled or the
     // authority denied it (110, 301, 302). A sale the cashier gave up while the authority could
@@ -169,8 +173,8 @@ public:
     // voided (TNumerosAbandonados); nothing when there are none.
     static void AvisarNumerosAbandonados();
 
-    // Checkpoint of a list's operation on one sale: its row locked in the state the list saw,
-    // the authority not yet asked.
+    // Checkpoint of a list's operation on one sale: the sale's turn taken, its row read in the
+    // state the list saw, the authority not yet asked.
     static constexpr const char* PassoTravada = "nfce.lista.travada";
 
     // "A venda %1 ainda está aberta no caixa do terminal %2: ..." naming the key that concludes it
@@ -180,15 +184,14 @@ public:
 private:
     // The back office's DANFCe set up for the row as F7 prints it (protocol, receipt reply, logo).
     void PrepararDANFCe(const TVendaNFCe& AVenda);
-    // The number the authority answered 563 for alone, recorded as voided (told, True); raised
-    // with AResposta when a sale carries it, or with what failed when the record failed.
-    bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AResposta);
     // A sale still open at a counter (its situation as stored now) is the counter's: told, true.
     [[nodiscard]] bool RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const;
-    // AOperacao in one transaction that holds the sale's row locked in the state the list read
-    // (TTravaVenda) from before the authority is asked until its outcome is committed; a row
-    // that changed meanwhile (state, sent, cancelled, file, situation) is told and False. What
-    // the operation leaves in FAvisos is told after the commit.
+    // AOperacao while this terminal holds the sale's turn with the authority (TVezVenda), the
+    // sale's row itself free: a turn another terminal holds is told at once ("A venda N está sendo
+    // transmitida no terminal X"), and a row that changed since the list read it (state, sent,
+    // cancelled, file, situation) is told; False for both. Each outcome the operation writes locks
+    // the row in its own short transaction over the state read. What the operation leaves in
+    // FAvisos is told once the turn is given back.
     bool NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao);
     QStringList FAvisos;
     // What the authority's situation left for the resend of an on-line document.
@@ -221,9 +224,17 @@ private:
     // "<key>-nfe.xml"), queried in that order; the first the authority holds authorised is saved
     // as nfeProc and written into the row; the first it holds denied has the denial written into
     // the row (TResolucaoVendaNFCe::Denegar, the query's protocol). Nenhuma when neither is held.
-    enum class TAdocaoNFCe { Autorizada, Denegada, Nenhuma };
+    enum class TAdocaoNFCe { Autorizada, Denegada, Nenhuma, NaoGravada };
     TAdocaoNFCe Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
-    void GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
+    // The authorised document saved as nfeProc and its protocol recorded (GravarProtocolo): false,
+    // told in FAvisos and FGravacaoRecusada, when the record was refused after the authority acted.
+    bool GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
+    bool GravarProtocolo(const TVendaNFCe& AVenda, const TResolucaoVendaNFCe::TProtocolo& AProtocolo);
+    // What the last operation told of a record refused after the authority authorised.
+    QString FGravacaoRecusada;
+    // Why the last resend confirmed nothing (a refusal, an answer not confirmed, a record
+    // refused), as the summary of "Reenviar Todas" tells it.
+    QString FNaoConfirmada;
     // The recovered document (the collection's first) as DANFCe PDF in the engine's folder of
     // the company's model-65 documents of the sale's date, with the sale's approximate taxes;
     // the printer's settings and the engine's DANFE are put back afterwards.
@@ -242,6 +253,7 @@ private:
     // authority holds it and which key records it).
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const TRegistroSefaz& ARegistro);
     TCancelamentoRegistrado::TFinal FFinalCancelamento;
+    bool FCancelamentoNaoGravado = false;
     // An NFC-e whose cash a closed register counted, and no register of the user open: the
     // question whether to cancel with the refund waiting; true when there is nothing to ask.
     bool ConfirmarEstornoAguardando(const TVendaNFCe& AVenda);

@@ -6,12 +6,15 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TSituacaoVenda.h"
+#include "core/TVezVenda.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/manutencao/TDialogosNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -129,13 +132,16 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::Resolver(int AIDVenda)
 
 TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda)
 {
-    // The row is locked in the state it is settled from before the authority is asked: the
-    // lists and the other terminals wait, and find this outcome afterwards.
+    // The sale's turn with the authority, never its row, is held while the authority is asked: a
+    // list or terminal acting on the sale meanwhile is told at once that it is being settled, and
+    // every other reader goes on. The row is read as it is now, and locked only for the outcome's
+    // short write below, where it is read again.
     Connection& conexao = ConexaoDoPrograma();
-    TransactionGuard guarda(dmConexao->FDTransacao);
-    TTravaVenda::Exigir(conexao, AIDVenda, {texto(V::Status::ABERTO), texto(V::Status::AGUARDANDO_SEFAZ)});
-    Checkpoint::reach(QString::fromLatin1(PassoTravada));
+    TVezVenda vez(conexao, AIDVenda, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Resolucao);
     const TVenda venda = TVenda::Ler(AIDVenda);
+    if (venda.Status != texto(V::Status::ABERTO) && venda.Status != texto(V::Status::AGUARDANDO_SEFAZ))
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
+    Checkpoint::reach(QString::fromLatin1(PassoTravada));
     FNumero = venda.Numero;
     TProtocolo protocolo;
     protocolo.Arquivo = venda.Arquivo;
@@ -144,16 +150,19 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
     if (carregado)
         protocolo.Chave = FMotor.NotasFiscais().Items(0).NumID();
     FChave = protocolo.Chave;
-    FResposta = TSituacaoNFCe::Consultar(FMotor, protocolo.Chave);
+    TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(FMotor, protocolo.Chave);
+    FResposta = consulta.Resposta;
 
     // An off-line document the authority does not know: its on-line attempt, made first with the
     // same number, may be what it holds (asked about by the key it follows from when its file is
     // not on this computer).
     if (FResposta.Situacao == S::Desconhecida && TVenda::Offline(protocolo.Chave)) {
-        const TSituacaoNFCe::TGemea gemea =
-            TSituacaoNFCe::ConsultarGemea(FMotor, protocolo.Chave, venda.Arquivo, FPreparar);
+        const TConversaSefaz::TConsultaGemea outra =
+            TConversaSefaz::ConsultarGemea(FMotor, protocolo.Chave, venda.Arquivo, FPreparar);
+        const TSituacaoNFCe::TGemea& gemea = outra.Gemea;
         if (gemea.Resposta.Situacao != S::Desconhecida) {
             FResposta = gemea.Resposta;
+            consulta = outra.Consulta;
             protocolo.Arquivo = gemea.Arquivo;
             protocolo.Chave = gemea.Chave;
             FChave = gemea.Chave;
@@ -171,9 +180,8 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
         return TDesfecho::Excluir;
     case S::Autorizada: {
         desfecho = TDesfecho::Autorizada;
-        const TNFeConsulta& consulta = FMotor.WebServices().Consulta();
         protocolo.cStat = FResposta.cStat;
-        protocolo.nProt = consulta.protNFe().nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe().nProt;
+        protocolo.nProt = consulta.ProtocoloAutorizacao;
         protocolo.xMotivo = FResposta.xMotivo;
         // The nfeProc takes the signed document's place, under its name.
         if (FMotor.NotasFiscais().Count() == 1) {
@@ -186,7 +194,7 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
     }
     case S::Denegada:
         desfecho = TDesfecho::Denegada;
-        protocolo.nProt = TSituacaoNFCe::ProtocoloDenegacao(FMotor.WebServices().Consulta().RetWS);
+        protocolo.nProt = consulta.ProtocoloDenegacao;
         break;
     case S::SemResposta:
     case S::Indefinida:
@@ -195,6 +203,11 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
             return TDesfecho::Aguardando;
         break;
     }
+    // The outcome in one short transaction that locks the row in the state it was settled from
+    // (read again: a row changed meanwhile is told, nothing written). A lock another terminal
+    // holds is waited for once (Resolver asks again).
+    TransactionGuard guarda(dmConexao->FDTransacao);
+    TTravaVenda::Exigir(conexao, AIDVenda, {venda.Status});
     Gravar(AIDVenda, venda.Status, desfecho, protocolo);
     guarda.commit();
     return desfecho;
@@ -268,6 +281,10 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
         return;
     TransactionGuard guarda(dmConexao->FDTransacao);
     TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
+    // An NF-e issued in contingency whose closing never committed posted no money: nothing of it
+    // is handed back (asked of its situation under the lock).
+    const bool semFechamento =
+        TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, AIDVenda)).AguardaFechamento;
     // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".
     // The denial's protocol in its own column: the authorisation's is no one's now.
     TTransicaoVenda::TEscrita escrita;
@@ -303,6 +320,9 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ)) {
         // Denied now: the sale left force for good, and its open payment rows go with it.
         TRecebiveisVenda(*dmConexao).DescartarNaResolucao(AIDVenda);
+    } else if (semFechamento) {
+        // Its titles leave with the denial; no refund waits for money never received.
+        TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
     } else {
         Query e(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                          "SELECT CODIGO, EMPRESA, :USUARIO, :AGORA FROM VENDAS WHERE CODIGO = :VENDA"));
@@ -390,6 +410,9 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
         break;
     }
     bool cancelada = false;
+    // The authority registered the cancellation and its record here failed: told once, by the
+    // list's message (the key that records it); the NFC-e is not "still authorised".
+    bool registradaNaSefaz = false;
     if (TSistemaMensagens::Confirmar(QStringLiteral("A NFC-e nº %1 desta venda já está autorizada pela SEFAZ (chave %2) "
                                                     "e a venda não foi excluída.\rDeseja cancelar a NFC-e agora?")
                                          .arg(numero, FChave),
@@ -405,6 +428,7 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
             // lists' own.
             operacoes.MostrarSituacao = nullptr;
             cancelada = operacoes.Cancelar(*venda);
+            registradaNaSefaz = operacoes.CancelamentoNaoGravado();
         } catch (const std::exception& e) {
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e da venda %1").arg(AIDVenda));
             TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), TituloNFCe);
@@ -416,7 +440,7 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
         const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AIDVenda);
         cancelada = agora && agora->OPERACAO == texto(V::Operacao::CANCELADO);
     }
-    if (!cancelada)
+    if (!cancelada && !registradaNaSefaz)
         TSistemaMensagens::Informar(QStringLiteral("A NFC-e nº %1 continua autorizada: a venda fica em \"Manutenção "
                                                    "NFC-e\" (Transmitidos), para ser cancelada lá.")
                                         .arg(numero),

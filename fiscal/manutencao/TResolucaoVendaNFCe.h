@@ -19,12 +19,13 @@
 // An off-line document the authority does not know is followed by its on-line attempt (the file
 // beside it under the twin key), which the authority may hold.
 //
-// The row is locked in the state it is settled from (TTravaVenda) before the authority is asked,
-// and held until the outcome is committed: a list or terminal acting on the same sale waits, then
-// finds this outcome.
+// The sale's turn with the authority (core/TVezVenda), never its row, is held from before the
+// authority is asked until the outcome is committed: a list or terminal asking about the same sale
+// meanwhile is told at once which terminal settles it. The row is read as it is, and locked in the
+// state it is settled from (TTravaVenda) only for the outcome's short write, where it is read again.
 //
-// Checkpoints (nothing committed at any): "resolucaonfce.travada" (the row locked, the authority
-// not yet asked), "resolucaonfce.venda" (the row written),
+// Checkpoints (nothing committed at any): "resolucaonfce.travada" (the turn taken, the row read in a
+// state it is settled from, the authority not yet asked), "resolucaonfce.venda" (the row written),
 // "resolucaonfce.estoque" (a denied sale's stock returned), "resolucaonfce.pagamentos" (the
 // payments discarded, or a concluded sale's reversal set waiting), "resolucaonfce.excluida" (a
 // waiting sale deleted after 217). "resolucaonfce.denegada": a concluded sale's denial committed,

@@ -18,7 +18,8 @@
 #include "fiscal/emissao/RegrasLocaisDFe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TGeradorNFCe.h"
-#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/EFisNFeException.h"
@@ -47,14 +48,6 @@ namespace V = VocabularioVenda;
 bool CodigoFinal(int c)
 {
     return c == 100 || c == 110 || c == 150 || c == 301 || c == 302;
-}
-
-// The text test of the duplicate, kept for messages without a code.
-bool TextoDeDuplicidade(const QString& mensagem)
-{
-    const QString m = mensagem.toUpper();
-    return m.contains(QStringLiteral("DUPLICIDADE")) || m.contains(QStringLiteral("DUPLICATE"))
-        || m.contains(QStringLiteral("CHAVE DE ACESSO"));
 }
 
 QString Texto(const std::exception& e)
@@ -181,20 +174,19 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         GerarContingencia(numero);
     } else if (reaproveitar) {
         Status(QStringLiteral("Verificando situação do documento..."));
-        int cStat = 0;
-        QString xMotivo;
-        switch (ConsultarSituacao(cStat, xMotivo)) {
+        const TSituacaoNFCe::TResposta situacao = ConsultarSituacao();
+        switch (situacao.Situacao) {
         case TSituacao::Autorizada:
             AvisarSeDiferente();
             Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
             ImprimirComAviso();
             sucesso = true;
-            status = cStat;
+            status = situacao.cStat;
             tentativa = 1;
             break;
         case TSituacao::Denegada:
-            Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(xMotivo));
-            GravarDenegacao(cStat, xMotivo);
+            Erro(QStringLiteral("Erro na transmissão: %1").arg(TSituacaoNFCe::Texto(situacao)));
+            GravarDenegacao(situacao);
             encerrarAntes = true;
             break;
         case TSituacao::Desconhecida:
@@ -213,7 +205,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             Erro(QStringLiteral("Não foi possível confirmar a situação da NFC-e nº %1 na SEFAZ (%2). A venda continua "
                                 "pendente com a mesma chave; conclua novamente para consultar outra vez.")
                      .arg(numero)
-                     .arg(cStat > 0 ? QStringLiteral("%1 - %2").arg(cStat).arg(xMotivo) : xMotivo));
+                     .arg(TSituacaoNFCe::Texto(situacao)));
             encerrarAntes = true;
             break;
         }
@@ -261,72 +253,49 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                 EscreverAntes();
                 if (FisNFeDANFeESCPOS)
                     FisNFeDANFeESCPOS->Opcoes.ViaConsumidor = true;
-                TResultadoEnvio resultado = TResultadoEnvio::Falha;
-                QString falha;
-                int cStat = 0;
-                QString xMotivo;
-                try {
-                    (void)FisNFe.Enviar(lote, false, true, false);
-                    cStat = Nota().cStat();
-                    xMotivo = Nota().Msg();
-                    if (Nota().Confirmada())
-                        resultado = TResultadoEnvio::Autorizada;
-                    else if (TSituacaoNFCe::Ler(cStat) == TSituacaoNFCe::TLeitura::Consultar)
-                        resultado = TResultadoEnvio::Consultar;
-                    else if (TSituacaoNFCe::Ler(cStat) == TSituacaoNFCe::TLeitura::Denegada)
-                        resultado = TResultadoEnvio::Denegada;
-                    else
-                        resultado = TResultadoEnvio::Rejeitada;
-                } catch (const std::exception& e) {
-                    falha = Texto(e);
-                    cStat = FisNFe.WebServices().Enviar().cStat;
-                    xMotivo = FisNFe.WebServices().Enviar().xMotivo;
-                    const bool semResposta = dynamic_cast<const EFisDFeExceptionTimeOut*>(&e) != nullptr
-                        || FisNFe.SSL().HTTPResultCode() != 0 || FisNFe.SSL().InternalErrorCode() != 0;
-                    // The one reading of an answer: a key held already (a duplicate, or denied)
-                    // is asked about and what the query says is adopted.
-                    switch (TSituacaoNFCe::Ler(cStat)) {
-                    case TSituacaoNFCe::TLeitura::Consultar:
-                    case TSituacaoNFCe::TLeitura::Autorizada:
-                        resultado = TResultadoEnvio::Consultar;
-                        break;
-                    case TSituacaoNFCe::TLeitura::Denegada:
-                        resultado = TResultadoEnvio::Denegada;
-                        break;
-                    case TSituacaoNFCe::TLeitura::Desconhecida:
-                    case TSituacaoNFCe::TLeitura::Recusada:
-                        resultado = TResultadoEnvio::Rejeitada;
-                        break;
-                    case TSituacaoNFCe::TLeitura::SemResposta:
-                        if (semResposta)
-                            resultado = TResultadoEnvio::SemResposta;
-                        else if (TextoDeDuplicidade(falha))
-                            resultado = TResultadoEnvio::Consultar;
-                        break;
-                    }
-                }
+                // The one conversation sends and reads the answer: a key held already (a
+                // duplicate, or denied) is asked about and what the authority holds comes back.
+                const TConversaSefaz::TResposta resposta = TConversaSefaz::Enviar(FisNFe, lote);
                 Checkpoint::reach(QStringLiteral("nfce.envio.respondido"));
+                consultar = resposta.Duplicidade;
 
-                switch (resultado) {
-                case TResultadoEnvio::Autorizada:
-                    Status(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
+                using D = TConversaSefaz::TDesfecho;
+                switch (resposta.Desfecho) {
+                case D::Autorizada:
+                    Status(consultar ? QStringLiteral("Documento já autorizado! Imprimindo cupom...")
+                                     : QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
                     ImprimirComAviso();
                     sucesso = true;
-                    status = cStat;
+                    status = resposta.cStat;
                     break;
-                case TResultadoEnvio::Consultar:
-                    consultar = true;
-                    break;
-                case TResultadoEnvio::Denegada:
-                    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(xMotivo));
-                    GravarDenegacao(cStat, xMotivo);
+                case D::Denegada:
+                    Erro(QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto()));
+                    GravarDenegacao(resposta.Situacao());
                     encerrar = true;
                     break;
-                case TResultadoEnvio::Rejeitada:
-                    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(xMotivo));
+                case D::Desconhecida:
+                    // After a duplicate, the only answer that frees the sale for a document of a
+                    // new number; a plain rejection ends the attempts.
+                    if (consultar) {
+                        novaTentativa = true;
+                    } else {
+                        Erro(QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto()));
+                        encerrar = true;
+                    }
+                    break;
+                case D::Retida:
+                    // The key may be held: the sale keeps it, no number is taken; the next attempt
+                    // (or the list) asks again.
+                    duplicidadeAberta = true;
+                    Erro(TConversaSefaz::TextoRetida(QStringLiteral("a NFC-e nº %1").arg(numero), resposta,
+                                                     QStringLiteral("\"F5 - Concluir Venda\" nesta venda")));
                     encerrar = true;
                     break;
-                case TResultadoEnvio::SemResposta:
+                case D::Recusada:
+                    Erro(QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto()));
+                    encerrar = true;
+                    break;
+                case D::SemResposta:
                     Status(QStringLiteral("Falha na transmissão. Processando em contingência..."));
                     FContigencia = true;
                     GerarContingencia(numero);
@@ -335,45 +304,6 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     ImprimirComAviso();
                     sucesso = true;
                     status = StatusContingencia;
-                    break;
-                case TResultadoEnvio::Falha:
-                    Erro(QStringLiteral("Erro na tentativa %1: %2").arg(tentativa).arg(falha));
-                    encerrar = true;
-                    break;
-                }
-            }
-
-            if (consultar) {
-                Status(QStringLiteral("Verificando situação do documento..."));
-                int c = 0;
-                QString motivo;
-                switch (ConsultarSituacao(c, motivo)) {
-                case TSituacao::Autorizada:
-                    Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
-                    sucesso = true;
-                    status = c;
-                    ImprimirComAviso();
-                    break;
-                case TSituacao::Denegada:
-                    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(c).arg(motivo));
-                    GravarDenegacao(c, motivo);
-                    encerrar = true;
-                    break;
-                case TSituacao::Desconhecida:
-                    // The only answer that frees the sale for a document of a new number.
-                    novaTentativa = true;
-                    break;
-                case TSituacao::SemResposta:
-                case TSituacao::Indefinida:
-                    // The key may be held: the sale keeps it, no number is taken; the next attempt
-                    // (or the list) asks again.
-                    duplicidadeAberta = true;
-                    Erro(QStringLiteral("A SEFAZ informou duplicidade da NFC-e nº %1 e a consulta da situação não a "
-                                        "confirmou (%2). A venda continua pendente com a mesma chave; conclua "
-                                        "novamente para consultar outra vez.")
-                             .arg(numero)
-                             .arg(c > 0 ? QStringLiteral("%1 - %2").arg(c).arg(motivo) : motivo));
-                    encerrar = true;
                     break;
                 }
             }
@@ -482,12 +412,9 @@ bool TNFCeService::CarregarDocumentoDaVenda(int ANumero)
     }
 }
 
-TNFCeService::TSituacao TNFCeService::ConsultarSituacao(int& ACStat, QString& AXMotivo)
+TSituacaoNFCe::TResposta TNFCeService::ConsultarSituacao()
 {
-    const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(FisNFe);
-    ACStat = resposta.cStat;
-    AXMotivo = resposta.xMotivo;
-    return resposta.Situacao;
+    return TConversaSefaz::Consultar(FisNFe).Resposta;
 }
 
 int TNFCeService::NovoNumero(int AAnterior)
@@ -623,13 +550,13 @@ void TNFCeService::EditarVenda()
         venda.edit();
 }
 
-void TNFCeService::GravarDenegacao(int ACStat, const QString& AXMotivo)
+void TNFCeService::GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta)
 {
     try {
         EditarVenda();
         EditBuffer& venda = *FModuloPDV.QryVenda;
-        venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), ACStat);
-        venda.setValue(QStringLiteral("NFE_SITUACAOSEFAZ"), AXMotivo.left(255));
+        venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), AResposta.cStat);
+        venda.setValue(QStringLiteral("NFE_SITUACAOSEFAZ"), AResposta.xMotivo.left(255));
         PostarPelaSituacao(venda, TTransicaoVenda::TOperacao::Denegacao);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("NFCE_DENEGADA"), Texto(e));

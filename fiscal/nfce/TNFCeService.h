@@ -85,11 +85,10 @@ public:
     [[nodiscard]] static QString TextoStatus(TStatusFisNFe AStatus);
 
 private:
-    enum class TResultadoEnvio { Autorizada, Consultar, Denegada, Rejeitada, SemResposta, Falha };
-    // The authority's answer to the situation of document 0 (TSituacaoNFCe, the one reading
-    // every path shares).
+    // The authority's answer to the situation of document 0 (TConversaSefaz::Consultar, the one
+    // reading every path shares).
     using TSituacao = TSituacaoNFCe::TSituacao;
-    TSituacao ConsultarSituacao(int& ACStat, QString& AXMotivo);
+    TSituacaoNFCe::TResposta ConsultarSituacao();
     // A new number for the sale after the authority said the old key is not held: taken, written
     // into the sale row (which names no document then) and the old one recorded as left behind,
     // in one transaction. Raises what the numbering raises.
@@ -120,7 +119,7 @@ private:
     void RefazerContingenciaSeDiferente(int ANumero);
     // The sale row through the screen's ReabrirTabela and QryVenda, in edit mode.
     void EditarVenda();
-    void GravarDenegacao(int ACStat, const QString& AXMotivo);
+    void GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta);
     void Status(const QString& ATexto);
     void Erro(const QString& ATexto);
     [[nodiscard]] NotaFiscal& Nota() const;

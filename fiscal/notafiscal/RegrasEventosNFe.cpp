@@ -232,4 +232,16 @@ void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int A
     guarda.commit();
 }
 
+bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero)
+{
+    TransactionGuard guarda(AConexao);
+    (void)TNumeracaoNFe::Travar(AConexao, AEmpresa);
+    QString emUso;
+    if (!VerificarNumeracaoUtilizada(AConexao, AEmpresa, ASerie, ANumero, ANumero, emUso))
+        return false;
+    RegistrarInutilizacao(AConexao, AEmpresa, ASerie, ANumero, ANumero);
+    guarda.commit();
+    return true;
+}
+
 } // namespace RegrasEventosNFe

@@ -86,4 +86,11 @@ inline constexpr const char* PassoFaixaInutilizacao = "inutilizacaonfe.faixa";
 void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal);
 inline constexpr const char* PassoNumeroInutilizacao = "inutilizacaonfe.numero";
 
+// The record of one number the authority answered 563 for alone (voided there before, its record
+// here lost: the list's voiding killed after the 102, or its record refused), written as
+// RegistrarInutilizacao writes it, in one transaction holding the NF-e numbering lock; only a number
+// no NF-e of the company carries (VerificarNumeracaoUtilizada, read under the lock): false, nothing
+// written, when one does. Raises the database's error with nothing written.
+[[nodiscard]] bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero);
+
 } // namespace RegrasEventosNFe

@@ -12,6 +12,7 @@
 #include "core/TdmConexao.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -36,17 +37,6 @@ namespace {
 QString texto(const char* ATexto)
 {
     return QString::fromUtf8(ATexto);
-}
-
-bool cancelamentoRegistrado(int cStat)
-{
-    return cStat == 135 || cStat == 155;
-}
-
-// The situation of a document the authority holds cancelled.
-bool situacaoCancelada(int cStat)
-{
-    return cStat == 101 || cStat == 151 || cStat == 155;
 }
 
 } // namespace
@@ -150,44 +140,21 @@ TInfEvento& TEventosNotaFiscal::NovoEvento(const TDocumentoNFe& ADocumento, cons
 TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe& ADocumento, const QString& ACNPJ,
                                                              const QString& AJustificativa)
 {
-    qint64 lote = 0;
-    TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCancelamento, lote);
+    // Asked of the sale's situation as stored now: the record asks the same table afterwards.
+    if (const QString recusa =
+            TConversaSefaz::Recusa(FConexao, ADocumento.CODIGO, TConversaSefaz::TPedido::Cancelamento);
+        !recusa.isEmpty())
+        throw InvalidOperationError(recusa);
+    CarregarDocumento(ADocumento);
     const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
-    const QString chave = e.chNFe;
-    e.detEvento.nProt = nfe.procNFe.nProt.isEmpty() ? ADocumento.NFE_PROTOCOLOUSO.trimmed() : nfe.procNFe.nProt;
-    e.detEvento.xJust = AJustificativa;
-    (void)FFisNFe.EnviarEvento(lote);
-    const TRetInfEvento& r = FFisNFe.EventoNFe().Evento[0].RetInfEvento;
-    if (cancelamentoRegistrado(r.cStat))
-        return {r.cStat, r.nProt, r.xMotivo, r.XML};
-    if (r.cStat == 573) {
-        // Registered before (a cancellation whose local writes did not complete): the
-        // authority's situation tells.
-        const int cStat = r.cStat;
-        const QString motivo = r.xMotivo;
-        (void)FFisNFe.Consultar(chave);
-        const TNFeConsulta& c = FFisNFe.WebServices().Consulta();
-        if (situacaoCancelada(c.cStat)) {
-            // The registration itself when the reply carries the cancellation event.
-            for (int i = 0; i < c.procEventoNFe().Count(); ++i) {
-                const TRetEventoNFe& ev = c.procEventoNFe()[i].RetEventoNFe;
-                for (int j = 0; j < ev.retEvento.Count(); ++j) {
-                    const TRetInfEvento& ret = ev.retEvento[j].RetInfEvento;
-                    if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento ||
-                         ret.tpEvento == TFisTipoEvento::teCancelamento) &&
-                        cancelamentoRegistrado(ret.cStat))
-                        return {ret.cStat, ret.nProt, ret.xMotivo, ev.XML};
-                }
-            }
-            return {c.cStat, c.Protocolo, c.XMotivo};
-        }
-        throw PlatformError(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
-                                .arg(cStat)
-                                .arg(motivo));
-    }
-    throw PlatformError(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
-                            .arg(r.cStat)
-                            .arg(r.xMotivo));
+    const QString chave = nfe.procNFe.chNFe.isEmpty() ? ADocumento.NFE_CHAVEACESSO.trimmed() : nfe.procNFe.chNFe;
+    const QString protocolo = nfe.procNFe.nProt.isEmpty() ? ADocumento.NFE_PROTOCOLOUSO.trimmed() : nfe.procNFe.nProt;
+    const TConversaSefaz::TCancelamento c =
+        TConversaSefaz::Cancelar(FFisNFe, chave, protocolo, ACNPJ, AJustificativa, NumeroLote(),
+                                 QStringLiteral("a nota fiscal eletrônica"));
+    if (!c.Registrado)
+        throw PlatformError(c.Falha);
+    return {c.cStat, c.nProt, c.xMotivo, c.Xml};
 }
 
 bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,
@@ -247,20 +214,22 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
 
 int TEventosNotaFiscal::ProximaSequenciaCCe(const QString& AChave)
 {
-    (void)FFisNFe.Consultar(AChave);
-    return RegrasEventosNFe::ProximaSequenciaCCe(FFisNFe.WebServices().Consulta().procEventoNFe());
+    return TConversaSefaz::ProximaSequenciaCCe(FFisNFe, AChave);
 }
 
 void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QString& ACNPJ, const QString& ATexto,
                                    int ASequencia)
 {
     qint64 lote = 0;
+    if (const QString recusa =
+            TConversaSefaz::Recusa(FConexao, ADocumento.CODIGO, TConversaSefaz::TPedido::CartaCorrecao);
+        !recusa.isEmpty())
+        throw InvalidOperationError(recusa);
     TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCCe, lote);
     e.nSeqEvento = ASequencia;
     e.detEvento.xCorrecao = RegrasEventosNFe::TextoCCe(ATexto);
-    (void)FFisNFe.EnviarEvento(lote);
-    const TRetInfEvento& r = FFisNFe.EventoNFe().Evento[0].RetInfEvento;
-    if (r.cStat != 135) {
+    const TConversaSefaz::TCarta r = TConversaSefaz::EnviarCCe(FFisNFe, lote);
+    if (!r.Registrada) {
         TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Carta de Correção\r\nNão foi possível enviar Carta de Correção "
                                                    "para NF-e ") +
                                         Seis(ADocumento.NUMERO_NOTAFISCAL) + QStringLiteral("\r\n\r\n") +
@@ -285,80 +254,53 @@ void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QStrin
             u.execute();
             return true;
         });
-    } catch (const std::exception& e) {
+    } catch (const std::exception& falha) {
         throw PlatformError(QStringLiteral("A SEFAZ registrou a Carta de Correção %1 da NF-e %2 (protocolo %3), mas a "
                                            "marca \"Carta de Correção Enviada\" não foi gravada na nota: %4")
                                 .arg(ASequencia)
-                                .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(e)));
+                                .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(falha)));
     }
 }
 
 QString TEventosNotaFiscal::Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
                                        int ANumInicial, int ANumFinal)
 {
-    QString digitos;
-    for (const QChar c : ACNPJ)
-        if (c.isDigit())
-            digitos += c;
-    TNFeInutilizacao& inut = FFisNFe.WebServices().Inutilizacao();
-    auto falha = [&inut] {
-        return PlatformError(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(inut.cStat).arg(inut.xMotivo));
-    };
-    try {
-        FFisNFe.WebServices().Inutiliza(digitos, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal);
-    } catch (const std::exception&) {
-        // An answer that is not a voiding is told with its code; a failure before any answer
-        // keeps its own text.
-        if (inut.cStat != 0 && inut.cStat != 102)
-            throw falha();
-        throw;
-    }
-    if (inut.cStat != 102)
-        throw falha();
-    return inut.Protocolo;
+    TConversaSefaz::TRegistroInutilizacao nada;
+    nada.Aba = QStringLiteral("Inutilizada");
+    nada.Faixa = [](int, int) {};
+    nada.Numero = [](int) { return false; };
+    return TConversaSefaz::Inutilizar(FFisNFe, ACNPJ, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal, nada)
+        .Protocolo;
 }
 
-QString TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, const QString& ACNPJ, const QString& AJustificativa, int AAno,
-                                            int ASerie, int ANumInicial, int ANumFinal)
+TConversaSefaz::TInutilizacao TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, const QString& ACNPJ,
+                                                                  const QString& AJustificativa, int AAno, int ASerie,
+                                                                  int ANumInicial, int ANumFinal)
 {
     const RegrasEventosNFe::TFalhaInutilizacao recusa =
         RegrasEventosNFe::ConferirInutilizacao(FConexao, AEmpresa, {AAno, ASerie, ANumInicial, ANumFinal, AJustificativa});
     if (!recusa.Mensagem.isEmpty())
         throw InvalidOperationError(recusa.Mensagem);
-    const QString protocolo = Inutilizar(ACNPJ, AJustificativa, AAno, ASerie, ANumInicial, ANumFinal);
-    // The authority voided the range: recorded alone (nothing follows it), a numbering another
-    // terminal holds waited for.
-    try {
+    // The one conversation voids and records, as the NFC-e list's voiding does: the range on 102;
+    // a number alone answered 563 (voided there before, its record here lost) recorded too. Each
+    // in a transaction of its own, a numbering another terminal holds waited for.
+    TConversaSefaz::TRegistroInutilizacao registro;
+    registro.Aba = QStringLiteral("Inutilizada");
+    registro.Faixa = [&](int AInicial, int AFinal) {
         (void)retryOnConflict(FConexao, [&] {
-            RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, ANumInicial, ANumFinal);
+            RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, AInicial, AFinal);
             return true;
         });
-    } catch (const std::exception& e) {
-        TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Inutilizar\r\nA SEFAZ inutilizou os números %1 a %2 "
-                                                   "da série %3 (protocolo %4), mas eles não foram registrados: %5")
-                                        .arg(Seis(ANumInicial), Seis(ANumFinal))
-                                        .arg(ASerie)
-                                        .arg(protocolo, TClassificacaoErro::Mensagem(e)),
-                                    TTipoErro::teInfo);
-        throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
-                                           "não foram registrados na aba \"Inutilizada\": %5\r\nNenhum desses "
-                                           "números deve ser usado; o protocolo da inutilização está no log do sistema.")
-                                .arg(Seis(ANumInicial), Seis(ANumFinal))
-                                .arg(ASerie)
-                                .arg(protocolo, TClassificacaoErro::Mensagem(e)));
-    }
-    return protocolo;
+    };
+    registro.Numero = [&](int ANumero) {
+        return retryOnConflict(FConexao,
+                               [&] { return RegrasEventosNFe::RegistrarJaInutilizado(FConexao, AEmpresa, ASerie, ANumero); });
+    };
+    return TConversaSefaz::Inutilizar(FFisNFe, ACNPJ, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal, registro);
 }
 
 QStringList TEventosNotaFiscal::ConsultarSituacao(const TDocumentoNFe& ADocumento)
 {
     CarregarDocumento(ADocumento);
-    (void)FFisNFe.Consultar();
-    const TNFeConsulta& c = FFisNFe.WebServices().Consulta();
-    return {QString(),
-            QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
-            QStringLiteral("Chave............: ") + c.NFeChave(),
-            QStringLiteral("Protocolo........: ") + c.Protocolo,
-            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
-            QStringLiteral("Situação.........: ") + c.XMotivo};
+    return TConversaSefaz::Situacao(FFisNFe, QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"));
 }

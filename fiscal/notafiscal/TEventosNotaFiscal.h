@@ -20,6 +20,7 @@
 #include "platform/money/TDateTime.h"
 
 #include "nfe/model/codes/ConversaoUFEventos.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 
 class Connection;
@@ -98,17 +99,21 @@ public:
     // answer other than 135. On 135 appends " [Carta de Correção Enviada]" to the row.
     void EnviarCCe(const TDocumentoNFe& ADocumento, const QString& ACNPJ, const QString& ATexto, int ASequencia);
 
-    // Voids the range for model 55 with the CNPJ's digits; the protocol on 102, else raises
-    // "ERRO AO INUTILIZAR\r\n\r\nCódigo: %d\r\nMotivo: %s". Writes nothing.
+    // Voids the range for model 55 with the CNPJ's digits through the one conversation, recording
+    // nothing; the protocol on 102, else raises "ERRO AO INUTILIZAR\r\n\r\nCódigo: %d\r\nMotivo: %s".
     [[nodiscard]] QString Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
                                      int ANumInicial, int ANumFinal);
 
     // The list's "Inutilizar" once the dialog is confirmed: the range checked again under the
     // NF-e numbering lock (RegrasEventosNFe::ConferirInutilizacao; a refusal raised with its
-    // text, nothing sent), voided at the authority (Inutilizar) and, on 102, its numbers recorded
-    // (RegrasEventosNFe::RegistrarInutilizacao). The protocol.
-    [[nodiscard]] QString InutilizarFaixa(int AEmpresa, const QString& ACNPJ, const QString& AJustificativa, int AAno,
-                                          int ASerie, int ANumInicial, int ANumFinal);
+    // text, nothing sent), then voided and recorded by the one conversation
+    // (TConversaSefaz::Inutilizar): 102 records the range; 563 to one number records that number
+    // (voided there before, its record here lost), told in Aviso; 563 to a range raises the advice
+    // to void the rest one by one; a record that failed after the authority voided raises naming
+    // the numbers.
+    [[nodiscard]] TConversaSefaz::TInutilizacao InutilizarFaixa(int AEmpresa, const QString& ACNPJ,
+                                                                const QString& AJustificativa, int AAno, int ASerie,
+                                                                int ANumInicial, int ANumFinal);
 
     // The situation query of the loaded document and the window's lines.
     [[nodiscard]] QStringList ConsultarSituacao(const TDocumentoNFe& ADocumento);

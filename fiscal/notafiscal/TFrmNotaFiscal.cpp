@@ -37,6 +37,7 @@
 #include "fiscal/notafiscal/TFrmNFeCC.h"
 #include "fiscal/notafiscal/TFrmNFeCancelar.h"
 #include "fiscal/notafiscal/TFrmNFeInutilizar.h"
+#include "core/TVezVenda.h"
 #include "fiscal/notafiscal/TFrmNotaFiscalSituacaoSEFAZ.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -693,6 +694,11 @@ void TFrmNotaFiscal::BtnCancelarClick()
             QStringLiteral("Nota Fiscal"), QString());
         if (!doc)
             return;
+        // Another terminal asking the authority about this sale is told at once, before any question.
+        if (const QString ocupada = TVezVenda::Ocupada(conexao(), codigo); !ocupada.isEmpty()) {
+            TSistemaMensagens::Avisar(ocupada, QStringLiteral("Nota Fiscal"));
+            return;
+        }
         // Cash a closed register counted is handed back from the user's open one: with none, the
         // refund waits for a register (the cancellation never does). Asked before anything is sent.
         if (!TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo).isEmpty()
@@ -725,6 +731,15 @@ void TFrmNotaFiscal::BtnCancelarClick()
             return;
         }
         const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        // The sale's turn with the authority, from the event to its record: a terminal sending or
+        // finishing this NF-e meanwhile is told at once, and so is this one while another holds it.
+        std::optional<TVezVenda> vez;
+        try {
+            vez.emplace(conexao(), codigo, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Cancelamento);
+        } catch (const EVendaEmConversa& e) {
+            TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Nota Fiscal"));
+            return;
+        }
         TRegistroCancelamento r;
         {
             Espera espera(QStringLiteral("Cancelar NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
@@ -755,6 +770,7 @@ void TFrmNotaFiscal::BtnCancelarClick()
             AplicarFiltro();
             return;
         }
+        vez.reset();
         try {
             TUtilitarios::EnviarEmailNFContador(codigo, dmNFe->FisNFe1(), true);
         } catch (const std::exception& e) {
@@ -871,14 +887,19 @@ void TFrmNotaFiscal::BtnInutilizarClick()
                                       QStringLiteral("Confirmação")))
         return;
     try {
-        QString protocolo;
+        TConversaSefaz::TInutilizacao feita;
         {
             Espera espera(QStringLiteral("Inutilizar NF-e de ") + faixa, QStringLiteral("Aguarde... Enviando inutilização para SEFAZ."));
             TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
-            protocolo = eventos.InutilizarFaixa(SessaoEmpresa->DadosEmpresa().EMPRESA, SessaoEmpresa->DadosEmpresa().CNPJ,
-                                                justificativa, ano, serie, inicial, final);
+            feita = eventos.InutilizarFaixa(SessaoEmpresa->DadosEmpresa().EMPRESA, SessaoEmpresa->DadosEmpresa().CNPJ,
+                                            justificativa, ano, serie, inicial, final);
         }
-        TSistemaMensagens::Avisar(QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: ") + protocolo +
+        if (!feita.Aviso.isEmpty()) {
+            TSistemaMensagens::Avisar(feita.Aviso);
+            AplicarFiltro();
+            return;
+        }
+        TSistemaMensagens::Avisar(QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: ") + feita.Protocolo +
                                   QStringLiteral("\r\n\r\nAno: ") + QString::number(ano) + QStringLiteral("\r\nSérie: ") +
                                   QString::number(serie) + QStringLiteral("\r\nNumeração: ") + faixa);
     } catch (const std::exception& e) {

@@ -23,12 +23,14 @@ void Transaction::start()
     FbClient::Xpb tpb(Firebird::IXpbBuilder::TPB);
     if (FModo == Mode::ReadOnly) {
         tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
+    } else if (FModo == Mode::ReadWriteNoWait) {
+        tpb.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
     } else {
         tpb.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_wait);
         tpb.integer(isc_tpb_lock_timeout, qMax(1, FConexao.params().lockTimeoutSeconds));
     }
     FHandle = FbClient::call([&](auto* s) { return anexo->startTransaction(s, tpb.length(), tpb.buffer()); });
-    if (FModo == Mode::ReadWrite)
+    if (FModo != Mode::ReadOnly)
         FAvisada = FConexao.avisarTransacao(true);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A Firebird transaction on a Connection: read committed, record version; a writing one waits
-// for a locked row up to the connection's lock timeout, then fails with a lock conflict.
+// for a locked row up to the connection's lock timeout, then fails with a lock conflict, and one
+// started with ReadWriteNoWait meets a locked row with that conflict at once.
 // Ending a transaction (commit or rollback) closes the cursors of the queries that ran in it;
 // a retaining commit keeps them. The destructor rolls back an active transaction.
 
@@ -13,7 +14,7 @@ class Connection;
 class Transaction
 {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    enum class Mode { ReadWrite, ReadOnly, ReadWriteNoWait };
 
     explicit Transaction(Connection& conexao, Mode modo = Mode::ReadWrite);
     ~Transaction();

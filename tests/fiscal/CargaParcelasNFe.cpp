@@ -60,8 +60,8 @@
 //         "F4 | Recuperar" of the office's NFC-e list on the sale's row as the driver reads it when
 //         it starts; prints "RECUPERADA <venda> <SIM|NAO> <STATUS>|<code>|<number>" (SIM when the
 //         document was recovered now), then, with --mensagens, "MENSAGEM <text>" for each message.
-//         Its step "nfce.lista.travada" (the row locked in the state read, the authority not yet
-//         asked) stops it with --parar-em.
+//         Its step "nfce.lista.travada" (the sale's turn taken, the row read in the state read, the
+//         authority not yet asked) stops it with --parar-em.
 //     zavo_fiscal_carga <database> cancelarlista <usuario> <venda> <terminal>
 //         "F2 | Cancelar" of the office's NFC-e list on the sale (the back office's engine as for
 //         "reenviarnfce", the justification typed, every question answered Yes); prints

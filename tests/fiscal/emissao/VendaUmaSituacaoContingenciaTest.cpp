@@ -604,8 +604,8 @@ TEST_F(VendaUmaSituacaoMensagens, RecusaDitaUmaVezEDoQueE)
     EXPECT_EQ(transmitirRascunho(w), Fim::Falhou);
     Checkpoint::setHandler({});
     outro.close();
-    EXPECT_TRUE(mostrou(QStringLiteral("está cancelada"))) << mostradas().join(u'\n').toStdString();
-    EXPECT_TRUE(mostrou(QStringLiteral("nada foi lançado no caixa")));
+    EXPECT_TRUE(mostrou(QStringLiteral("foi cancelada em outro terminal"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("nada foi lançado")));
     EXPECT_FALSE(mostrou(QStringLiteral("Concluir | F6"))) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(caixaDaVenda(w).isEmpty());
 }

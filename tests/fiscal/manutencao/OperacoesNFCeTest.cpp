@@ -324,9 +324,11 @@ TEST_F(OperacoesNFCe, RefusalsLeaveTheSaleAsItWas)
         {"counter, file gone", TListaNFCe::Caixa, "UPDATE VENDAS SET NFE_ARQUIVO = '/nada/x-nfe.xml'",
          "Arquivo XML não foi encontrado.\r\n/nada/x-nfe.xml"},
         {"office, not transmitted", TListaNFCe::Escritorio, "UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE'",
-         "Documento fiscal ainda não foi transmitido ."},
+         "A venda 4 está na situação \"Sem efeito\" e não aceita cancelamento do documento fiscal na SEFAZ: nada "
+         "foi enviado à SEFAZ."},
         {"counter, not transmitted", TListaNFCe::Caixa, "UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE'",
-         "Documento fiscal ainda não foi transmitido."},
+         "A venda 5 está na situação \"Sem efeito\" e não aceita cancelamento do documento fiscal na SEFAZ: nada "
+         "foi enviado à SEFAZ."},
         {"already cancelled", TListaNFCe::Escritorio, "UPDATE VENDAS SET OPERACAO = 'CANCELADO'",
          "Documento fiscal já foi cancelado."},
         {"office, not concluded", TListaNFCe::Escritorio, "UPDATE VENDAS SET STATUS = 'ABERTO'",

@@ -8,8 +8,6 @@
 // authority holds the on-line copy of its number: that one is adopted. Sales are made and settled through the
 // program's own paths against the strict simulated authority.
 
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "core/TLembreteNFCeOffline.h"
@@ -17,9 +15,7 @@
 #include "pos/venda/TTravaVenda.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
-#include "platform/db/Connection.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
-#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -336,9 +332,8 @@ TEST_F(VendaNoEstadoVisto, SerieDoDocumentoEADaVenda)
 }
 
 // Two attachments on the server: the counter settles a given-up sale (the sale driver, held with
-// the row locked before it asks the authority) while the office recovers the same sale from its
-// list. The office waits for the counter's outcome, then finds the sale changed and writes
-// nothing; for each answer of the authority no authorised or denied key lacks its sale and no
+// the sale's turn taken before it asks the authority) while the office recovers the same sale from
+// its list. The office is told at once that the counter settles it, and writes nothing; for each answer of the authority no authorised or denied key lacks its sale and no
 // number is both in force and queued for voiding.
 TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
 {
@@ -346,11 +341,6 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
     RecordingPresenter apresentador;
     const std::optional<ConnectionParams> banco = levarAoServidor(QStringLiteral("venda-no-estado-visto.fdb"));
     ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
-    // The office outlasts the counter's commit, however long a loaded machine takes.
-    EsperaNaTrava::Reabrir(dm.DBConexao, *banco, EsperaNaTrava::Longa);
-    const EsperaNaTrava::TLado office = EsperaNaTrava::DoAnexo(dm.DBConexao);
-    Connection monitor;
-    monitor.open(*banco);
     modulo().SetCertificados();
     const struct
     {
@@ -385,31 +375,26 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
                                QString::number(v), TestPki::instance().caPem(), QStringLiteral("--parar-em"),
                                QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)});
         ASSERT_TRUE(balcao.esperarParada(QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)));
+        // The office is told at once that the counter is settling the sale, and writes nothing:
+        // the counter holds the sale's turn with the authority, not its row.
         bool recuperada = false;
         QString falha;
-        std::thread escritorio([&] {
-            try {
-                recuperada = TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*vista);
-            } catch (const std::exception& e) {
-                falha = QString::fromUtf8(e.what());
-            }
-        });
-        // The office is waiting on what the counter holds when the counter goes on.
-        const bool esperou =
-            EsperaNaTrava::EsperarAlgum(monitor, office, {QStringLiteral("WITH LOCK"), QStringLiteral("UPDATE ")});
+        try {
+            recuperada = TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*vista);
+        } catch (const std::exception& e) {
+            falha = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+        EXPECT_TRUE(mensagens(apresentador).contains(
+            QStringLiteral("A venda %1 está sendo resolvida na SEFAZ no terminal CAIXA-01").arg(v)))
+            << mensagens(apresentador).toStdString();
         balcao.continuar();
         const QStringList linhas = balcao.terminar();
-        escritorio.join();
         autoridade->restabelecer();
         EXPECT_EQ(linhas, QStringList{QStringLiteral("RESOLVIDA %1 %2").arg(v).arg(QString::fromLatin1(caso.saida))})
             << balcao.erros().toStdString();
-        EXPECT_TRUE(esperou) << "the office never waited for the counter";
         EXPECT_FALSE(recuperada);
-        EXPECT_EQ(falha, QString());
         EXPECT_EQ(coluna(v, "STATUS"), QString::fromLatin1(caso.status));
-        if (QLatin1String(caso.status) != QLatin1String("ABERTO")) {
-            EXPECT_TRUE(mensagens(apresentador).contains(TTravaVenda::MensagemMudou(v))) << mensagens(apresentador).toStdString();
-        }
         conferirLedger();
         EXPECT_EQ(emVigorEDeixados(), 0);
         if (coluna(v, "STATUS") == u"ABERTO")

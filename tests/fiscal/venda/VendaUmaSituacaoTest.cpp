@@ -393,6 +393,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
             const bool recusado = t.contains(QStringLiteral("já foi enviado para a SEFAZ"))
                                   || t.contains(QStringLiteral("não pode ser reenviado"))
                                   || t.contains(QStringLiteral("não há o que reenviar"))
+                                  || t.contains(QStringLiteral("e não aceita envio do documento fiscal"))
                                   || t.contains(QStringLiteral("não pela lista"));
             EXPECT_EQ(recusado, !r.Transmitivel) << t.toStdString();
         }

@@ -1,4 +1,4 @@
-#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 
 #include <QDir>
 #include <QFileInfo>

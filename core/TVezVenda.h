@@ -1,0 +1,68 @@
+#pragma once
+
+// A sale's turn with the tax authority: one terminal at a time asks the authority about a sale
+// (sends, resends, recovers, settles a sale given up, cancels) and records its answer, while the
+// sale's own row stays free for every other reader and short write. The turn is the sale's row of
+// NFE_ENVIO_EM_CURSO held by a transaction of this object (never committed, so a program that dies
+// mid-request lets it go with its attachment, and the next terminal takes it over); the NF-e's send
+// takes the same row (TEnvioNFeEmCurso), first in the order of locks. Another terminal meeting a turn
+// held is told at once, never after a lock wait, which terminal holds it and what it does, read from
+// VENDAS_EM_CONVERSA (upgrade 088), which the holder writes right after it took the turn:
+// "A venda 12 está sendo transmitida no terminal CAIXA-02; aguarde o fim e tente de novo."
+//
+//     TVezVenda vez(conexao, venda, terminal, TVezVenda::TAcao::Transmissao); // raises EVendaEmConversa
+//     ... ask the authority; record its answer in short transactions that lock the sale ...
+//     // leaving the scope gives the turn back
+
+#include <QString>
+
+#include "core/TMensagensAdiadas.h"
+#include "platform/db/Transaction.h"
+#include "platform/money/Errors.h"
+
+class Connection;
+
+// The sale's turn is another terminal's: the text names the sale, the terminal and what it does.
+class EVendaEmConversa : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
+
+class TVezVenda
+{
+public:
+    // What the holder does, in the words the other terminal reads ("está sendo ...").
+    enum class TAcao { Transmissao, Consulta, Resolucao, Cancelamento, Inutilizacao, CartaCorrecao };
+
+    // Takes sale AVenda's turn at once or raises EVendaEmConversa; the one-way messages of the
+    // program shown while it is held wait until it is given back (TMensagensAdiadas).
+    TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao);
+    ~TVezVenda();
+    TVezVenda(const TVezVenda&) = delete;
+    TVezVenda& operator=(const TVezVenda&) = delete;
+
+    // Gives the turn back now (the destructor does nothing more).
+    void Devolver();
+
+    // Empty when sale AVenda's turn is free now (asked without taking it for long); else
+    // MensagemOcupada. For a path that must ask the user something before it takes the turn: told
+    // at once, before the question.
+    [[nodiscard]] static QString Ocupada(Connection& AConexao, int AVenda);
+
+    // "transmitida", "consultada" ...
+    [[nodiscard]] static QString Texto(TAcao AAcao);
+    // "A venda 12 está sendo transmitida no terminal CAIXA-02; ...", from what the holder recorded
+    // (its terminal unknown: "em outro terminal").
+    [[nodiscard]] static QString MensagemOcupada(Connection& AConexao, int AVenda);
+    // Records, committed alone, that terminal ATerminal holds sale AVenda's turn for AAcao: read by
+    // the terminals that meet the turn held. Called right after the turn was taken (the NF-e's send
+    // turn too); a failure is logged, never raised (the turn holds all the same).
+    static void RegistrarDono(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao);
+    // The terminal this program runs as (the session's terminal, else the connection's name).
+    [[nodiscard]] static QString TerminalAtual();
+
+private:
+    TMensagensAdiadas FMensagens; // declared first: ends after the turn
+    Transaction FTransacao;
+};

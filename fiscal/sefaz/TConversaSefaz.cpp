@@ -1,0 +1,421 @@
+#include "fiscal/sefaz/TConversaSefaz.h"
+
+#include <exception>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TTransicaoVenda.h"
+#include "fiscal/notafiscal/RegrasEventosNFe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/EFisNFeException.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
+#include "platform/db/Connection.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+using S = TSituacaoVenda::TSituacao;
+using L = TSituacaoNFCe::TLeitura;
+
+QString seis(int ANumero) { return QStringLiteral("%1").arg(ANumero, 6, 10, QLatin1Char('0')); }
+
+QString digitos(const QString& ATexto)
+{
+    QString r;
+    for (const QChar c : ATexto)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+// A failure with no answer of the authority at all: the request may have been processed.
+bool semResposta(TFisNFe& ANFe, const std::exception& AErro)
+{
+    return dynamic_cast<const EFisDFeExceptionTimeOut*>(&AErro) != nullptr || ANFe.SSL().HTTPResultCode() != 0
+        || ANFe.SSL().InternalErrorCode() != 0;
+}
+
+// A cancellation the authority registered, in an event's answer.
+bool cancelamentoRegistrado(int ACStat) { return ACStat == 135 || ACStat == 155; }
+
+} // namespace
+
+QString TConversaSefaz::Recusa(Connection& AConexao, int AVenda, TPedido APedido)
+{
+    const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(AConexao, AVenda);
+    if (!leitura.Existe)
+        return QStringLiteral("A venda %1 não existe mais neste banco de dados: nada foi enviado à SEFAZ.").arg(AVenda);
+    return Recusa(AVenda, TSituacaoVenda::Respostas(leitura), APedido);
+}
+
+QString TConversaSefaz::Recusa(int AVenda, const TSituacaoVenda::TRespostas& ASituacao, TPedido APedido)
+{
+    bool pode = false;
+    QString pedido;
+    switch (APedido) {
+    case TPedido::Envio:
+        pode = ASituacao.Transmitivel || ASituacao.AguardaFechamento
+            || (ASituacao.Situacao == S::NFCeAutorizada); // an authorised NFC-e's answer may be stored again
+        pedido = QStringLiteral("envio, reenvio, recuperação ou adoção do documento fiscal");
+        break;
+    case TPedido::Cancelamento:
+        // Only a document the authority holds authorised has an event to cancel it, and only a
+        // situation the table lets the cancellation move.
+        pode = ASituacao.Cancelavel && ASituacao.Documento == TSituacaoVenda::TDocumento::Autorizado
+            && TTransicaoVenda::PodeFazer(TTransicaoVenda::TOperacao::Cancelamento, ASituacao.Situacao);
+        pedido = QStringLiteral("cancelamento do documento fiscal na SEFAZ");
+        break;
+    case TPedido::CartaCorrecao:
+        pode = ASituacao.Documento == TSituacaoVenda::TDocumento::Autorizado && !ASituacao.Encerrada;
+        pedido = QStringLiteral("carta de correção");
+        break;
+    }
+    if (pode)
+        return {};
+    return QStringLiteral("A venda %1 está na situação \"%2\" e não aceita %3: nada foi enviado à SEFAZ.")
+        .arg(AVenda)
+        .arg(QString::fromUtf8(ASituacao.Descricao), pedido);
+}
+
+TSituacaoNFCe::TResposta TConversaSefaz::TResposta::Situacao() const
+{
+    using T = TSituacaoNFCe::TSituacao;
+    T t = T::Indefinida;
+    switch (Desfecho) {
+    case TDesfecho::Autorizada:
+        t = T::Autorizada;
+        break;
+    case TDesfecho::Denegada:
+        t = T::Denegada;
+        break;
+    case TDesfecho::Desconhecida:
+        t = T::Desconhecida;
+        break;
+    case TDesfecho::SemResposta:
+        t = T::SemResposta;
+        break;
+    case TDesfecho::Retida:
+    case TDesfecho::Recusada:
+        break;
+    }
+    return {t, cStat, xMotivo};
+}
+
+QString TConversaSefaz::TResposta::Texto() const
+{
+    const QString resposta = cStat > 0 ? QStringLiteral("%1 - %2").arg(cStat).arg(xMotivo)
+                                       : (xMotivo.isEmpty() ? Falha : xMotivo);
+    if (cStatEnvio > 0 && cStatEnvio != cStat)
+        return QStringLiteral("%1 (consulta da situação: %2)")
+            .arg(QStringLiteral("%1").arg(cStatEnvio), resposta.isEmpty() ? QStringLiteral("sem resposta") : resposta);
+    return resposta;
+}
+
+TConversaSefaz::TResposta TConversaSefaz::Enviar(TFisNFe& ANFe, const QString& ALote, bool ASincrono)
+{
+    try {
+        (void)ANFe.Enviar(ALote, false, ASincrono, false);
+    } catch (const std::exception& e) {
+        const QString falha = TClassificacaoErro::Mensagem(e);
+        // A failure with no code whose text names a duplicate is asked about as one.
+        const QString m = falha.toUpper();
+        const bool duplicidade = m.contains(QStringLiteral("DUPLICIDADE")) || m.contains(QStringLiteral("DUPLICATE"))
+            || m.contains(QStringLiteral("CHAVE DE ACESSO"));
+        return LerEnvio(ANFe, falha, semResposta(ANFe, e), duplicidade);
+    }
+    return LerEnvio(ANFe, QString(), false);
+}
+
+bool TConversaSefaz::NomeiaGemea(const TSituacaoNFCe::TResposta& AResposta, const QString& AChave)
+{
+    const QString gemea = TSituacaoNFCe::ChaveGemea(AChave);
+    // 613: "Chave de Acesso difere da existente em BD" naming the key held.
+    return AResposta.cStat == 613 && !gemea.isEmpty() && AResposta.xMotivo.contains(gemea);
+}
+
+TConversaSefaz::TResposta TConversaSefaz::LerEnvio(TFisNFe& ANFe, const QString& AFalha, bool ASemResposta,
+                                                   bool ADuplicidade)
+{
+    TResposta r = lerEnvio(ANFe, AFalha, ASemResposta, ADuplicidade);
+    Checkpoint::reach(QString::fromLatin1(PassoEnvioRespondido));
+    return r;
+}
+
+TConversaSefaz::TResposta TConversaSefaz::lerEnvio(TFisNFe& ANFe, const QString& AFalha, bool ASemResposta,
+                                                   bool ADuplicidade)
+{
+    TResposta r;
+    r.Falha = AFalha;
+    NotaFiscal* nota = ANFe.NotasFiscais().Count() > 0 ? &ANFe.NotasFiscais().Items(0) : nullptr;
+    // The document's own answer when the engine attached one; else the batch's.
+    r.cStat = nota && nota->cStat() > 0 ? nota->cStat() : ANFe.WebServices().Enviar().cStat;
+    r.xMotivo = nota && nota->cStat() > 0 ? nota->Msg() : ANFe.WebServices().Enviar().xMotivo;
+    if (AFalha.isEmpty() && nota && nota->Confirmada()) {
+        r.Desfecho = TDesfecho::Autorizada;
+        return r;
+    }
+    switch (TSituacaoNFCe::Ler(r.cStat)) {
+    case L::Denegada:
+        r.Desfecho = TDesfecho::Denegada;
+        r.ProtocoloDenegacao = TSituacaoNFCe::ProtocoloDenegacao(ANFe.WebServices().Enviar().RetWS);
+        return r;
+    case L::Desconhecida:
+    case L::Recusada:
+        r.Desfecho = TDesfecho::Recusada;
+        return r;
+    case L::SemResposta:
+        // No code: no answer at all, or a failure before one; only a failure naming a duplicate is
+        // asked about.
+        if (ASemResposta || !ADuplicidade) {
+            r.Desfecho = ASemResposta ? TDesfecho::SemResposta : TDesfecho::Recusada;
+            return r;
+        }
+        break;
+    case L::Autorizada: // an authorisation the document does not carry: asked about
+    case L::Consultar:
+        break;
+    }
+    // The authority holds the key or the number already: what its situation query says of this
+    // document is what the sale adopts, an authorisation as a denial; a query that does not tell
+    // leaves everything as it was.
+    r.cStatEnvio = r.cStat;
+    r.Duplicidade = true;
+    const TSituacaoNFCe::TResposta consulta = TSituacaoNFCe::Consultar(ANFe);
+    switch (consulta.Situacao) {
+    case TSituacaoNFCe::TSituacao::Autorizada:
+        r.Desfecho = TDesfecho::Autorizada;
+        r.cStat = consulta.cStat;
+        r.xMotivo = consulta.xMotivo;
+        return r;
+    case TSituacaoNFCe::TSituacao::Denegada:
+        r.Desfecho = TDesfecho::Denegada;
+        r.cStat = consulta.cStat;
+        r.xMotivo = consulta.xMotivo;
+        r.ProtocoloDenegacao = TSituacaoNFCe::ProtocoloDenegacao(ANFe.WebServices().Consulta().RetWS);
+        return r;
+    case TSituacaoNFCe::TSituacao::Desconhecida:
+        // Nothing under this document's key: the number is held under another (539), or the
+        // duplicate was of a request the authority refused.
+        r.Desfecho = TDesfecho::Desconhecida;
+        r.cStat = consulta.cStat;
+        r.xMotivo = consulta.xMotivo;
+        return r;
+    case TSituacaoNFCe::TSituacao::SemResposta:
+    case TSituacaoNFCe::TSituacao::Indefinida:
+        break;
+    }
+    r.Desfecho = TDesfecho::Retida;
+    r.cStat = consulta.cStat;
+    r.xMotivo = consulta.xMotivo;
+    TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("SEFAZ"), QStringLiteral("SEFAZ_RETIDA"),
+                                  r.Texto(), TNivelLog::nlWarn);
+    return r;
+}
+
+QString TConversaSefaz::TextoRetida(const QString& ADocumento, const TResposta& AResposta, const QString& ATecla)
+{
+    return QStringLiteral("A SEFAZ já tem %1 (%2), mas a consulta da sua situação não confirmou se ela está autorizada "
+                          "ou denegada.\r\nNada foi concluído, impresso ou enviado por e-mail: a venda continua como "
+                          "estava. A situação é consultada de novo por %3.")
+        .arg(ADocumento, AResposta.Texto(), ATecla);
+}
+
+TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QString& AChave,
+                                                       const QString& AProtocolo, const QString& ACNPJ,
+                                                       const QString& AJustificativa, qint64 ALote,
+                                                       const QString& ADocumento)
+{
+    ANFe.EventoNFe().Evento.Clear();
+    ANFe.EventoNFe().idLote = ALote;
+    TInfEvento& evento = ANFe.EventoNFe().Evento.New().InfEvento;
+    evento.CNPJ = digitos(ACNPJ);
+    evento.dhEvento = TDateTime::fromDateTime(Clock::now());
+    evento.tpEvento = TFisTipoEvento::teCancelamento;
+    evento.chNFe = AChave;
+    evento.detEvento.nProt = AProtocolo;
+    evento.detEvento.xJust = AJustificativa;
+    (void)ANFe.EnviarEvento(ALote);
+    const TRetInfEvento& resposta = ANFe.EventoNFe().Evento[0].RetInfEvento;
+    TCancelamento c{cancelamentoRegistrado(resposta.cStat), resposta.cStat, resposta.nProt, resposta.xMotivo,
+                    resposta.XML, {}};
+    if (!c.Registrado && resposta.cStat == 573) {
+        // Registered before (a cancellation whose record here failed): the key's situation tells,
+        // with the registered event itself when the reply carries it.
+        (void)ANFe.Consultar(AChave);
+        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+        if (TFisNFe::CstatCancelada(consulta.cStat)) {
+            c = {true, consulta.cStat, consulta.Protocolo, consulta.XMotivo, {}, {}};
+            for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
+                const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
+                for (int j = 0; j < ev.retEvento.Count(); ++j) {
+                    const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
+                    if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
+                         || r.tpEvento == TFisTipoEvento::teCancelamento)
+                        && cancelamentoRegistrado(r.cStat))
+                        c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}};
+                }
+            }
+        }
+    }
+    if (!c.Registrado)
+        c.Falha = QStringLiteral("Ocorreu o seguinte erro ao cancelar %1:\r\nCódigo:%2\r\nMotivo: %3")
+                      .arg(ADocumento)
+                      .arg(c.cStat)
+                      .arg(c.xMotivo);
+    return c;
+}
+
+int TConversaSefaz::ProximaSequenciaCCe(TFisNFe& ANFe, const QString& AChave)
+{
+    (void)ANFe.Consultar(AChave);
+    return RegrasEventosNFe::ProximaSequenciaCCe(ANFe.WebServices().Consulta().procEventoNFe());
+}
+
+TConversaSefaz::TCarta TConversaSefaz::EnviarCCe(TFisNFe& ANFe, qint64 ALote)
+{
+    (void)ANFe.EnviarEvento(ALote);
+    const TRetInfEvento& r = ANFe.EventoNFe().Evento[0].RetInfEvento;
+    return {r.cStat == 135 || r.cStat == 136, r.cStat, r.nProt, r.xMotivo};
+}
+
+TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QString& ACNPJ,
+                                                         const QString& AJustificativa, int AAno, int AModelo,
+                                                         int ASerie, int AInicial, int AFinal,
+                                                         const TRegistroInutilizacao& ARegistro)
+{
+    TNFeInutilizacao& resposta = ANFe.WebServices().Inutilizacao();
+    const QString faixa = AInicial == AFinal ? QStringLiteral("o número %1").arg(seis(AInicial))
+                                             : QStringLiteral("os números %1 a %2").arg(seis(AInicial), seis(AFinal));
+    QString falha;
+    try {
+        ANFe.WebServices().Inutiliza(digitos(ACNPJ), AJustificativa, AAno, AModelo, ASerie, AInicial, AFinal);
+    } catch (const std::exception& e) {
+        falha = TClassificacaoErro::Mensagem(e);
+        // A failure before any answer keeps its own text.
+        if (resposta.cStat == 0 || resposta.cStat == 102)
+            throw PlatformError(falha);
+    }
+    const QString recusa = QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(resposta.cStat).arg(resposta.xMotivo);
+    if (resposta.cStat == 563) {
+        // Some number of the range was voided before, by another request: this one voided
+        // nothing. Asked for one number alone, the answer says that number is voided there (an
+        // earlier voiding whose record here failed): it is recorded as a 102 records it, unless a
+        // sale carries it. A longer range does not say which: the user voids them one by one.
+        if (AInicial != AFinal)
+            throw PlatformError(recusa + QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
+                                                        "contém números já inutilizados. Consulte a aba \"%1\" e "
+                                                        "inutilize apenas os números restantes, um a um (número "
+                                                        "inicial igual ao final): um número que a SEFAZ já inutilizou "
+                                                        "é então registrado.")
+                                             .arg(ARegistro.Aba));
+        bool registrado = false;
+        try {
+            registrado = ARegistro.Numero(AInicial);
+        } catch (const std::exception& e) {
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("SEFAZ"),
+                                          QStringLiteral("INUTILIZACAO_NAO_REGISTRADA"),
+                                          QStringLiteral("Modelo %1, série %2, número %3 (SEFAZ: já inutilizado): %4")
+                                              .arg(AModelo)
+                                              .arg(ASerie)
+                                              .arg(seis(AInicial), TClassificacaoErro::Mensagem(e)),
+                                          TNivelLog::nlError);
+            throw PlatformError(QStringLiteral("A SEFAZ informa que o número %1 da série %2 já está inutilizado, mas ele "
+                                               "não foi registrado em \"%3\": %4\r\nEsse número não deve ser usado; "
+                                               "pressione \"Inutilizar\" com ele outra vez para registrá-lo.")
+                                    .arg(seis(AInicial))
+                                    .arg(ASerie)
+                                    .arg(ARegistro.Aba, TClassificacaoErro::Mensagem(e)));
+        }
+        if (!registrado)
+            throw PlatformError(recusa + QStringLiteral("\r\n\r\nO número %1 da série %2 pertence a uma venda da empresa "
+                                                        "e não foi registrado como inutilizado. Consulte a venda na "
+                                                        "lista.")
+                                             .arg(seis(AInicial))
+                                             .arg(ASerie));
+        return {{},
+                QStringLiteral("A SEFAZ informa que o número %1 da série %2 já estava inutilizado. Ele foi registrado "
+                               "em \"%3\" e saiu dos números a inutilizar.")
+                    .arg(seis(AInicial))
+                    .arg(ASerie)
+                    .arg(ARegistro.Aba)};
+    }
+    if (resposta.cStat != 102)
+        throw PlatformError(falha.isEmpty() || resposta.cStat != 0 ? recusa : falha);
+    // The authority voided the range: recorded alone (nothing follows it).
+    try {
+        ARegistro.Faixa(AInicial, AFinal);
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("SEFAZ"),
+                                      QStringLiteral("INUTILIZACAO_NAO_REGISTRADA"),
+                                      QStringLiteral("Modelo %1, série %2, %3, protocolo %4: %5")
+                                          .arg(AModelo)
+                                          .arg(ASerie)
+                                          .arg(faixa, resposta.Protocolo, TClassificacaoErro::Mensagem(e)),
+                                      TNivelLog::nlError);
+        throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
+                                           "não foram registrados em \"%5\": %6\r\nNenhum desses números deve ser "
+                                           "usado; o protocolo da inutilização está no log do sistema. Pressione "
+                                           "\"Inutilizar\" com cada número outra vez: a SEFAZ responde que ele já "
+                                           "está inutilizado e ele é registrado.")
+                                .arg(seis(AInicial), seis(AFinal))
+                                .arg(ASerie)
+                                .arg(resposta.Protocolo, ARegistro.Aba, TClassificacaoErro::Mensagem(e)));
+    }
+    return {resposta.Protocolo, {}};
+}
+
+QStringList TConversaSefaz::Situacao(TFisNFe& ANFe, const QString& ATitulo, const QString& AChave)
+{
+    (void)ANFe.Consultar(AChave);
+    const TNFeConsulta& c = ANFe.WebServices().Consulta();
+    return {QString(),
+            ATitulo,
+            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Protocolo........: ") + c.Protocolo,
+            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
+            QStringLiteral("Situação.........: ") + c.XMotivo};
+}
+
+namespace {
+
+TConversaSefaz::TConsulta lida(TFisNFe& ANFe, const TSituacaoNFCe::TResposta& AResposta)
+{
+    TConversaSefaz::TConsulta c;
+    c.Resposta = AResposta;
+    const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+    if (c.Resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada)
+        c.ProtocoloDenegacao = TSituacaoNFCe::ProtocoloDenegacao(consulta.RetWS);
+    c.ProtocoloAutorizacao = consulta.protNFe().nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe().nProt;
+    return c;
+}
+
+} // namespace
+
+TConversaSefaz::TConsulta TConversaSefaz::Consultar(TFisNFe& ANFe, const QString& AChave)
+{
+    const TConsulta c = lida(ANFe, TSituacaoNFCe::Consultar(ANFe, AChave));
+    Checkpoint::reach(QString::fromLatin1(PassoConsultaRespondida));
+    return c;
+}
+
+TConversaSefaz::TConsultaGemea TConversaSefaz::ConsultarGemea(TFisNFe& ANFe, const QString& AChave,
+                                                              const QString& AArquivo,
+                                                              const std::function<void(TFisNFe&)>& APreparar)
+{
+    TConsultaGemea g;
+    g.Gemea = TSituacaoNFCe::ConsultarGemea(ANFe, AChave, AArquivo, APreparar);
+    g.Consulta = lida(ANFe, g.Gemea.Resposta);
+    return g;
+}

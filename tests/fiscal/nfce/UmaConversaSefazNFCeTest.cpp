@@ -1,0 +1,379 @@
+// The NFC-e lists' conversation with the authority goes through the one shared path: a resend
+// reads every answer the same way (an authorisation recorded, a denial recorded, a key held already
+// asked about, an answer not confirmed leaving the sale as it was), "Reenviar Todas OFFline" sends
+// exactly the sales the situation table says may be sent, a record refused after the authority
+// authorised is told as what it is and never counted, a cancellation is asked of the sale's
+// situation before anything is sent (older versions' rows included), and the counter's F6 tells one
+// true message when the cancellation's record fails. Sales are made at the counter through the sale
+// screen's logic, sent and cancelled through the lists' logic, against the strict simulated
+// authority.
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "core/TLembreteNFCeOffline.h"
+#include "core/TSituacaoVenda.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/SituacaoDeTeste.h"
+
+namespace {
+
+using Q = TAutoridadeSimulada::TQueda;
+using M = TAutoridadeSimulada::TMudanca;
+
+class UmaConversaSefazNFCe : public BalcaoNFCe
+{
+public:
+    // The counter, and the office's engine set from the company as the lists set it.
+    void prepararBalcao()
+    {
+        BalcaoNFCe::prepararBalcao();
+        modulo().SetCertificados();
+    }
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        BalcaoNFCe::TearDown();
+    }
+    // A sale issued off-line at the counter (no internet there), waiting to be sent.
+    int offline()
+    {
+        Tela caixa(dm);
+        const int v = vender(caixa, QStringLiteral("2"), [] { TTelaVendaTeste::ApontarInternet(0); });
+        apontarInternet();
+        EXPECT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+        EXPECT_EQ(situacao(v), QStringLiteral("NFCE_CONTINGENCIA"));
+        return v;
+    }
+    // An NFC-e authorised at the counter.
+    int autorizada()
+    {
+        Tela caixa(dm);
+        const int v = vender(caixa);
+        EXPECT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+        EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+        return v;
+    }
+    QString situacao(int v)
+    {
+        return valor(QStringLiteral("SELECT SITUACAO FROM VIEW_VENDAS_SITUACAO WHERE CODIGO = :V"), {{"V", v}});
+    }
+    // The office's "F5 | Transmitir" on sale v as the list reads it now: the messages shown, and
+    // the failure it raised ("" for none).
+    QString transmitir(int v, TListaNFCe lista = TListaNFCe::Escritorio, bool estorno = false)
+    {
+        apresentador.clear();
+        if (estorno)
+            apresentador.answer(true); // "Lançar o estorno no caixa N, aberto agora?"
+        QString falha;
+        try {
+            TOperacoesNFCe operacoes(modulo(), lista);
+            (void)operacoes.Reenviar(*TVendaNFCe::Ler(v));
+        } catch (const std::exception& e) {
+            falha = QStringLiteral(" | FALHA: ") + QString::fromUtf8(e.what());
+        }
+        return mensagens(apresentador) + falha;
+    }
+    // The office's "F2 | Cancelar" on sale v with a justification: the messages shown.
+    QString cancelar(int v, TListaNFCe lista = TListaNFCe::Escritorio)
+    {
+        apresentador.clear();
+        TOperacoesNFCe operacoes(modulo(), lista);
+        operacoes.PedirJustificativa = [](const TVendaNFCe&) {
+            return std::optional<QString>(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+        };
+        operacoes.MostrarSituacao = nullptr;
+        try {
+            (void)operacoes.Cancelar(*TVendaNFCe::Ler(v));
+        } catch (const std::exception& e) {
+            return mensagens(apresentador) + QStringLiteral(" | FALHA: ") + QString::fromUtf8(e.what());
+        }
+        return mensagens(apresentador);
+    }
+    int eventos()
+    {
+        int n = 0;
+        for (const auto& r : autoridade->registros())
+            n += r.mudanca == M::Evento || r.mudanca == M::Cancelada ? 1 : 0;
+        return n;
+    }
+    int documentos() { return static_cast<int>(autoridade->documentos().size()); }
+
+    RecordingPresenter apresentador;
+};
+
+// One answer of the authority to the office's resend of an off-line NFC-e.
+struct CasoResposta
+{
+    const char* nome;
+    // What the authority already holds and how this send is answered (run before the send).
+    std::function<void(UmaConversaSefazNFCe&, int)> preparar;
+    const char* situacao; // the sale's situation after the resend
+    const char* mensagem; // a piece of what the user is told
+    int documentos;       // the authority's documents of the shop after it
+};
+
+void PrintTo(const CasoResposta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class UmaConversaSefazRespostas : public UmaConversaSefazNFCe, public ::testing::WithParamInterface<CasoResposta>
+{
+};
+
+// An earlier resend of v that the authority processed (authorised or denied as scripted) and
+// whose answer was lost.
+void RespostaPerdida(UmaConversaSefazNFCe& t, int v)
+{
+    t.autoridade->quedaNaAutorizacao(Q::ConexaoDerrubada, 1);
+    (void)t.transmitir(v);
+    t.autoridade->restabelecer();
+}
+
+// Every query after the next authorisation request fails (HTTP 500) until the test restores the
+// authority.
+void ConsultaFalha(UmaConversaSefazNFCe& t)
+{
+    TAutoridadeSimulada* a = t.autoridade.get();
+    a->aoAutorizar([a](bool processado) {
+        if (processado)
+            a->queda(Q::Http500);
+    });
+}
+
+} // namespace
+
+// Every answer the office's resend meets, read by the one path: the sale ends in the situation the
+// answer says, nothing is recorded that the authority did not confirm, and the user reads what is so.
+TEST_P(UmaConversaSefazRespostas, ReenvioDoEscritorio)
+{
+    const CasoResposta& caso = GetParam();
+    prepararBalcao();
+    const int v = offline();
+    if (caso.preparar)
+        caso.preparar(*this, v);
+    // A denial hands the cash back into the sale's register, still open, when the user says so.
+    const bool denegada = QLatin1String(caso.situacao).startsWith(QLatin1String("DENEGADA"));
+    const QString ditas = transmitir(v, TListaNFCe::Escritorio, denegada);
+    autoridade->aoAutorizar({});
+    autoridade->restabelecer();
+    EXPECT_EQ(situacao(v), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QString::fromUtf8(caso.mensagem))) << ditas.toStdString();
+    EXPECT_EQ(documentos(), caso.documentos);
+    conferirLedger();
+    // Denied: the number stays denied; nothing of the sale is in force.
+    if (denegada) {
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}),
+                  0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Respostas, UmaConversaSefazRespostas,
+    ::testing::Values(
+        CasoResposta{"Autorizada100", {}, "NFCE_AUTORIZADA", "", 1},
+        CasoResposta{"Denegada110", [](auto& f, int) { f.autoridade->roteirizarProximos(110, 1, QStringLiteral("Uso Denegado")); },
+                     "DENEGADA", "110", 1},
+        CasoResposta{"Denegada301", [](auto& f, int) { f.autoridade->roteirizarProximos(301, 1, QStringLiteral("Uso Denegado: emitente")); },
+                     "DENEGADA", "301", 1},
+        CasoResposta{"Denegada302", [](auto& f, int) { f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario")); },
+                     "DENEGADA", "302", 1},
+        CasoResposta{"Rejeitada", [](auto& f, int) { f.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeicao: Falha no Schema XML")); },
+                     "NFCE_CONTINGENCIA", "225", 0},
+        CasoResposta{"Duplicidade204Autorizada", [](auto& f, int v) { RespostaPerdida(f, v); },
+                     "NFCE_AUTORIZADA", "", 1},
+        CasoResposta{"Duplicidade204ConsultaFalha", [](auto& f, int v) { RespostaPerdida(f, v); ConsultaFalha(f); },
+                     "NFCE_CONTINGENCIA", "A SEFAZ já tem a NFC-e", 1},
+        CasoResposta{"Denegada205", [](auto& f, int v) {
+                         f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
+                         RespostaPerdida(f, v);
+                     },
+                     "DENEGADA", "302", 1},
+        CasoResposta{"Denegada205ConsultaFalha", [](auto& f, int v) {
+                         f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
+                         RespostaPerdida(f, v);
+                         ConsultaFalha(f);
+                     },
+                     "NFCE_CONTINGENCIA", "205", 1},
+        CasoResposta{"SemResposta", [](auto& f, int) { f.autoridade->quedaNaAutorizacao(Q::ConexaoDerrubada, 1); },
+                     "NFCE_CONTINGENCIA", "FALHA", 1}),
+    [](const ::testing::TestParamInfo<CasoResposta>& i) { return std::string(i.param.nome); });
+
+// "Reenviar Todas OFFline" sends what the situation table says may be sent: an older version's row
+// marked off-line in another situation is neither offered nor sent, and its own "Reenviar NFCe" is
+// told what it is.
+TEST_F(UmaConversaSefazNFCe, ReenviarTodasSegueASituacao)
+{
+    prepararBalcao();
+    const int enviar = offline();
+    const int antiga = offline();
+    // As an older version left it: 'NAO' with NFE_TRANSMITIDO 'OFFLINE'.
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'NAO' WHERE CODIGO = :V"), {{"V", antiga}});
+    });
+    const TSituacaoVenda::TRespostas& lida = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(dm.DBConexao, antiga));
+    ASSERT_FALSE(lida.Transmitivel) << lida.Codigo;
+    const QList<TNFCeOffline> pendentes = TLembreteNFCeOffline::Pendentes(dm.DBConexao, 1);
+    ASSERT_EQ(pendentes.size(), 1);
+    EXPECT_EQ(pendentes.first().CODIGO, enviar);
+
+    apresentador.clear();
+    EXPECT_EQ(TOperacoesNFCe(modulo(), TListaNFCe::Caixa).ReenviarTodas(1), 1);
+    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("1 de 1 NFC-e OFFline transmitidas.")))
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(situacao(enviar), QStringLiteral("NFCE_AUTORIZADA"));
+    EXPECT_FALSE(autoridade->documento(coluna(antiga, "NFE_CHAVEACESSO")).has_value());
+    EXPECT_EQ(coluna(antiga, "STATUS") + u'/' + coluna(antiga, "NFE_TRANSMITIDO"), QStringLiteral("NAO/OFFLINE"));
+
+    // Its own key on the counter's list: told, nothing sent.
+    const QString ditas = transmitir(antiga, TListaNFCe::Caixa);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("está na situação \"%1\"").arg(QString::fromUtf8(lida.Descricao))))
+        << ditas.toStdString();
+    EXPECT_FALSE(autoridade->documento(coluna(antiga, "NFE_CHAVEACESSO")).has_value()) << ditas.toStdString();
+    EXPECT_EQ(documentos(), 1);
+}
+
+// The authority authorised an off-line NFC-e sent by "Reenviar Todas OFFline" and the sale's record
+// was refused (another terminal held its row past the lock's wait): the summary tells it as what
+// it is and counts nothing, the sale stays to be sent; "Reenviar NFCe", the key the message names,
+// then records the authority's authorisation, with no second document.
+TEST_F(UmaConversaSefazNFCe, AutorizadaSemRegistroNaoEContada)
+{
+    prepararBalcao();
+    const int v = offline();
+    // Another terminal holds the sale's row from the authority's answer on.
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Transaction segura(outro);
+    autoridade->aoAutorizar([&](bool processado) {
+        if (!processado || segura.isActive())
+            return;
+        segura.start();
+        Query q(outro, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+        q.setTransaction(&segura);
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.open();
+    });
+    apresentador.clear();
+    EXPECT_EQ(TOperacoesNFCe(modulo(), TListaNFCe::Caixa).ReenviarTodas(1), 0);
+    autoridade->aoAutorizar({});
+    ASSERT_TRUE(segura.isActive()) << "the row was held from the authority's answer on";
+    segura.rollback();
+    const QString ditas = mensagens(apresentador);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("0 de 1 NFC-e OFFline transmitidas."))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ autorizou a NFC-e"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"Reenviar NFCe\""))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_CONTINGENCIA"));
+    ASSERT_EQ(documentos(), 1);
+    EXPECT_EQ(TLembreteNFCeOffline::Pendentes(dm.DBConexao, 1).size(), 1);
+
+    const QString depois = transmitir(v, TListaNFCe::Caixa);
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA")) << depois.toStdString();
+    EXPECT_EQ(documentos(), 1);
+    conferirLedger();
+}
+
+// The lists' "Cancelar" asks the sale's situation, as stored now, before anything is sent: rows
+// older versions wrote are sent exactly as the table says, and the event the authority registers
+// for them is recorded.
+TEST_F(UmaConversaSefazNFCe, CancelamentoPelaSituacao)
+{
+    prepararBalcao();
+    // An authorised NFC-e an older version left with no kind (model 65): an NFC-e, cancelled and
+    // recorded.
+    const int semTipo = autorizada();
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = NULL WHERE CODIGO = :V"), {{"V", semTipo}});
+    });
+    ASSERT_EQ(situacao(semTipo), QStringLiteral("NFCE_AUTORIZADA"));
+    QString ditas = cancelar(semTipo);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+    EXPECT_EQ(situacao(semTipo).left(20), QStringLiteral("CANCELADA_AUTORIZADA"));
+    EXPECT_EQ(autoridade->documento(coluna(semTipo, "NFE_CHAVEACESSO"))->cStat, 101);
+
+    // Marked sent with another status by an older version: a situation that may not be cancelled;
+    // nothing is sent.
+    const int outra = autorizada();
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'NAO' WHERE CODIGO = :V"), {{"V", outra}});
+    });
+    const int antes = eventos();
+    ditas = cancelar(outra);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("não aceita cancelamento"))) << ditas.toStdString();
+    EXPECT_EQ(eventos(), antes);
+
+    // Denied: told as denied, never "not yet sent"; nothing sent.
+    Tela caixa(dm);
+    const int denegada = vender(caixa, QStringLiteral("2"),
+                                [this] { autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado")); });
+    ASSERT_EQ(situacao(denegada).left(8), QStringLiteral("DENEGADA"));
+    ditas = cancelar(denegada);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"Denegada"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("ainda não foi transmitido"))) << ditas.toStdString();
+    EXPECT_EQ(eventos(), antes);
+}
+
+// The record of a cancellation the authority registered fails (killed before its commit): the
+// list tells it once, naming its key; that key, pressed again, records it with no new event (573,
+// then the situation).
+TEST_F(UmaConversaSefazNFCe, CancelamentoNaoGravadoGravadoPelaTecla)
+{
+    prepararBalcao();
+    const int v = autorizada();
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoVenda))
+            throw std::runtime_error("queda simulada");
+    });
+    QString ditas = cancelar(v, TListaNFCe::Caixa);
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(ditas.contains(QStringLiteral("ainda não foi gravado nesta venda"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"Cancelar Venda\""))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+    const int registrados = eventos();
+
+    ditas = cancelar(v, TListaNFCe::Caixa);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v).left(20), QStringLiteral("CANCELADA_AUTORIZADA"));
+    EXPECT_EQ(eventos(), registrados) << "no second cancellation at the authority";
+}
+
+// The counter's F6 on a sale whose NFC-e the authority authorised while its answer was lost, "Sim"
+// to cancelling it at once, and the cancellation's record fails: the cashier reads that the
+// authority holds the cancellation and which key records it, once, never that the NFC-e "continua
+// autorizada".
+TEST_F(UmaConversaSefazNFCe, DesistenciaComCancelamentoNaoGravadoDizUmaVez)
+{
+    prepararBalcao();
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
+    ASSERT_FALSE(ultimaConclusao);
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmNFCeCancelar"), [&](QWidget*) {
+        Checkpoint::setHandler([](const QString& passo) {
+            if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoVenda))
+                throw std::runtime_error("queda simulada");
+        });
+        Digitar(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+        Pressionar(Qt::Key_F5);
+    });
+    apresentador.clear();
+    apresentador.answer(true); // "Deseja cancelar venda atual?"
+    apresentador.answer(true); // "Deseja cancelar a NFC-e agora?"
+    apresentador.answer(true); // "Tem certeza que deseja CANCELAR?"
+    caixa.logica.ConfirmarCancelamento();
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(roteiro.concluido());
+    const QString ditas = mensagens(apresentador);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ registrou o cancelamento"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("continua autorizada"))) << ditas.toStdString();
+    EXPECT_EQ(autoridade->documento(coluna(v, "NFE_CHAVEACESSO"))->cStat, 101);
+}
