@@ -1043,7 +1043,7 @@ bool TTransmissaoNFe::lancarEFechar()
     TransactionGuard guarda(FConexao.DBConexao);
     Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-    trava.open();
+    TOrdemTravas::NomeandoVenda(FVenda.CODIGO, [&] { trava.open(); });
     trava.close();
     // Then, in the one order of locks, its order and its titles before the register or the bank
     // account the payment goes into.

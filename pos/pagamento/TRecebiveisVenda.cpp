@@ -1,5 +1,6 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -415,7 +416,7 @@ void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& 
     inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
     valor(q.param(QStringLiteral("X")));
     q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.execute();
+    TOrdemTravas::NomeandoVenda(idVenda, [&] { q.execute(); });
     if (q.rowsAffected() != 1)
         throw InvalidOperationError(TTravaVenda::MensagemMudou(idVenda));
     reescreverClienteTitulos(idVenda, idCliente);

@@ -1229,7 +1229,7 @@ void TFrmPDVLogica::AtualizarTotais()
     u.param(QStringLiteral("COFINS")).setCurrency(total("VALORCOFINS"));
     u.param(QStringLiteral("ICMS")).setCurrency(total("VALORICMS"));
     u.param(QStringLiteral("ID")).setInteger(venda);
-    u.execute();
+    TOrdemTravas::NomeandoVenda(venda, [&] { u.execute(); });
     c.close();
     // A sale that left the open state keeps the totals it was issued with: the change this
     // belongs to rolls back whole.
@@ -1722,7 +1722,7 @@ bool TFrmPDVLogica::GravarPagamento(int aIDVenda, const TPagamento& p)
         valor("PIX", p.PIX);
         valor("TOTAL", FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency());
         q.param(QStringLiteral("V")).setInteger(aIDVenda);
-        q.execute();
+        TOrdemTravas::NomeandoVenda(aIDVenda, [&] { q.execute(); });
         return q.rowsAffected() == 1;
     });
     if (ok)

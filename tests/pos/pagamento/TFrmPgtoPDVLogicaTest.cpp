@@ -212,6 +212,30 @@ TEST_F(PgtoPDVTeste, AClearingThatFailsKeepsTheStoredTotals)
     EXPECT_EQ(somaCartoes(), Currency());
 }
 
+// Another terminal holds the sale's row past the lock's wait: clearing the payments is refused
+// naming the sale (never the generic "registro em uso"), and the stored payments stay.
+TEST_F(PgtoPDVTeste, NadaPresoNaEsperaVendaSeguraDitaPeloNome)
+{
+    valorDigitado = dinheiro("30");
+    logica->ReceberDebito();
+    ASSERT_EQ(somaCartoes(), dinheiro("30"));
+
+    Connection outra;
+    outra.open(banco.banco().params());
+    outra.defaultTransaction().start();
+    Query trava(outra, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+    trava.param(QStringLiteral("V")).setInteger(venda);
+    trava.open();
+    EXPECT_FALSE(logica->LimparPagamentos());
+    outra.defaultTransaction().rollback();
+    outra.close();
+
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Outro terminal está gravando a venda %1; tente de novo.").arg(venda)))
+        << ultimaMensagem().toStdString();
+    EXPECT_EQ(logica->FDebito, dinheiro("30"));
+    EXPECT_EQ(somaCartoes(), dinheiro("30"));
+}
+
 TEST_F(PgtoPDVTeste, TheDetailMemoAndTheBoxes)
 {
     executar(QStringLiteral("UPDATE VENDAS SET VLR_DESCONTO = 5, VALOR_PRODUTOS = 105 WHERE CODIGO = :V"), {{"V", venda}});
