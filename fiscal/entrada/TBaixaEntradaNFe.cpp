@@ -402,13 +402,15 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
         pagas.param(QStringLiteral("ID")).setInteger(aCompra);
         int abertas = 0;
         bool paga = false;
-        // By ascending code (the one order of locks), told by name when another terminal holds one.
-        TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] { pagas.open(); });
-        for (; !pagas.eof(); pagas.next()) {
-            paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
-                   || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
-            ++abertas;
-        }
+        // By ascending code (the one order of locks), each locked as it is fetched: told by name
+        // when another terminal holds one, whichever fetch meets it.
+        TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] {
+            for (pagas.open(); !pagas.eof(); pagas.next()) {
+                paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
+                       || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
+                ++abertas;
+            }
+        });
         pagas.close();
         if (paga) {
             r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});

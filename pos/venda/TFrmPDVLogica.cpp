@@ -1174,7 +1174,7 @@ void TFrmPDVLogica::SelecionarVendedor()
     try {
         v.edit();
         v.setValue(QStringLiteral("ID_VENDEDOR"), codigo > 0 ? QVariant(codigo) : QVariant());
-        v.post();
+        TOrdemTravas::NomeandoVenda(VendaID(), [&] { v.post(); });
         TextoVendedor = QStringLiteral("Vendedor:") + nome;
     } catch (const std::exception& e) {
         if (v.isEditing())

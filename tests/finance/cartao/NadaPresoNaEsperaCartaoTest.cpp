@@ -4,6 +4,7 @@
 // told by name in the window's message body, nothing written; never taken for a row settled or of
 // another company.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -51,27 +52,32 @@ TEST_F(NadaPresoNaEsperaCartao, HeldRowIsToldByNameAndNothingIsWritten)
     TBaixaCartao(dm.DBConexao, origem()).BaixarLote({{lote[0], lote[1]}, pagamento, 1, Currency(60)});
     const QString antes = estado();
 
-    // What the other terminal holds, and the name the window must read.
+    // What the other terminal holds, and the name the window must read (%1: the first card row the
+    // act takes, by ascending code).
     struct Trava
     {
         const char* nome;
         const char* sql;
-        QString texto;
+        const char* texto;
     };
     const QList<Trava> travas{
         {"the sale", "SELECT CODIGO FROM VENDAS WHERE CODIGO = 123 WITH LOCK",
-         QStringLiteral("Outro terminal está gravando a venda 123; tente de novo.\r\nNada foi gravado.")},
+         "Outro terminal está gravando a venda 123; tente de novo.\r\nNada foi gravado."},
+        {"the card row", "SELECT CODIGO FROM FIN_CARTAO WHERE CODIGO = %1 WITH LOCK",
+         "Outro terminal está gravando a parcela de cartão %1 da venda 123; tente de novo.\r\nNada foi gravado."},
         {"the account", "UPDATE CONTA_CORRENTE SET SALDO = SALDO WHERE CODIGO = 1",
-         QStringLiteral("Outro terminal está gravando a conta corrente 1; tente de novo.\r\nNada foi gravado.")},
+         "Outro terminal está gravando a conta corrente 1; tente de novo.\r\nNada foi gravado."},
     };
     // The user's act in each window; true when it posted.
     struct Acao
     {
         const char* nome;
+        // The first card row it locks.
+        int primeira;
         std::function<bool()> fazer;
     };
     const QList<Acao> acoes{
-        {"single settlement",
+        {"single settlement", abertaA,
          [&] {
              TFrmBaixarCartaoLogica l(dm.DBConexao, origem());
              EXPECT_TRUE(l.Abrir(abertaA));
@@ -82,14 +88,14 @@ TEST_F(NadaPresoNaEsperaCartao, HeldRowIsToldByNameAndNothingIsWritten)
              TCampoBaixaCartao foco;
              return l.Baixar(foco);
          }},
-        {"single reversal",
+        {"single reversal", avulsa,
          [&] {
              TFrmBaixarCartaoLogica l(dm.DBConexao, origem());
              EXPECT_TRUE(l.Abrir(avulsa));
              tela.answer(true);
              return l.Estornar();
          }},
-        {"batch settlement",
+        {"batch settlement", std::min(abertaA, abertaB),
          [&] {
              TFrmControleCartaoLogica browser(dm.DBConexao, origem());
              browser.AtualizarCartoes();
@@ -99,7 +105,7 @@ TEST_F(NadaPresoNaEsperaCartao, HeldRowIsToldByNameAndNothingIsWritten)
                                            return true;
                                        });
          }},
-        {"batch reversal",
+        {"batch reversal", std::min(lote[0], lote[1]),
          [&] {
              TFrmControleCartaoLogica browser(dm.DBConexao, origem());
              browser.AtualizarCartoes();
@@ -114,9 +120,10 @@ TEST_F(NadaPresoNaEsperaCartao, HeldRowIsToldByNameAndNothingIsWritten)
             outra.open(banco.banco().params());
             Transaction segura(outra);
             segura.start();
-            Query q(outra, QString::fromUtf8(t.sql));
+            const QString sql = QString::fromUtf8(t.sql).replace(QStringLiteral("%1"), QString::number(a.primeira));
+            Query q(outra, sql);
             q.setTransaction(&segura);
-            if (QString::fromUtf8(t.sql).startsWith(u"SELECT")) {
+            if (sql.startsWith(u"SELECT")) {
                 q.open();
                 q.close();
             } else {
@@ -126,7 +133,8 @@ TEST_F(NadaPresoNaEsperaCartao, HeldRowIsToldByNameAndNothingIsWritten)
             EXPECT_FALSE(a.fazer());
             segura.rollback();
             outra.close();
-            EXPECT_EQ(avisos().value(avisos().size() - 1), t.texto) << avisos().join(u'\n').toStdString();
+            const QString texto = QString::fromUtf8(t.texto).replace(QStringLiteral("%1"), QString::number(a.primeira));
+            EXPECT_EQ(avisos().value(avisos().size() - 1), texto) << avisos().join(u'\n').toStdString();
             EXPECT_EQ(estado(), antes);
         }
     }

@@ -240,7 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Waited for: the cancellation then finds sale 50's rows open again and removes them, and
         // takes its PIX out of the account.
         CasoCartao{"EstornoSeguraCancelamentoEspera", TAcao::EstornarLote, TAcao::Cancelar, false, "ESTORNADO",
-                   "CANCELADA", "", "1000|23:NAO|CANCELADO|2"}),
+                   "CANCELADA", "", "1000|23:NAO|CANCELADO|2"},
+        // Waited for the other way: the reversal then reads the rows as the cancellation left them
+        // (sale 50 cancelled, its settled rows kept, as a cancellation keeps what the card company
+        // paid) and takes the whole batch's 110,00 out of the account, after the PIX's 40,00.
+        CasoCartao{"CancelamentoSeguraEstornoEspera", TAcao::Cancelar, TAcao::EstornarLote, false, "CANCELADA",
+                   "ESTORNADO", "", "1000|21:NAO 22:NAO 23:NAO|CANCELADO|2"}),
     [](const ::testing::TestParamInfo<CasoCartao>& p) { return std::string(p.param.nome); });
 
 } // namespace
