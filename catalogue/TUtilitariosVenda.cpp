@@ -3,6 +3,7 @@
 // here, beside the stock service and the records they call, so that zavo_core does not depend on
 // the catalogue.
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TUtilitarios.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void TUtilitarios::SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const Q
         else
             q->param(QStringLiteral("CDOCUMENTO")).setNull();
         q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
-        q->execute();
+        TOrdemTravas::NomeandoVenda(aIDVenda, [&] { q->execute(); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/TPagamentosVenda.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 
 bool TPagamentosVenda::TomaPagamentos(TSituacaoVenda::TSituacao ASituacao)
@@ -13,7 +14,7 @@ TSituacaoVenda::TLeitura TPagamentosVenda::Travar(Connection& AConexao, int AIDV
     // for this transaction, or this one for it, and the second reads what the first left.
     Query trava(AConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
     trava.param(QStringLiteral("V")).setInteger(AIDVenda);
-    trava.execute();
+    TOrdemTravas::NomeandoVenda(AIDVenda, [&] { trava.execute(); });
     if (trava.rowsAffected() != 1)
         return {};
     return TSituacaoVenda::Ler(AConexao, AIDVenda);

@@ -1,5 +1,6 @@
 #include "core/TTransicaoVenda.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -140,7 +141,7 @@ bool Travar(Connection& AConexao, int AVenda)
 {
     Query q(AConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
     q.param(QStringLiteral("V")).setInteger(AVenda);
-    q.open();
+    TOrdemTravas::NomeandoVenda(AVenda, [&] { q.open(); });
     const bool existe = !q.isEmpty();
     q.close();
     return existe;

@@ -12,6 +12,7 @@
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TUtilitariosInterno.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
@@ -174,7 +175,7 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
             q->param(QStringLiteral("CREDITO")).setCurrency(aValorCredito);
             q->param(QStringLiteral("DEBITO")).setCurrency(aValorDebito);
             q->param(QStringLiteral("CODIGO")).setInteger(aIDConta);
-            q->execute();
+            TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(aIDConta), [&] { q->execute(); });
             Checkpoint::reach(QStringLiteral("banco.saldo"));
         }
         guarda.commit();

@@ -46,12 +46,34 @@ QString TOrdemTravas::TextoOcupado(const QString& AOque)
     return QStringLiteral("Outro terminal está gravando %1; tente de novo.\r\nNada foi gravado.").arg(AOque);
 }
 
+QString TOrdemTravas::NomeVenda(int AIdVenda)
+{
+    return QStringLiteral("a venda %1").arg(AIdVenda);
+}
+
+QString TOrdemTravas::NomeCartao(int ACodigo, int AIdVenda)
+{
+    return AIdVenda > 0 ? QStringLiteral("a parcela de cartão %1 da venda %2").arg(ACodigo).arg(AIdVenda)
+                        : QStringLiteral("a parcela de cartão %1").arg(ACodigo);
+}
+
+QString TOrdemTravas::NomeConta(int AConta)
+{
+    return QStringLiteral("a conta corrente %1").arg(AConta);
+}
+
 bool TOrdemTravas::TravarVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda)
 {
     if (AIdVenda <= 0)
         return false;
     return travarLinha(AConexao, ATransacao, QStringLiteral("VENDAS"), QStringLiteral("CODIGO"), AIdVenda,
-                       QStringLiteral("a venda %1").arg(AIdVenda));
+                       NomeVenda(AIdVenda));
+}
+
+void TOrdemTravas::TravarVendas(Connection& AConexao, Transaction* ATransacao, QList<int> AVendas)
+{
+    for (const int venda : ordenados(std::move(AVendas)))
+        (void)TravarVenda(AConexao, ATransacao, venda);
 }
 
 void TOrdemTravas::TravarDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda, bool AProdutos)
@@ -89,14 +111,15 @@ void TOrdemTravas::TravarDaVenda(Connection& AConexao, Transaction* ATransacao, 
         TravarProdutos(AConexao, ATransacao, inteiros(q));
     }
 
-    for (const auto& [tabela, oque] : {std::pair{QStringLiteral("FIN_CTARECEBER"), QStringLiteral("o título %1 da venda %2")},
-                                       std::pair{QStringLiteral("FIN_CARTAO"), QStringLiteral("a parcela de cartão %1 da venda %2")}}) {
+    for (const QString& tabela : {QStringLiteral("FIN_CTARECEBER"), QStringLiteral("FIN_CARTAO")}) {
         Query q(AConexao, QStringLiteral("SELECT CODIGO FROM %1 WHERE IDVENDA = :V").arg(tabela));
         if (ATransacao)
             q.setTransaction(ATransacao);
         q.param(QStringLiteral("V")).setInteger(AIdVenda);
         for (const int codigo : ordenados(inteiros(q)))
-            (void)travarLinha(AConexao, ATransacao, tabela, QStringLiteral("CODIGO"), codigo, oque.arg(codigo).arg(AIdVenda));
+            (void)travarLinha(AConexao, ATransacao, tabela, QStringLiteral("CODIGO"), codigo,
+                              tabela == u"FIN_CARTAO" ? NomeCartao(codigo, AIdVenda)
+                                                      : QStringLiteral("o título %1 da venda %2").arg(codigo).arg(AIdVenda));
     }
 }
 
@@ -112,6 +135,6 @@ bool TOrdemTravas::TravarContas(Connection& AConexao, Transaction* ATransacao, Q
     bool todas = true;
     for (const int conta : ordenados(std::move(AContas)))
         todas = travarLinha(AConexao, ATransacao, QStringLiteral("CONTA_CORRENTE"), QStringLiteral("CODIGO"), conta,
-                            QStringLiteral("a conta corrente %1").arg(conta)) && todas;
+                            NomeConta(conta)) && todas;
     return todas;
 }

@@ -9,6 +9,8 @@
 // wait) is told as what it is, naming the row: "Outro terminal está gravando a venda 12; tente
 // de novo." Nothing of the transaction is kept: the caller rolls it back whole.
 
+#include <utility>
+
 #include <QList>
 #include <QString>
 
@@ -38,9 +40,28 @@ decltype(auto) Nomeando(const QString& AOque, F&& AAcao)
     }
 }
 
+// How a lock conflict names a row: "a venda 12", "a parcela de cartão 7 da venda 12" (without a
+// sale: "a parcela de cartão 7"), "a conta corrente 3".
+[[nodiscard]] QString NomeVenda(int AIdVenda);
+[[nodiscard]] QString NomeCartao(int ACodigo, int AIdVenda);
+[[nodiscard]] QString NomeConta(int AConta);
+
+// Nomeando(NomeVenda(AIdVenda), AAcao): every statement that locks a sale's row, whichever way it
+// takes it (SELECT ... WITH LOCK, "UPDATE VENDAS SET CODIGO = CODIGO", a guarded update, a trigger
+// that locks its sale), goes through it, so a conflict there reads "Outro terminal está gravando a
+// venda 12; tente de novo." and never the generic text.
+template <class F>
+decltype(auto) NomeandoVenda(int AIdVenda, F&& AAcao)
+{
+    return Nomeando(NomeVenda(AIdVenda), std::forward<F>(AAcao));
+}
+
 // Sale AIdVenda's row, locked in ATransacao (the connection's own transaction when null): false,
 // and nothing locked, when there is no such sale.
 [[nodiscard]] bool TravarVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda);
+
+// Several sales (a card batch's), by ascending id (duplicates once); those gone are skipped.
+void TravarVendas(Connection& AConexao, Transaction* ATransacao, QList<int> AVendas);
 
 // What hangs off sale AIdVenda, after the caller locked the sale: its sales order, the products
 // of its items (with AProdutos, for a stock return), its titles

@@ -1,5 +1,6 @@
 #include "core/caixa/TTravaCofre.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 
 bool TTravaCofre::TravarAberto(Connection& AConexao, Transaction* ATransacao, int ACofre, int AEmpresa)
@@ -11,6 +12,8 @@ bool TTravaCofre::TravarAberto(Connection& AConexao, Transaction* ATransacao, in
         trava.setTransaction(ATransacao);
     trava.param(QStringLiteral("CODIGO")).setInteger(ACofre);
     trava.param(QStringLiteral("ID_EMPRESA")).setInteger(AEmpresa);
-    trava.open();
-    return !trava.eof();
+    return TOrdemTravas::Nomeando(QStringLiteral("o cofre %1").arg(ACofre), [&] {
+        trava.open();
+        return !trava.eof();
+    });
 }

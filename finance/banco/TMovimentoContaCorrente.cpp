@@ -1,5 +1,6 @@
 #include "finance/banco/TMovimentoContaCorrente.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -71,7 +72,8 @@ void TMovimentoContaCorrente::MoverSaldo(int AConta, Currency ACredito, Currency
     q.param(QStringLiteral("DEBITO")).setCurrency(ADebito);
     q.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
     q.param(QStringLiteral("CODIGO")).setInteger(AConta);
-    q.execute();
+    // The balance's update locks the account's row when no step before took it.
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AConta), [&] { q.execute(); });
     if (q.rowsAffected() != 1)
         throw PlatformError(QStringLiteral("Conta bancária %1 não encontrada.").arg(AConta));
 }
@@ -86,7 +88,7 @@ bool TMovimentoContaCorrente::DebitarComSaldo(int AConta, Currency AValor)
     q.param(QStringLiteral("VALOR")).setCurrency(AValor);
     q.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
     q.param(QStringLiteral("CODIGO")).setInteger(AConta);
-    q.execute();
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AConta), [&] { q.execute(); });
     return q.rowsAffected() == 1;
 }
 

@@ -1,5 +1,6 @@
 #include "finance/banco/TSaldoContaCorrente.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -43,7 +44,7 @@ Currency TSaldoContaCorrente::RecalcularSaldo(int AConta)
                           .arg(kRegra));
     q.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
     q.param(QStringLiteral("CODIGO")).setInteger(AConta);
-    q.execute();
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AConta), [&] { q.execute(); });
     if (q.rowsAffected() != 1)
         throw contaInexistente(AConta);
     return q.field(QStringLiteral("SALDO")).asCurrency();

@@ -1,5 +1,9 @@
 #include "finance/cartao/TBaixaCartao.h"
 
+#include <algorithm>
+
+#include <QMap>
+
 #include "core/caixa/TOrdemTravas.h"
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "platform/db/Connection.h"
@@ -20,6 +24,89 @@ constexpr int kTentativas = 3;
 TDateTime agora()
 {
     return TDateTime::fromDateTime(Clock::now());
+}
+
+// A card row as read under its lock.
+struct TLinhaCartao
+{
+    int Codigo = 0;
+    int IdVenda = 0;
+    QString Documento;
+    Currency Valor;
+    Currency Tarifa;
+    QString Quitado;
+    // 0: none.
+    int Movimento = 0;
+    QString Lote;
+};
+
+// The company's card rows ACodigos in the one order of locks (TOrdemTravas): their sales first,
+// read without a lock and locked by ascending id, then the rows by ascending code, each read again
+// under its lock. A row gone meanwhile, or of another company, is left out; one that names another
+// sale now than the one locked is refused. A row or sale another terminal holds past the lock's
+// wait is told by name (a DbError lock conflict, for the caller's retry).
+QList<TLinhaCartao> travarLinhas(Connection& AConexao, int AEmpresa, QList<int> ACodigos)
+{
+    std::sort(ACodigos.begin(), ACodigos.end());
+    ACodigos.erase(std::unique(ACodigos.begin(), ACodigos.end()), ACodigos.end());
+    QMap<int, int> vendas;
+    Query venda(AConexao, QStringLiteral("SELECT COALESCE(IDVENDA, 0) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
+    for (const int codigo : ACodigos) {
+        venda.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        venda.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        venda.open();
+        if (!venda.eof())
+            vendas.insert(codigo, venda.field(0).asInteger());
+        venda.close();
+    }
+    TOrdemTravas::TravarVendas(AConexao, nullptr, vendas.values());
+    QList<TLinhaCartao> linhas;
+    Query linha(AConexao, QStringLiteral("SELECT COALESCE(IDVENDA, 0) AS IDVENDA, DOCUMENTO, VALOR, DESPESAS_CARTAO_VALOR,\n"
+                                         "  QUITADO, COALESCE(ID_MOVIMENTO_BANCO, 0) AS MOVIMENTO,\n"
+                                         "  LOTE_DOCUMENTO\n"
+                                         "FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
+                                         "WITH LOCK"));
+    for (auto i = vendas.cbegin(); i != vendas.cend(); ++i) {
+        linha.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        linha.param(QStringLiteral("CODIGO")).setInteger(i.key());
+        TOrdemTravas::Nomeando(TOrdemTravas::NomeCartao(i.key(), i.value()), [&] { linha.open(); });
+        if (linha.eof()) {
+            linha.close();
+            continue;
+        }
+        TLinhaCartao l;
+        l.Codigo = i.key();
+        l.IdVenda = linha.field(QStringLiteral("IDVENDA")).asInteger();
+        l.Documento = linha.field(QStringLiteral("DOCUMENTO")).asString();
+        l.Valor = linha.field(QStringLiteral("VALOR")).asCurrency();
+        l.Tarifa = linha.field(QStringLiteral("DESPESAS_CARTAO_VALOR")).asCurrency();
+        l.Quitado = linha.field(QStringLiteral("QUITADO")).asString().trimmed();
+        l.Movimento = linha.field(QStringLiteral("MOVIMENTO")).asInteger();
+        l.Lote = linha.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed();
+        linha.close();
+        if (l.IdVenda != i.value())
+            throw TErroCartao(QStringLiteral("A parcela de cartão %1 mudou de venda em outro terminal (era da venda %2, "
+                                             "agora é da venda %3): nada foi gravado. Atualize a lista.")
+                                  .arg(l.Codigo)
+                                  .arg(i.value())
+                                  .arg(l.IdVenda));
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+// Runs APostagem; a lock conflict it still raises (a row or sale held past the lock's wait, after
+// the tries) comes back as the refusal it is, naming the row: nothing was written.
+template <class F>
+decltype(auto) contandoConflito(F&& APostagem)
+{
+    try {
+        return APostagem();
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw TConflitoCartao(e.userText().isEmpty() ? e.mensagem() : e.userText());
+        throw;
+    }
 }
 
 } // namespace
@@ -55,30 +142,25 @@ void TBaixaCartao::exigirVendaVigente(int ACodigo)
 
 Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
 {
+    return contandoConflito([&] { return baixarTituloUmaVez(ABaixa); });
+}
+
+Currency TBaixaCartao::baixarTituloUmaVez(const TBaixaTituloCartao& ABaixa)
+{
     TransactionGuard guarda(FConexao);
-    Query linha(FConexao, QStringLiteral("SELECT DOCUMENTO, VALOR, QUITADO, ID_MOVIMENTO_BANCO FROM FIN_CARTAO\n"
-                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
-                                         "WITH LOCK"));
-    linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
-    linha.param(QStringLiteral("CODIGO")).setInteger(ABaixa.CODIGO);
-    try {
-        linha.open();
-    } catch (const DbError& e) {
-        if (e.isLockConflict())
-            throw TErroCartao(TOrdemTravas::TextoOcupado(QStringLiteral("este título")));
-        throw;
-    }
-    if (linha.eof())
+    // The row's sale, the row, then the account (the one order of locks).
+    const QList<TLinhaCartao> linhas = travarLinhas(FConexao, FOrigem.EMPRESA, {ABaixa.CODIGO});
+    if (linhas.isEmpty())
         throw TErroCartao(kRegistroNaoEncontrado);
-    if (linha.field(QStringLiteral("QUITADO")).asString() == u"SIM")
+    const TLinhaCartao& linha = linhas.first();
+    if (linha.Quitado == u"SIM")
         throw TErroCartao(QStringLiteral("Documento já foi baixado"));
     exigirVendaVigente(ABaixa.CODIGO);
     // The duplicate guard: a row credits the bank once.
-    if (!linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
+    if (linha.Movimento > 0)
         throw TErroCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
-    const QString documento = linha.field(QStringLiteral("DOCUMENTO")).asString();
-    const Currency liquido = linha.field(QStringLiteral("VALOR")).asCurrency() - ABaixa.DESPESAS_CARTAO_VALOR;
-    linha.close();
+    const QString documento = linha.Documento;
+    const Currency liquido = linha.Valor - ABaixa.DESPESAS_CARTAO_VALOR;
     // The bank gets what the row records as received ("Valor Recebido"): one figure, whether
     // or not it is the value less the fee.
     const Currency recebido = ABaixa.VALOR_PAGO;
@@ -138,7 +220,7 @@ void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)
     Query q(FConexao, QStringLiteral("SELECT COALESCE(SALDO, 0) AS SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO\n"
                                      "WITH LOCK"));
     q.param(QStringLiteral("CODIGO")).setInteger(AConta);
-    q.open();
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AConta), [&] { q.open(); });
     if (q.eof())
         throw TErroCartao(QStringLiteral("Conta corrente não encontrada!"));
     if (q.field(QStringLiteral("SALDO")).asCurrency() - AValor < Currency(0))
@@ -165,26 +247,21 @@ void TBaixaCartao::VerificarEstornoDoMovimento(int AMovimento)
 
 void TBaixaCartao::EstornarTitulo(int ACodigo)
 {
+    contandoConflito([&] { estornarTituloUmaVez(ACodigo); });
+}
+
+void TBaixaCartao::estornarTituloUmaVez(int ACodigo)
+{
     TransactionGuard guarda(FConexao);
-    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO FROM FIN_CARTAO\n"
-                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
-                                         "WITH LOCK"));
-    linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
-    linha.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
-    try {
-        linha.open();
-    } catch (const DbError& e) {
-        if (e.isLockConflict())
-            throw TErroCartao(QStringLiteral("Este título está sendo alterado em outro terminal. Tente novamente."));
-        throw;
-    }
-    if (linha.eof())
+    // The row's sale, the row, then the account (the one order of locks), as the sale's
+    // cancellation takes them.
+    const QList<TLinhaCartao> linhas = travarLinhas(FConexao, FOrigem.EMPRESA, {ACodigo});
+    if (linhas.isEmpty())
         throw TErroCartao(kRegistroNaoEncontrado);
-    if (linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
+    if (linhas.first().Movimento <= 0)
         throw TErroCartao(kMovimentoNaoEncontrado);
-    const int movimento = linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
-    const QString lote = linha.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed();
-    linha.close();
+    const int movimento = linhas.first().Movimento;
+    const QString lote = linhas.first().Lote;
 
     // Decided here, under the row's lock, from what is stored (never from a list that may be
     // stale): a title settled in a batch shares the batch's one bank credit, which only the
@@ -227,13 +304,15 @@ TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
     // Another terminal moved the same account and committed while this posting waited:
     // everything here was rolled back, and a new try starts from the committed balance.
     TResultadoLoteCartao r;
-    retryOnConflict(
-        FConexao,
-        [&] {
-            r = baixarLoteUmaVez(ALote);
-            return true;
-        },
-        kTentativas);
+    contandoConflito([&] {
+        retryOnConflict(
+            FConexao,
+            [&] {
+                r = baixarLoteUmaVez(ALote);
+                return true;
+            },
+            kTentativas);
+    });
     return r;
 }
 
@@ -302,42 +381,41 @@ TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALot
     const int selecionados = static_cast<int>(ALote.Codigos.size());
 
     TransactionGuard guarda(FConexao);
-    // Each selected row locked and read as it stands: the company's, still open, of a sale in
-    // force (or of none). One another terminal holds is not ours to settle.
+    // In the one order of locks: the rows' sales, the rows by ascending code, then the account.
+    // Each row read as it stands under its lock: the company's, still open, of a sale in force (or
+    // of none). One another terminal holds ends the whole batch, told by name (never taken for a
+    // row settled or of another company).
     struct TLinhaLote
     {
         int Codigo = 0;
         Currency Valor;
         Currency Liquido;
     };
+    QMap<int, TLinhaCartao> travadas;
+    for (const TLinhaCartao& l :
+         travarLinhas(FConexao, FOrigem.EMPRESA, QList<int>(ALote.Codigos.begin(), ALote.Codigos.end())))
+        travadas.insert(l.Codigo, l);
     QList<TLinhaLote> linhas;
-    Query linha(FConexao, QStringLiteral("SELECT VALOR, DESPESAS_CARTAO_VALOR, QUITADO FROM FIN_CARTAO\n"
-                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
-                                         "WITH LOCK"));
+    QList<int> foraDeVigor;
     Query vigente(FConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_FIN_CARTAO_VIGENTE WHERE CODIGO = :CODIGO"));
+    // The shares follow the grid's order, as the dialog showed them.
     for (const int codigo : ALote.Codigos) {
-        linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
-        linha.param(QStringLiteral("CODIGO")).setInteger(codigo);
-        try {
-            linha.open();
-        } catch (const DbError& e) {
-            if (!e.isLockConflict())
-                throw;
-            continue;
-        }
-        const bool aberta = !linha.eof() && linha.field(QStringLiteral("QUITADO")).asString().trimmed() == u"NAO";
-        const Currency valor = linha.eof() ? Currency() : linha.field(QStringLiteral("VALOR")).asCurrency();
-        const Currency tarifa = linha.eof() ? Currency() : linha.field(QStringLiteral("DESPESAS_CARTAO_VALOR")).asCurrency();
-        linha.close();
-        if (!aberta)
+        const auto l = travadas.constFind(codigo);
+        if (l == travadas.cend() || l->Quitado != u"NAO")
             continue;
         vigente.param(QStringLiteral("CODIGO")).setInteger(codigo);
         vigente.open();
         const bool daVendaVigente = vigente.field(0).asInteger() > 0;
         vigente.close();
         if (daVendaVigente)
-            linhas.append({codigo, valor, valor - tarifa});
+            linhas.append({codigo, l->Valor, l->Valor - l->Tarifa});
+        else
+            foraDeVigor << codigo;
     }
+    if (!foraDeVigor.isEmpty())
+        throw TErroCartao(QStringLiteral("Baixa em lote cancelada: a venda da parcela de cartão %1 não está mais concluída "
+                                         "(cancelada ou denegada em outro terminal). Atualize a lista.")
+                              .arg(foraDeVigor.first()));
     if (linhas.size() != selecionados)
         throw TErroCartao(QStringLiteral("Baixa em lote cancelada: %1 dos %2 títulos selecionados já estavam baixados ou "
                                          "são de outra empresa. Atualize a lista.")
@@ -426,19 +504,37 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
 {
     int estornados = 0;
-    retryOnConflict(
-        FConexao,
-        [&] {
-            estornados = estornarLoteUmaVez(ALote);
-            return true;
-        },
-        kTentativas);
+    contandoConflito([&] {
+        retryOnConflict(
+            FConexao,
+            [&] {
+                estornados = estornarLoteUmaVez(ALote);
+                return true;
+            },
+            kTentativas);
+    });
     return estornados;
 }
 
 int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
 {
     TransactionGuard guarda(FConexao);
+    // In the one order of locks, as a cancellation of one of its sales takes them: the rows'
+    // sales, the rows by ascending code, then the account.
+    QList<int> codigos;
+    {
+        Query q(FConexao, QStringLiteral("SELECT CODIGO FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
+        q.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+        q.param(QStringLiteral("MOVIMENTO")).setInteger(ALote.Movimento);
+        for (q.open(); !q.eof(); q.next())
+            codigos << q.field(0).asInteger();
+    }
+    for (const TLinhaCartao& l : travarLinhas(FConexao, FOrigem.EMPRESA, codigos))
+        // Settled again, alone or in another batch, since it was read: not this batch's to reverse.
+        if (l.Movimento != ALote.Movimento)
+            throw TErroCartao(QStringLiteral("Estorno em lote cancelado: a parcela de cartão %1 mudou em outro terminal. "
+                                             "Atualize a lista.")
+                                  .arg(l.Codigo));
     // The batch's credit leaves the account as a single title's does: not below zero.
     VerificarEstornoDoMovimento(ALote.Movimento);
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"

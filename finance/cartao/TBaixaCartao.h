@@ -32,6 +32,14 @@ public:
     using PlatformError::PlatformError;
 };
 
+// A row or sale another terminal held past the lock's wait, named ("Outro terminal está gravando
+// a venda 12; tente de novo."): nothing was written, and the windows tell it as it is.
+class TConflitoCartao : public TErroCartao
+{
+public:
+    using TErroCartao::TErroCartao;
+};
+
 // Who posts: the session's company, the logged-in user and the terminal's name.
 struct TOrigemBaixaCartao
 {
@@ -84,9 +92,10 @@ public:
 
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
-    // Locks the company's row first. Refused: "Registro não encontrado!", "Documento já foi
-    // baixado" (settled meanwhile), "Outro terminal está gravando este título; tente de novo."
-    // (a lock conflict, TOrdemTravas::TextoOcupado), "Já existe lançamento bancário para este documento!" (the
+    // Locks the row's sale, the company's row, then the account (the one order of locks).
+    // Refused: "Registro não encontrado!", "Documento já foi baixado" (settled meanwhile), "Outro
+    // terminal está gravando a parcela de cartão 7 da venda 12; tente de novo." (a lock conflict
+    // on the sale, the row or the account, named by TOrdemTravas::TextoOcupado), "Já existe lançamento bancário para este documento!" (the
     // row already holds a movement), MensagemVendaNaoVigente (the row's sale is not in force:
     // VIEW_FIN_CARTAO_VIGENTE). Writes the row ('SIM', 'APROVADA', net = VALOR - fee, VALOR_PAGO
     // the amount received), one credit of the amount received (VALOR_PAGO, the figure the row
@@ -114,15 +123,20 @@ public:
     [[nodiscard]] static QList<Currency> RepartirValorBanco(const QList<Currency>& ALiquidos,
                                                             const QList<Currency>& AValores, Currency ATotal);
     // Every selected row of the company still open and of a sale in force (or of none), locked
-    // and each written with its share of the bank amount as received (VALOR_PAGO,
+    // in the one order of locks (the rows' sales, the rows by ascending code, the account) and
+    // each written with its share of the bank amount as received (VALOR_PAGO,
     // RepartirValorBanco), then one credit of the bank amount and the balance. When fewer rows
     // can be settled than were selected everything rolls back: "Baixa em lote cancelada: N dos M
-    // títulos selecionados já estavam baixados ou são de outra empresa. Atualize a lista.".
+    // títulos selecionados já estavam baixados ou são de outra empresa. Atualize a lista."; a row
+    // whose sale left force meanwhile names it; a row or sale another terminal holds past the
+    // lock's wait ends it, told by name ("Outro terminal está gravando a venda 12; ...").
     TResultadoLoteCartao BaixarLote(const TBaixaLoteCartao& ALote);
     // The batch of the company's row ACodigo: its movement, document, rows and amount.
     // "Movimento bancário não encontrado!" when the row holds none or it is gone; "Este título
     // não faz parte de uma baixa em lote. Atualize a lista." when the stored row has no batch.
     [[nodiscard]] TLoteCartao LerLote(int ACodigo);
+    // Locks the rows' sales, the rows by ascending code, then the account, as a cancellation of
+    // one of its sales takes them; a conflict is told by name, nothing changed.
     // Every row of the company holding the batch's movement back to open (nothing received), the
     // movement removed and the balance down by its value, refused as a single reversal is ("Movimento bancário
     // não encontrado!", "Conta corrente não encontrada!", "Saldo insuficiente na conta
@@ -130,6 +144,8 @@ public:
     int EstornarLote(const TLoteCartao& ALote);
 
 private:
+    Currency baixarTituloUmaVez(const TBaixaTituloCartao& ABaixa);
+    void estornarTituloUmaVez(int ACodigo);
     TResultadoLoteCartao baixarLoteUmaVez(const TBaixaLoteCartao& ALote);
     int estornarLoteUmaVez(const TLoteCartao& ALote);
     void antesDeConfirmar() const;

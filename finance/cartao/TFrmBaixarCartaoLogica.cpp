@@ -170,6 +170,9 @@ bool TFrmBaixarCartaoLogica::Baixar(TCampoBaixaCartao& AFoco)
     Currency banco;
     try {
         banco = FPostagem.BaixarTitulo(b);
+    } catch (const TConflitoCartao& e) {
+        TSistemaMensagens::Avisar(e.mensagem());
+        return false;
     } catch (const std::exception& e) {
         TSistemaMensagens::Informar(QStringLiteral("Erro ao baixar documento"), TClassificacaoErro::Mensagem(e));
         return false;
@@ -217,6 +220,9 @@ bool TFrmBaixarCartaoLogica::Estornar()
         return false;
     try {
         FPostagem.EstornarTitulo(CODIGO);
+    } catch (const TConflitoCartao& e) {
+        TSistemaMensagens::Avisar(e.mensagem());
+        return false;
     } catch (const std::exception& e) {
         TSistemaMensagens::Informar(QStringLiteral("Erro ao estornar documento"), TClassificacaoErro::Mensagem(e));
         return false;

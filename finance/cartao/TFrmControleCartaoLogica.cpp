@@ -110,6 +110,9 @@ bool TFrmControleCartaoLogica::BaixarLote(const QList<int>& ALinhas,
     b.ValorBanco = lote.ValorBanco;
     try {
         FPostagem.BaixarLote(b);
+    } catch (const TConflitoCartao& e) {
+        TSistemaMensagens::Avisar(e.mensagem());
+        return false;
     } catch (const std::exception& e) {
         TSistemaMensagens::Informar(QStringLiteral("Erro ao baixar em lote"), TClassificacaoErro::Mensagem(e));
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/caixa/TOrdemTravas.h"
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "core/caixa/TSaldoCaixa.h"
@@ -58,7 +59,7 @@ void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId, int AEmpresa)
     Query q(FConexao, sql);
     q.param(QStringLiteral("ID")).setInteger(AId);
     q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-    q.open();
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AId), [&] { q.open(); });
     if (q.eof())
         throw PlatformError(recusa);
 }
@@ -167,8 +168,11 @@ void TPostagemMovimentacao::Executar(const TDadosMovimentacao& ADados)
             return true;
         });
     } catch (const DbError& e) {
+        // Told naming the register, safe or account another terminal holds (TOrdemTravas).
         if (e.isLockConflict())
-            throw PlatformError(QStringLiteral("Outro terminal está movimentando esta conta. Tente novamente."));
+            throw PlatformError(e.userText() != DbError::TextoRegistroEmUso && !e.userText().isEmpty()
+                                    ? e.userText()
+                                    : QStringLiteral("Outro terminal está movimentando esta conta. Tente novamente."));
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
@@ -144,6 +145,6 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     grava.param(QStringLiteral("CODIGO")).setInteger(aVenda);
     soma.close();
     venda.close();
-    grava.execute();
+    TOrdemTravas::NomeandoVenda(aVenda, [&] { grava.execute(); });
     transacao.commit();
 }

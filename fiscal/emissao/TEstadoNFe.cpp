@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TSituacaoVenda.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/venda/VocabularioVenda.h"
@@ -18,7 +19,7 @@ TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
                                     "NFE_PROTOCOLO_DENEGACAO FROM VENDAS WHERE CODIGO = :CODIGO")
                          + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
-    q.open();
+    TOrdemTravas::NomeandoVenda(venda, [&] { q.open(); });
     if (q.isEmpty())
         return {};
     TEstadoNFe::TLeitura l = TEstadoNFe::DaLinha(q);

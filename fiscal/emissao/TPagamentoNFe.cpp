@@ -1,5 +1,6 @@
 #include "fiscal/emissao/TPagamentoNFe.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -77,7 +78,7 @@ TVendaPagamento LerVenda(TdmConexao& conexao, int venda, bool travar)
                            "CARTAO_TPBANDEIRA, FINALIDADE, VLR_IS FROM VENDAS WHERE CODIGO = :V")
                 + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("V")).setInteger(venda);
-    q.open();
+    TOrdemTravas::NomeandoVenda(venda, [&] { q.open(); });
     TVendaPagamento v;
     if (q.isEmpty())
         return v;

@@ -534,7 +534,7 @@ int TTransmissaoNFe::numerar()
     Query venda(FConexao.DBConexao,
                 QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     venda.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
-    venda.open();
+    TOrdemTravas::NomeandoVenda(FinVenda, [&] { venda.open(); });
     int numero = venda.field(0).asInteger();
     venda.close();
     if (numero < 1) {
@@ -933,7 +933,7 @@ void TTransmissaoNFe::escreverAntecipado(NotaFiscal& nota)
     q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
     q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
     q.param(QStringLiteral("ANTERIOR")).setString(FChaveEscrita);
-    q.execute();
+    TOrdemTravas::NomeandoVenda(FVenda.CODIGO, [&] { q.execute(); });
     if (q.rowsAffected() != 1)
         throw InvalidOperationError(ChaveAlterada());
     guarda.commit();
@@ -1137,7 +1137,7 @@ bool TTransmissaoNFe::lancarEFechar()
     TransactionGuard guarda(FConexao.DBConexao);
     Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-    trava.open();
+    TOrdemTravas::NomeandoVenda(FVenda.CODIGO, [&] { trava.open(); });
     trava.close();
     // Then, in the one order of locks, its order and its titles before the register or the bank
     // account the payment goes into.
@@ -1316,7 +1316,7 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
                                    "TRIM(COALESCE(NFE_PROTOCOLOUSO, '')) = ''"));
             q.param(QStringLiteral("CHAVE")).setString(FChaveEscrita);
             q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
-            q.execute();
+            TOrdemTravas::NomeandoVenda(FinVenda, [&] { q.execute(); });
             guarda.commit();
             return TChavePendente::Livre;
         }

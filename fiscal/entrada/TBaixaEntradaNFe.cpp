@@ -142,7 +142,7 @@ std::optional<bool> TBaixaEntradaNFe::TravarCompra(Connection& aConexao, int aCo
 {
     Query q(aConexao, QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C WITH LOCK"));
     q.param(QStringLiteral("C")).setInteger(aCompra);
-    q.open();
+    TOrdemTravas::Nomeando(QStringLiteral("a compra %1").arg(aCompra), [&] { q.open(); });
     if (q.isEmpty())
         return std::nullopt;
     return q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
@@ -432,15 +432,19 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
         // terminal before this point is seen here, one being paid makes this wait, and none is
         // paid after it until the commit.
         Query pagas(FConexao, QStringLiteral("SELECT CODIGO, COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(VALOR_PAGO, 0) "
-                                             "AS PAGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID WITH LOCK"));
+                                             "AS PAGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID ORDER BY CODIGO WITH LOCK"));
         pagas.param(QStringLiteral("ID")).setInteger(aCompra);
         int abertas = 0;
         bool paga = false;
-        for (pagas.open(); !pagas.eof(); pagas.next()) {
-            paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
-                   || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
-            ++abertas;
-        }
+        // By ascending code (the one order of locks), each locked as it is fetched: told by name
+        // when another terminal holds one, whichever fetch meets it.
+        TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] {
+            for (pagas.open(); !pagas.eof(); pagas.next()) {
+                paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
+                       || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
+                ++abertas;
+            }
+        });
         pagas.close();
         if (paga) {
             r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});

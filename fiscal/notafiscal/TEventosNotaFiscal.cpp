@@ -251,7 +251,7 @@ void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QStrin
                                              "COALESCE(NFE_SITUACAOSEFAZ, '')) = 0"));
             u.param(QStringLiteral("MARCA")).setString(QStringLiteral(" [Carta de Correção Enviada]"));
             u.param(QStringLiteral("C")).setInteger(ADocumento.CODIGO);
-            u.execute();
+            TOrdemTravas::NomeandoVenda(ADocumento.CODIGO, [&] { u.execute(); });
             return true;
         });
     } catch (const std::exception& falha) {

@@ -12,6 +12,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/notafiscal/JanelaEventoNFe.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "platform/db/Query.h"
@@ -89,7 +90,7 @@ void TFrmNFeCancelar::BtnOkClick()
         Query u(FConexao, QStringLiteral("UPDATE VENDAS SET CANCELAMENTO_MOTIVO = :M WHERE CODIGO = :C"));
         u.param(QStringLiteral("M")).setString(dbMemoJustificar->toPlainText().left(255));
         u.param(QStringLiteral("C")).setInteger(FCodigoVenda);
-        u.execute();
+        TOrdemTravas::NomeandoVenda(FCodigoVenda, [&] { u.execute(); });
     } catch (const std::exception& e) {
         FailureLog::reportCurrent(QStringLiteral("TFrmNFeCancelar.BtnOkClick"));
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));

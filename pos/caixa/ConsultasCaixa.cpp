@@ -6,6 +6,7 @@
 
 #include "core/caixa/TSaldoCaixa.h"
 #include "core/caixa/TTravaCofre.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -84,8 +85,10 @@ std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATran
         return q;
     };
     if (!cofre) {
-        auto q = abrir(QStringLiteral("SELECT COALESCE(SALDO, 0) FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"
-                                      " AND EMPRESA = :EMPRESA") + trava);
+        auto q = TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(ACodigo), [&] {
+            return abrir(QStringLiteral("SELECT COALESCE(SALDO, 0) FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"
+                                        " AND EMPRESA = :EMPRESA") + trava);
+        });
         if (q->eof())
             return std::nullopt;
         return q->field(0).asCurrency();
@@ -143,7 +146,7 @@ void LancarBanco(Connection& AConexao, Transaction& ATransacao, const TMovimento
     saldo.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
     saldo.param(QStringLiteral("CODIGO")).setInteger(AMovimento.CTA_CORRENTE);
     saldo.param(QStringLiteral("EMPRESA")).setInteger(AMovimento.EMPRESA);
-    saldo.execute();
+    TOrdemTravas::Nomeando(TOrdemTravas::NomeConta(AMovimento.CTA_CORRENTE), [&] { saldo.execute(); });
     if (saldo.rowsAffected() == 0)
         throw PlatformError(QStringLiteral("Falha ao atualizar saldo do banco!"));
 }

@@ -126,7 +126,7 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarNFe(int aIDVend
     Query trava(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(ID_CAIXA, 0), EMPRESA FROM VENDAS WHERE CODIGO = :V "
                                                    "WITH LOCK"));
     trava.param(QStringLiteral("V")).setInteger(aIDVenda);
-    trava.open();
+    TOrdemTravas::NomeandoVenda(aIDVenda, [&] { trava.open(); });
     if (trava.eof())
         return TResultado::Inexistente;
     const int caixaDaVenda = trava.field(0).asInteger();

@@ -247,7 +247,9 @@ TfrmAberturaCaixaLogica::TResultadoGravacao TfrmAberturaCaixaLogica::GravarAbert
         Checkpoint::reach(QStringLiteral("abertura.confirmada"));
         const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
             // The origin's balance again, locked until the commit, now that the operator confirmed:
-            // a safe closed meanwhile is not found, and takes nothing.
+            // a safe closed meanwhile is not found, and takes nothing. The safe or account comes
+            // before the register here, against the order of locks, because the register is the
+            // row this transaction inserts: no other terminal can hold it or wait for it.
             if (AValor > Currency()) {
                 const auto disponivel =
                     ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, OrigemID, FEmpresa);

@@ -1,5 +1,6 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -345,25 +346,27 @@ const QString TRecebiveisVenda::MensagemCartaoBaixado =
 
 void TRecebiveisVenda::exigirCartoesEmAberto(int idVenda)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT IIF(%1, 1, 0) FROM FIN_CARTAO "
-                                               "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK")
+    // Each card row of the sale locked by ascending code (the one order of locks, after the sale's
+    // row the callers hold, so none comes or goes meanwhile) and read as it is now. One another
+    // terminal holds past the lock's wait is told by name, never taken for one settled.
+    Query codigos(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
+                                                     "ORDER BY CODIGO"));
+    codigos.param(QStringLiteral("E")).setInteger(empresa());
+    codigos.param(QStringLiteral("V")).setInteger(idVenda);
+    QList<int> linhas;
+    for (codigos.open(); !codigos.eof(); codigos.next())
+        linhas << codigos.field(0).asInteger();
+    codigos.close();
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT IIF(%1, 1, 0) FROM FIN_CARTAO WHERE CODIGO = :C WITH LOCK")
                                     .arg(TUtilitarios::CondicaoCartaoBaixado()));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    try
+    for (const int codigo : linhas)
     {
-        for (q.open(); !q.eof(); q.next())
-        {
-            if (q.field(0).asInteger() == 1)
-                throw InvalidOperationError(MensagemCartaoBaixado);
-        }
-    }
-    catch (const DbError& e)
-    {
-        // The office is settling one of them right now: its commit decides.
-        if (e.isLockConflict())
+        q.param(QStringLiteral("C")).setInteger(codigo);
+        TOrdemTravas::Nomeando(TOrdemTravas::NomeCartao(codigo, idVenda), [&] { q.open(); });
+        const bool baixada = !q.eof() && q.field(0).asInteger() == 1;
+        q.close();
+        if (baixada)
             throw InvalidOperationError(MensagemCartaoBaixado);
-        throw;
     }
 }
 
@@ -481,7 +484,7 @@ void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& 
     inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
     valor(q.param(QStringLiteral("X")));
     q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.execute();
+    TOrdemTravas::NomeandoVenda(idVenda, [&] { q.execute(); });
     if (q.rowsAffected() != 1)
         throw InvalidOperationError(TTravaVenda::MensagemMudou(idVenda));
     reescreverClienteTitulos(idVenda, idCliente);

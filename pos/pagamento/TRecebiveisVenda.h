@@ -114,8 +114,9 @@ public:
     void ExcluirReceber(int idVenda);
     // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
     // settled (its money is in the bank) is never deleted: InvalidOperationError
-    // MensagemCartaoBaixado and nothing deleted. Checkpoint "pagamento.cartao.excluida" before
-    // the commit.
+    // MensagemCartaoBaixado and nothing deleted; a row another terminal holds past the lock's wait
+    // is told by name ("Outro terminal está gravando a parcela de cartão 7 da venda 12; ..."), a
+    // lock conflict. Checkpoint "pagamento.cartao.excluida" before the commit.
     void ExcluirCartao(int idVenda);
     // The card rows of one card transaction of the sale (its NSU, empty for none), likewise: the
     // sale's other cards stay.
@@ -167,7 +168,8 @@ private:
     void gravarCliente(int idVenda, int idCliente, const QString& coluna, const std::function<void(Parameter&)>& valor);
     // The customer of the sale's titles rewritten, or the refusals of GravarClienteForma.
     void reescreverClienteTitulos(int idVenda, int idCliente);
-    // Locks the sale's card rows; raises MensagemCartaoBaixado when one is settled or being settled.
+    // Locks the sale's card rows by ascending code; raises MensagemCartaoBaixado when one is settled,
+    // and a lock conflict naming the row when another terminal holds one past the lock's wait.
     void exigirCartoesEmAberto(int idVenda);
     [[nodiscard]] Field Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const;
 

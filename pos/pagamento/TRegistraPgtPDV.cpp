@@ -162,7 +162,7 @@ bool TRegistraPgtPDV::Postar(int idVenda)
     // and then fails on the conflict, or finds the movements written.
     Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
     trava.param(QStringLiteral("V")).setInteger(idVenda);
-    trava.execute();
+    TOrdemTravas::NomeandoVenda(idVenda, [&] { trava.execute(); });
     if (trava.rowsAffected() == 0 || VendaTemPostagem(idVenda) || !CarregarVenda(idVenda))
         return false;
     // Its titles before the register and the bank account, in the one order of locks: the down

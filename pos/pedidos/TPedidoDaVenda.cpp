@@ -1,6 +1,7 @@
 #include "pos/pedidos/TPedidoDaVenda.h"
 
 #include "core/TSituacaoVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -89,7 +90,7 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     trava.setTransaction(ATransacao);
     trava.param(QStringLiteral("P")).setInteger(APedido);
     trava.param(QStringLiteral("E")).setInteger(AEmpresa);
-    trava.open();
+    TOrdemTravas::Nomeando(QStringLiteral("o pedido %1").arg(APedido), [&] { trava.open(); });
     if (trava.isEmpty())
         return t;
     t.Existe = true;

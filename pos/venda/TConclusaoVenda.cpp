@@ -67,7 +67,7 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
     // fails on the conflict or finds the movements written.
     Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
     trava.param(QStringLiteral("V")).setInteger(aIDVenda);
-    trava.execute();
+    TOrdemTravas::NomeandoVenda(aIDVenda, [&] { trava.execute(); });
     if (trava.rowsAffected() == 0)
         return TFinal::Inexistente;
     // Then what hangs off it, before any register (the one order of locks): its order, billed

@@ -1253,7 +1253,7 @@ void TFrmPDVLogica::SelecionarVendedor()
     try {
         v.edit();
         v.setValue(QStringLiteral("ID_VENDEDOR"), codigo > 0 ? QVariant(codigo) : QVariant());
-        v.post();
+        TOrdemTravas::NomeandoVenda(VendaID(), [&] { v.post(); });
         TextoVendedor = QStringLiteral("Vendedor:") + nome;
     } catch (const std::exception& e) {
         if (v.isEditing())
@@ -1308,7 +1308,7 @@ void TFrmPDVLogica::AtualizarTotais()
     u.param(QStringLiteral("COFINS")).setCurrency(total("VALORCOFINS"));
     u.param(QStringLiteral("ICMS")).setCurrency(total("VALORICMS"));
     u.param(QStringLiteral("ID")).setInteger(venda);
-    u.execute();
+    TOrdemTravas::NomeandoVenda(venda, [&] { u.execute(); });
     c.close();
     // A sale that left the open state keeps the totals it was issued with: the change this
     // belongs to rolls back whole.
@@ -1832,7 +1832,7 @@ bool TFrmPDVLogica::GravarPagamento(int aIDVenda, const TPagamento& p)
         valor("PIX", p.PIX);
         valor("TOTAL", FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency());
         q.param(QStringLiteral("V")).setInteger(aIDVenda);
-        q.execute();
+        TOrdemTravas::NomeandoVenda(aIDVenda, [&] { q.execute(); });
         return q.rowsAffected() == 1;
     });
     if (ok)

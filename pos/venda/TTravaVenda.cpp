@@ -1,5 +1,6 @@
 #include "pos/venda/TTravaVenda.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
@@ -18,7 +19,7 @@ bool TTravaVenda::NoEstado(Connection& AConexao, int AIDVenda, const QStringList
     q.param(QStringLiteral("V")).setInteger(AIDVenda);
     for (qsizetype i = 0; i < AEstados.size(); ++i)
         q.param(QStringLiteral("E%1").arg(i)).setString(AEstados.at(i));
-    q.execute();
+    TOrdemTravas::NomeandoVenda(AIDVenda, [&] { q.execute(); });
     return q.rowsAffected() == 1;
 }
 

@@ -29,6 +29,10 @@
 //         received in full into register 1 today ("Baixar"), or reversed ("Estornar", its question
 //         answered yes). Prints "BAIXADO" / "ESTORNADO" once committed, or "RECUSADO", then
 //         "MENSAGEM <text>" for each message the window showed.
+//     zavo_postagem_financeira <database> janela-cartao <card code> estornar-lote
+//         The card browser ("Controle de Cartão") as its user drives it: the lists read, the settled
+//         row of that code chosen and "Estornar" on its batch, the question answered yes. Prints
+//         "ESTORNADO" once committed, or "RECUSADO", then "MENSAGEM <text>" for each message shown.
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -40,9 +44,11 @@
 #include <QStringList>
 
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
 #include "finance/cartao/TBaixaCartao.h"
+#include "finance/cartao/TFrmControleCartaoLogica.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
 #include "finance/pagar/TBaixaContaPagar.h"
@@ -199,6 +205,29 @@ int janelaReceber(const QStringList& args)
     return 0;
 }
 
+int janelaCartao(const QStringList& args)
+{
+    TSessaoEmpresa empresa;
+    empresa.DefinirEmpresaAtiva(1);
+    TSessaoUsuario usuario;
+    usuario.IniciarSessao(1, QStringLiteral("ADMIN"), QString());
+    MensagensDaJanela tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    TOrigemBaixaCartao origem;
+    origem.EMPRESA = 1;
+    origem.ID_USUARIO = 1;
+    origem.NOME_TERMINAL = QStringLiteral("CX02");
+    TFrmControleCartaoLogica janela(dmConexao->DBConexao, origem);
+    janela.Postagem().DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    janela.AtualizarCartoes();
+    const bool gravou = janela.EstornarLote(janela.Quitados().rowOfKey(args.at(2).toInt()));
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(gravou ? QStringLiteral("ESTORNADO") : QStringLiteral("RECUSADO"));
+    for (const QString& texto : tela.textos)
+        DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    return 0;
+}
+
 // The settlement of a payable (P = TBaixaContaPagar) or a receivable (TBaixaContaReceber).
 template <class P>
 int baixa(const QStringList& args)
@@ -244,6 +273,13 @@ int main(int argc, char** argv)
             return 2;
         }
         return DriverCarga::executar(args, [&args] { return janelaReceber(args); });
+    }
+    if (modo == u"janela-cartao") {
+        if (args.size() < 4 || args.at(3) != u"estornar-lote") {
+            std::fputs("uso: zavo_postagem_financeira <banco> janela-cartao <codigo> estornar-lote\n", stderr);
+            return 2;
+        }
+        return DriverCarga::executar(args, [&args] { return janelaCartao(args); });
     }
     if (modo == u"mover") {
         if (args.size() < 5) {

@@ -169,7 +169,7 @@ TEST_F(ServidorBaixaCartao, SingleRacingABatchCreditsOnce)
         TBaixaCartao(c, origem()).BaixarTitulo(t);
     });
     // Whether it waited on the lock or came after the commit, it is refused.
-    EXPECT_TRUE(b == TOrdemTravas::TextoOcupado(QStringLiteral("este título")) ||
+    EXPECT_TRUE(b == TOrdemTravas::TextoOcupado(TOrdemTravas::NomeCartao(2, 0)) ||
                 b == u"Documento já foi baixado")
         << b.toStdString();
     EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));

@@ -123,7 +123,9 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
     const std::function<void(TPostagemMovimentacao&)> mover = [&d](TPostagemMovimentacao& p) { p.Executar(d); };
     const auto [primeiro, segundo] = ServidorFinanceiro::aoMesmoTempo<TPostagemMovimentacao>(mover, mover);
     EXPECT_EQ(primeiro, QStringLiteral("OK"));
-    EXPECT_TRUE(segundo == u"OK" || segundo == u"Outro terminal está movimentando esta conta. Tente novamente.")
+    // Held past the wait, told naming the register or safe the other terminal holds.
+    EXPECT_TRUE(segundo == u"OK" || segundo.startsWith(u"Outro terminal está gravando o caixa 7;") ||
+                segundo.startsWith(u"Outro terminal está gravando o cofre "))
         << segundo.toStdString();
     // The totals are the movements that committed, whichever they were: each is a supply the safe
     // gave register 7, as the counter counts it.

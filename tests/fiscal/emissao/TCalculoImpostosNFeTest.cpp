@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Errors.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
@@ -164,6 +169,35 @@ TEST_F(TotaisNFeBanco, SimplesNacionalWithReform)
     EXPECT_EQ(coluna(v, "VLR_BASE_IBS_CBS"), dinheiro("31.48"));
 
     EXPECT_THROW(calculo.AtualizarTotais(v + 1000), PlatformError);
+    EXPECT_FALSE(calculo.CalculandoImpostos());
+}
+
+// Another terminal holds the sale's row past the lock's wait: the totals' write is refused naming
+// the sale (still a lock conflict for the callers that try again), and the stored totals stay.
+TEST_F(TotaisNFeBanco, NadaPresoNaEsperaHeldSaleIsToldByName)
+{
+    const int v = venda(3, "NAO");
+    const Currency antes = coluna(v, "TOTAL_NF");
+    Connection outra;
+    outra.open(banco.banco().params());
+    Transaction segura(outra);
+    segura.start();
+    Query trava(outra, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+    trava.setTransaction(&segura);
+    trava.param(QStringLiteral("V")).setInteger(v);
+    trava.open();
+    trava.close();
+    TCalculoImpostosNFe calculo(dm.DBConexao);
+    try {
+        calculo.AtualizarTotais(v);
+        ADD_FAILURE() << "written over a held sale";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockConflict());
+        EXPECT_EQ(e.userText(), TOrdemTravas::TextoOcupado(TOrdemTravas::NomeVenda(v)));
+    }
+    segura.rollback();
+    outra.close();
+    EXPECT_EQ(coluna(v, "TOTAL_NF"), antes);
     EXPECT_FALSE(calculo.CalculandoImpostos());
 }
 

@@ -289,6 +289,51 @@ TEST_F(BaixaEntrada, DeleteNeverTakesAPaidPayable)
               QStringLiteral("0/0/2OUTRA"));
 }
 
+// Another terminal holds the purchase or one of its payables (the last by code, which the
+// deletion meets only after fetching the others) past the lock's wait: the deletion is refused
+// naming what is held, never with the generic "registro em uso", and nothing goes.
+TEST_F(BaixaEntrada, NadaPresoNaEsperaHeldRowOfTheDeletionIsToldByName)
+{
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const QString restam = QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C) || '/' || (SELECT COUNT(*) "
+                                          "FROM COMPRAS_ITENS WHERE CODIGO = :C) || '/' || (SELECT COUNT(*) FROM "
+                                          "FIN_CTAPAGAR WHERE IDCOMPRA = :C) FROM RDB$DATABASE");
+    ASSERT_GE(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"), {{"C", compra}}), 2);
+    const QString antes = valor(restam, {{"C", compra}});
+    const struct
+    {
+        const char* nome;
+        const char* sql;
+        QString texto;
+    } travas[] = {
+        {"the purchase", "SELECT CODIGO FROM COMPRAS WHERE CODIGO = :C WITH LOCK",
+         QStringLiteral("Outro terminal está gravando a compra %1; tente de novo.").arg(compra)},
+        {"its last payable", "SELECT CODIGO FROM FIN_CTAPAGAR WHERE CODIGO = (SELECT MAX(CODIGO) FROM FIN_CTAPAGAR "
+                             "WHERE IDCOMPRA = :C) WITH LOCK",
+         QStringLiteral("Outro terminal está gravando uma parcela a pagar da compra %1; tente de novo.").arg(compra)},
+    };
+    for (const auto& t : travas) {
+        SCOPED_TRACE(t.nome);
+        Connection outra;
+        outra.open(banco.banco().params());
+        Transaction segura(outra);
+        segura.start();
+        Query trava(outra, QString::fromUtf8(t.sql));
+        trava.setTransaction(&segura);
+        trava.param(QStringLiteral("C")).setInteger(compra);
+        trava.open();
+        ASSERT_FALSE(trava.eof());
+        trava.close();
+        const TResultadoBaixa r = baixa.Excluir(compra, 1);
+        segura.rollback();
+        outra.close();
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(textos(r).contains(t.texto)) << textos(r).toStdString();
+        EXPECT_EQ(valor(restam, {{"C", compra}}), antes);
+    }
+    EXPECT_TRUE(baixa.Excluir(compra, 1).Ok);
+}
+
 class ServidorBaixaEntrada : public BaixaEntrada
 {
 protected:

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "pos/pagamento/TCodigoPix.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
 #include "pos/pagamento/TFrmReceberChequePDVLogica.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
 
 namespace {
@@ -210,6 +212,46 @@ TEST_F(PgtoPDVTeste, AClearingThatFailsKeepsTheStoredTotals)
     EXPECT_TRUE(logica->LimparPagamentos());
     EXPECT_EQ(logica->FRecebido, Currency());
     EXPECT_EQ(somaCartoes(), Currency());
+}
+
+// Another terminal holds the sale's row, or one of its card rows, past the lock's wait: clearing
+// the payments is refused naming what is held (never the generic "registro em uso", and a card
+// row held is never taken for one settled in the office), and the stored payments stay.
+TEST_F(PgtoPDVTeste, NadaPresoNaEsperaVendaSeguraDitaPeloNome)
+{
+    valorDigitado = dinheiro("30");
+    logica->ReceberDebito();
+    ASSERT_EQ(somaCartoes(), dinheiro("30"));
+    const int cartao = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CARTAO WHERE IDVENDA = :V"), {{"V", venda}});
+
+    const struct
+    {
+        const char* nome;
+        const char* sql;
+        QString texto;
+    } travas[] = {
+        {"the sale", "SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK",
+         QStringLiteral("Outro terminal está gravando a venda %1; tente de novo.").arg(venda)},
+        {"its card row", "SELECT CODIGO FROM FIN_CARTAO WHERE IDVENDA = :V WITH LOCK",
+         QStringLiteral("Outro terminal está gravando a parcela de cartão %1 da venda %2; tente de novo.").arg(cartao).arg(venda)},
+    };
+    for (const auto& t : travas) {
+        SCOPED_TRACE(t.nome);
+        Connection outra;
+        outra.open(banco.banco().params());
+        outra.defaultTransaction().start();
+        Query trava(outra, QString::fromUtf8(t.sql));
+        trava.param(QStringLiteral("V")).setInteger(venda);
+        trava.open();
+        EXPECT_FALSE(logica->LimparPagamentos());
+        outra.defaultTransaction().rollback();
+        outra.close();
+
+        EXPECT_TRUE(ultimaMensagem().contains(t.texto)) << ultimaMensagem().toStdString();
+        EXPECT_FALSE(ultimaMensagem().contains(TRecebiveisVenda::MensagemCartaoBaixado)) << ultimaMensagem().toStdString();
+        EXPECT_EQ(logica->FDebito, dinheiro("30"));
+        EXPECT_EQ(somaCartoes(), dinheiro("30"));
+    }
 }
 
 TEST_F(PgtoPDVTeste, TheDetailMemoAndTheBoxes)
