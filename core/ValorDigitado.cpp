@@ -54,3 +54,8 @@ QString ValorDigitado::RecusaDinheiro(const QString& aTexto)
 {
     return lerNaoNegativo(aTexto, kCasasDinheiro).error;
 }
+
+QString ValorDigitado::RecusaTaxa(const QString& aTexto)
+{
+    return lerNaoNegativo(aTexto, Currency::CasasDecimais).error;
+}

@@ -29,5 +29,7 @@ namespace ValorDigitado {
 // What LerDinheiro would tell about the text, without telling it; empty when it reads (for a
 // window whose logic hands its messages to the window).
 [[nodiscard]] QString RecusaDinheiro(const QString& aTexto);
+// The same for a rate (LerTaxa).
+[[nodiscard]] QString RecusaTaxa(const QString& aTexto);
 
 } // namespace ValorDigitado

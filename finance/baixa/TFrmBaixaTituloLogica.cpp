@@ -171,6 +171,14 @@ QList<Currency> TFrmBaixaTituloLogica::entradasCalculo() const
 
 void TFrmBaixaTituloLogica::AtualizarValoresBaixa()
 {
+    // A text that does not read as an amount (or a negative one) is left as typed: F4 then tells
+    // it and puts the focus on it, and nothing is recomputed as if it were 0.
+    for (const QString* t : {&DESCONTO, &DESPESAS_JUROS})
+        if (!ValorDigitado::RecusaTaxa(*t).isEmpty())
+            return;
+    for (const QString* t : {&DESPESAS_MULTA, &DESPESAS_CARTORIO, &DESPESAS_BOLETO, &VALOR_PAGO})
+        if (!ValorDigitado::RecusaDinheiro(*t).isEmpty())
+            return;
     if (entradasCalculo() != FEntradasCalculadas) {
         CalcularValoresBaixa();
         return;

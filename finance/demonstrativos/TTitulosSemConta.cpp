@@ -1,6 +1,7 @@
 #include "finance/demonstrativos/TTitulosSemConta.h"
 
 #include "core/TSistemaMensagens.h"
+#include "core/TfrmUniversal.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -44,6 +45,13 @@ bool TTitulosSemConta::Atribuir(int ALinha, const QString& AConta)
     }
     const QString etiqueta = FTitulos->field(ALinha, QStringLiteral("TABELA")).asString().trimmed();
     const QString tabela = etiqueta == u"PAGAR" ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+    // Giving a title its entry edits the title: the right its own window asks, as it stands now.
+    if (!TfrmUniversal::TemPermissaoCodigo(etiqueta == u"PAGAR" ? QStringLiteral("FrmContaPagar")
+                                                                 : QStringLiteral("FrmContaReceber"),
+                                           QStringLiteral("ALTERAR"))) {
+        TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para alterar registros."));
+        return false;
+    }
     const int codigo = FTitulos->field(ALinha, QStringLiteral("CODIGO")).asInteger();
     const int conta = AConta.trimmed().toInt();
     bool gravado = false;

@@ -65,8 +65,9 @@ QString TFrmContaReceberLogica::SqlAbertos()
 
 QString TFrmContaReceberLogica::SqlBaixados()
 {
+    // Received as every reader counts it: a counter's down payment only once its sale posted it.
     return QStringList{QStringLiteral("SELECT * FROM FIN_CTARECEBER"), QStringLiteral("WHERE"),
-                       QStringLiteral("QUITADO = 'SIM'"), QStringLiteral("AND"), QStringLiteral("EMPRESA=:EMPRESA"),
+                       TUtilitarios::CondicaoReceberRecebido(), QStringLiteral("AND"), QStringLiteral("EMPRESA=:EMPRESA"),
                        QStringLiteral("AND"), QStringLiteral("CLIENTE=:IDCLIENTE"),
                        QStringLiteral("ORDER BY DATA_PAGTO DESC")}
         .join(u'\n');

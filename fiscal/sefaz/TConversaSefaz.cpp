@@ -299,6 +299,9 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
     const QString faixa = AInicial == AFinal ? QStringLiteral("o número %1").arg(seis(AInicial))
                                              : QStringLiteral("os números %1 a %2").arg(seis(AInicial), seis(AFinal));
     QString falha;
+    // A previous request's answer is never read as this one's (a failure before the engine clears it).
+    resposta.cStat = 0;
+    resposta.xMotivo.clear();
     try {
         ANFe.WebServices().Inutiliza(digitos(ACNPJ), AJustificativa, AAno, AModelo, ASerie, AInicial, AFinal);
     } catch (const std::exception& e) {

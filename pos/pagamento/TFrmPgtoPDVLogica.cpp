@@ -267,6 +267,14 @@ void TFrmPgtoPDVLogica::ReceberPIX()
         return;
     }
     FPIX += v;
+    // The PIX paid is the sale's at once: a cheque, card or instalment written after it counts it
+    // against the total, and the screen reopened finds it.
+    try {
+        TRecebiveisVenda(FConexao).GravarPIX(FIDVenda, FPIX);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("O PIX de R$ %1 foi confirmado, mas não foi gravado na venda: %2")
+                                    .arg(v.toText(2), QString::fromUtf8(e.what())));
+    }
     const int usuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
     TGerenciadorLog::LogarSistema(usuario, QStringLiteral("PDV"), QStringLiteral("FrmPgtoPDV"),
                                   QStringLiteral("PIX_CONFIRMADO"),

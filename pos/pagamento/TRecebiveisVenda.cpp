@@ -432,6 +432,17 @@ void TRecebiveisVenda::descartar(int idVenda)
     q.execute();
 }
 
+void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = :P WHERE CODIGO = :V"));
+    q.param(QStringLiteral("P")).setCurrency(valor.arredondarABNT(2));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+    guarda.commit();
+}
+
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)
 {
     TransactionGuard guarda(FConexao.FDTransacao);

@@ -130,6 +130,10 @@ public:
     // transaction when one is open, else in one of its own. Raises on a failure, and as
     // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
+    // Records the PIX the payment screen confirmed (its running sum AValor) on the sale, under the
+    // sale's lock while it takes payments, so that every row written after it counts it against
+    // the total. Raises as DescartarPagamentos does when the sale takes no payments any more.
+    void GravarPIX(int idVenda, Currency valor);
     // The same clearing, for the settlement of a sale the cashier gave up and for a denial
     // (TResolucaoVendaNFCe): inside the caller's transaction, which holds the sale's row locked in
     // the state it settles the sale from, before the outcome leaves that state (or, a denial,

@@ -315,6 +315,17 @@ TEST_F(FinancasComoForam, ATitleTakesAnAnalyticEntryAndOlderOnesAreAssignedWhere
     TTitulosSemConta lista(dm.DBConexao, 1);
     lista.Abrir();
     ASSERT_EQ(lista.Titulos().rowCount(), 2);
+    {
+        // A user without the right to edit payables gives none an entry.
+        inserirUsuario(2, QStringLiteral("ANA"), QStringLiteral("OPERADOR"), 1);
+        usuario.IniciarSessao(2, QStringLiteral("ANA"), QStringLiteral("ana"));
+        EXPECT_FALSE(lista.Atribuir(0, QStringLiteral("283")));
+        EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Você não tem permissão para alterar registros.")))
+            << ultimaMensagem().toStdString();
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+        lista.Abrir();
+        ASSERT_EQ(lista.Titulos().rowCount(), 2);
+    }
     EXPECT_FALSE(lista.Atribuir(0, QStringLiteral("5")));
     ASSERT_TRUE(lista.Atribuir(0, QStringLiteral("283")));
     ASSERT_EQ(lista.Titulos().rowCount(), 1);
@@ -348,6 +359,34 @@ TEST_F(FinancasComoForam, ASettlementStoresWhatItShowsAndItsRemainderCountsTheDi
             tela.answer(true);
             EXPECT_FALSE(l.Baixar(foco));
             EXPECT_EQ(foco, TCampoBaixa::DataPagamento);
+        }
+    }
+    // A charge typed so that it does not read as an amount is left as typed, and F4 refuses it on
+    // its field: never settled as if it were 0.
+    {
+        const struct
+        {
+            const char* juros;
+            const char* multa;
+            TCampoBaixa campo;
+        } casos[] = {{"2%", "", TCampoBaixa::Juros}, {"", "5,0O", TCampoBaixa::Multa}, {"", "-5", TCampoBaixa::Multa}};
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.juros) + "/" + c.multa);
+            TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+            ASSERT_TRUE(l.Abrir(pagar));
+            l.IniciarBaixa();
+            l.DESPESAS_JUROS = QString::fromUtf8(c.juros);
+            l.DESPESAS_MULTA = QString::fromUtf8(c.multa);
+            l.AtualizarValoresBaixa();
+            EXPECT_EQ(l.DESPESAS_JUROS, QString::fromUtf8(c.juros));
+            EXPECT_EQ(l.DESPESAS_MULTA, QString::fromUtf8(c.multa));
+            tela.answer(true);
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            EXPECT_FALSE(l.Baixar(foco));
+            EXPECT_EQ(foco, c.campo);
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE CODIGO = :C AND QUITADO = 'SIM'"),
+                                   {{"C", pagar}}),
+                      0);
         }
     }
     // 10 % off, 90 paid: nothing left, no remainder offered.

@@ -483,9 +483,9 @@ TEST_F(BalcaoCobraODevido, NoDialogWritesAPaymentAboveWhatIsOwed)
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", v}}), 0);
     }
 
-    // The payment screen's own F5 on rows a second screen wrote meanwhile: with the card gone, the
-    // cheque of 60 and a PIX of 30 confirmed here; another screen adds a cheque of 40 (the rows
-    // pay the total); this screen, re-reading the rows, refuses F5 and names its key.
+    // A PIX confirmed on the payment screen is the sale's at once: with the card gone, the cheque
+    // of 60 and a PIX of 30 confirmed here, a cheque of 40 another screen types is refused at its
+    // write (the PIX counted), and this screen, reopened, still holds the PIX and is owed 10.
     TFrmPgtoPDVLogica pg(dm);
     pg.Dialogos.PIX = [](int, const QString&, Currency) { return true; };
     pg.Dialogos.Recebimento = [](const QString&, bool, const QString&, Currency) {
@@ -495,13 +495,17 @@ TEST_F(BalcaoCobraODevido, NoDialogWritesAPaymentAboveWhatIsOwed)
     ASSERT_TRUE(pg.Carregar(v));
     pg.PagarPIX();
     EXPECT_EQ(pg.FPIX, Currency(30));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_PIX FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              QStringList{QStringLiteral("30")});
     chequeDigitado(Currency(40), v, "40", TSaida::Gravar);
-    ASSERT_TRUE(chequeGravado) << ultimaMensagem().toStdString();
-    pg.ReabrirVenda();
-    pg.ConcluirPagamento();
-    EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Aberta);
-    EXPECT_EQ(ultimaMensagem(), pg.MensagemAcimaDoTotal(Currency(130)));
-    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("(F11)")));
+    EXPECT_FALSE(chequeGravado);
+    EXPECT_EQ(ultimaMensagem(), TRecebiveisVenda::MensagemAcimaDoTotal(Currency(130), Currency(100)));
+    TFrmPgtoPDVLogica reaberta(dm);
+    ASSERT_TRUE(reaberta.Carregar(v));
+    reaberta.ReabrirVenda();
+    EXPECT_EQ(reaberta.FPIX, Currency(30));
+    reaberta.ConcluirPagamento();
+    EXPECT_EQ(reaberta.Resultado, TFrmPgtoPDVLogica::TResultado::Aberta);
 }
 
 // "/" weighs the current item again keeping what was agreed on it: the price typed with "+", the
