@@ -9,11 +9,7 @@
 #include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 
-namespace {
-
-// The sale's row of NFE_ENVIO_EM_CURSO, committed once, so that every turn is a lock on a row both
-// sides see.
-void CriarLinha(Connection& AConexao, int AVenda)
+void TVezVenda::CriarLinha(Connection& AConexao, int AVenda)
 {
     Transaction t(AConexao);
     t.start();
@@ -31,8 +27,6 @@ void CriarLinha(Connection& AConexao, int AVenda)
             throw;
     }
 }
-
-} // namespace
 
 QString TVezVenda::Texto(TAcao AAcao)
 {

@@ -61,6 +61,9 @@ public:
     static void RegistrarDono(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao);
     // The terminal this program runs as (the session's terminal, else the connection's name).
     [[nodiscard]] static QString TerminalAtual();
+    // The sale's row of NFE_ENVIO_EM_CURSO, committed once (in a transaction of its own), so that
+    // every turn is a lock on a row both sides see: the counter's and lists' turn and the NF-e's send.
+    static void CriarLinha(Connection& AConexao, int AVenda);
 
 private:
     TMensagensAdiadas FMensagens; // declared first: ends after the turn

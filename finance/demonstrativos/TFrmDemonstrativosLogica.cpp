@@ -24,11 +24,13 @@ const QString SqlFilial = QStringLiteral(
 
 // Every figure of the window adds the sales in force (VIEW_VENDAS_VIGENTES, the one definition
 // of which sales count) of the chosen company, by their issue date. "Lucro Bruto" is the income
-// statement's: the sales less the cost of the goods as its cost line counts it, the period's
-// posted purchases by their total (VIEW_COMPRAS_LANCADAS).
+// statement's: the sales less the cost of the goods as its cost line (line 4 of ESTRUTURA_DRE)
+// counts it, the period's posted purchases by their total (VIEW_COMPRAS_LANCADAS) whose entry
+// belongs to that line.
 const QString SqlVendas = QStringLiteral(
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(V.TOTAL_NF), 0) AS TOTAL_NF, "
     "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE((SELECT SUM(C.TOTAL_NF) FROM VIEW_COMPRAS_LANCADAS C "
+    "  JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = C.ID_PLANO_CONTAS AND P.ID_DRE = 4 "
     "  WHERE C.EMPRESA = :EMPRESA AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM), 0) AS LUCRO_BRUTO, "
     "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
     "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");

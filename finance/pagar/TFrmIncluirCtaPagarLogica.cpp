@@ -30,6 +30,7 @@ TFrmIncluirCtaPagarLogica::TFrmIncluirCtaPagarLogica(Connection& AConexao, int A
 void TFrmIncluirCtaPagarLogica::Novo()
 {
     FCodigo = 0;
+    FDaCompra = false;
     DATA = Clock::today();
     VENCIMENTO = DATA.addDays(30);
     QUITADO = QStringLiteral("NAO");
@@ -49,7 +50,8 @@ void TFrmIncluirCtaPagarLogica::Novo()
 bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
 {
     Query q(FConexao, QStringLiteral("SELECT DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR, FORNECEDOR,\n"
-                                     "  ID_PLANO_CONTA, HISTORICO, OBSERVACAO, QUITADO, PROTESTOSTATUS, EMPRESA, TIPO\n"
+                                     "  ID_PLANO_CONTA, HISTORICO, OBSERVACAO, QUITADO, PROTESTOSTATUS, EMPRESA, TIPO,\n"
+                                     "  IIF(COALESCE(IDCOMPRA, 0) > 0 AND TRIM(COALESCE(ORIGEM, '')) <> 'FRETE', 1, 0) AS DA_COMPRA\n"
                                      "FROM FIN_CTAPAGAR WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
     q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
     q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
@@ -72,6 +74,7 @@ bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
     PROTESTOSTATUS = q.field(QStringLiteral("PROTESTOSTATUS")).asString();
     EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
     TIPO = q.field(QStringLiteral("TIPO")).asString();
+    FDaCompra = q.field(QStringLiteral("DA_COMPRA")).asInteger() == 1;
     const QString motivo = TTravaTitulo::MotivoFechado(QUITADO);
     if (!motivo.isEmpty()) {
         FCodigo = 0;
@@ -146,7 +149,7 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
     const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaPagar::Valor;
-    if (!ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
+    if ((!FDaCompra || !ID_PLANO_CONTA.trimmed().isEmpty()) && !ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
         caixa(MensagemContaAnalitica);
         return TCampoEntradaPagar::PlanoConta;
     }

@@ -72,4 +72,7 @@ private:
     Connection& FConexao;
     int FEmpresa = 0;
     int FCodigo = 0;
+    // The title edited is a purchase's goods: the purchase counts its money, so an entry is asked
+    // only if typed.
+    bool FDaCompra = false;
 };

@@ -30,6 +30,7 @@ const std::vector<std::pair<QString, QString>>& TFrmIncluirCtaReceberLogica::Sta
 void TFrmIncluirCtaReceberLogica::Novo(int ACliente)
 {
     FCodigo = 0;
+    FDaVenda = false;
     DATA = Clock::today();
     VENCIMENTO = DATA.addDays(30);
     QUITADO = QStringLiteral("NAO");
@@ -46,7 +47,7 @@ bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
 {
     Query q(FConexao, QStringLiteral("SELECT CODIGO, DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR,\n"
                                      "  CLIENTE, VENDEDOR, ID_PLANO_CONTA, HISTORICO, PROTESTOSTATUS, OBSERVACAO,\n"
-                                     "  QUITADO, EMPRESA, ESPECIE\n"
+                                     "  QUITADO, EMPRESA, ESPECIE, COALESCE(IDVENDA, 0) AS IDVENDA\n"
                                      "FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
     q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
@@ -70,6 +71,7 @@ bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
     QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
     EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
     ESPECIE = q.field(QStringLiteral("ESPECIE")).asString();
+    FDaVenda = q.field(QStringLiteral("IDVENDA")).asInteger() > 0;
     const QString motivo = TTravaTitulo::MotivoFechado(QUITADO);
     if (!motivo.isEmpty()) {
         FCodigo = 0;
@@ -118,7 +120,8 @@ TCampoEntradaReceber TFrmIncluirCtaReceberLogica::Salvar()
     const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaReceber::Valor;
-    if (!TFrmIncluirCtaPagarLogica::ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
+    if ((!FDaVenda || !ID_PLANO_CONTA.trimmed().isEmpty())
+        && !TFrmIncluirCtaPagarLogica::ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
         TSistemaMensagens::Informar(TFrmIncluirCtaPagarLogica::MensagemContaAnalitica);
         return TCampoEntradaReceber::PlanoConta;
     }

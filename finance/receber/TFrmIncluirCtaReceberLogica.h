@@ -73,4 +73,6 @@ private:
     Connection& FConexao;
     int FEmpresa = 0;
     int FCodigo = 0;
+    // The title edited is a sale's: the sale counts its money, so an entry is asked only if typed.
+    bool FDaVenda = false;
 };

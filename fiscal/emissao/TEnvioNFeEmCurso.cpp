@@ -19,33 +19,12 @@ const QString MensagemOcupada = QStringLiteral(
     "A NF-e desta venda está sendo transmitida ou alterada em outro terminal. Aguarde o fim da operação e tente "
     "de novo.");
 
-// The sale's row, committed once, so that every turn after the first is a lock on a row both
-// sides see.
-void CriarLinha(Connection& conexao, int venda)
-{
-    Transaction t(conexao);
-    t.start();
-    Query q(conexao, QStringLiteral("INSERT INTO NFE_ENVIO_EM_CURSO (ID_VENDA) SELECT :V FROM RDB$DATABASE WHERE NOT "
-                                    "EXISTS (SELECT 1 FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V)"));
-    q.setTransaction(&t);
-    q.param(QStringLiteral("V")).setInteger(venda);
-    try {
-        q.execute();
-        t.commit();
-    } catch (const DbError& e) {
-        // Another terminal made it at the same moment.
-        t.rollback();
-        if (!e.isUniqueKeyViolation() && !e.isLockConflict())
-            throw;
-    }
-}
-
 } // namespace
 
 TEnvioNFeEmCurso::TEnvioNFeEmCurso(Connection& aConexao, int aVenda, const QString& aTerminal)
     : FTransacao(aConexao)
 {
-    CriarLinha(aConexao, aVenda);
+    TVezVenda::CriarLinha(aConexao, aVenda);
     const qint64 limite = qint64(qMax(1, aConexao.params().lockTimeoutSeconds)) * 1000;
     // A save that held the turn and committed answers a conflict at once: the turn is asked again.
     constexpr int Tentativas = 5;
@@ -111,7 +90,7 @@ void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
                 throw ETransmissaoEmCurso(MensagemOcupada);
             throw;
         }
-        CriarLinha(aConexao, aVenda);
+        TVezVenda::CriarLinha(aConexao, aVenda);
         ++vez;
     }
     throw ETransmissaoEmCurso(MensagemOcupada);

@@ -337,10 +337,17 @@ QString TFrmPDVLogica::MensagemSemPreco(const QString& aDescricao, const QString
         .arg(aDescricao, aReferencia);
 }
 
-bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
+bool TFrmPDVLogica::RecusarSePagamentoIniciado()
 {
     if (!FPagamentoIniciado)
         return false;
+    // A sale that left the open state elsewhere (the office authorised or settled it) is told as
+    // the change's lock would find it, and leaves the screen: its payments are no longer the
+    // cashier's to clear.
+    if (VendaID() > 0 && TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()).STATUS != u"ABERTO") {
+        ReabrirTabela();
+        return true;
+    }
     TSistemaMensagens::Avisar(TextoPagamentoIniciadoItem, QStringLiteral("Pagamento já foi iniciado"));
     return true;
 }

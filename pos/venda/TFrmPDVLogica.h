@@ -408,7 +408,7 @@ private:
     bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);
     bool DevolverERemoverItem(int aItem);
     void RecarregarVenda();
-    [[nodiscard]] bool RecusarSePagamentoIniciado() const;
+    [[nodiscard]] bool RecusarSePagamentoIniciado();
 
     TdmConexao& FConexao;
     std::unique_ptr<TModuloPDV> FModulo;

@@ -2,7 +2,8 @@
 // server of 1366x768 (xvfb-run, the xcb platform), run once without a window manager and once
 // under one (com-gerenciador-janelas.sh), keyboard only. After the first start and the login:
 // the register opened at the sale screen; a supplier registered, F5 saving it (a 5000-character
-// name stopped at its column); a payable given that supplier by F8 and settled from the register,
+// name stopped at its column); a payable given that supplier by F8, refused by F5 until F8 gives it
+// an analytic entry of the chart of accounts, and settled from the register,
 // first refused, then confirmed, when it would leave the drawer negative; F7 printing the NF-e
 // of the NF-e list on the computer's printer (the queue of a private print server, its job read
 // back as text); the receivables statement previewed, its layout stable, exported to PDF while
@@ -229,8 +230,34 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         EXPECT_TRUE(fornecedor->Nome().startsWith(QStringLiteral("ATACADO SUL"))) << fornecedor->Nome().toStdString();
         EXPECT_TRUE(TabAte(janela, QStringLiteral("edtValor"), 30));
         Digitar(QStringLiteral("74,10"));
+        Depois(Qt::Key_F5);
+    });
+    // Without an entry of the chart of accounts F5 is refused: the message names F8 and leaves the
+    // keyboard on "Plano de Contas", where F8 finds the analytic entry of the goods bought.
+    roteiro.esperar(QStringLiteral("CaixaMensagemPadrao"), [](QWidget* janela) {
+        QString texto;
+        for (const QLabel* rotulo : janela->findChildren<QLabel*>())
+            texto += rotulo->text() + u' ';
+        EXPECT_TRUE(texto.contains(QStringLiteral("Plano de Contas (F8 pesquisa)"))) << texto.toStdString();
+        Depois(Qt::Key_Return);
+    });
+    roteiro.esperar(QStringLiteral("FrmIncluirCtaPagar"), [](QWidget* janela) {
+        auto* plano = janela->findChild<TEditCodigoPesquisa*>(QStringLiteral("edtPlanoConta"));
+        ASSERT_NE(plano, nullptr);
+        // The keyboard back in the box once the message closed (a guard, not a time).
+        EXPECT_TRUE(QTest::qWaitFor([plano] { return QApplication::focusWidget() == plano->CaixaCodigo(); }, 20000));
+        Depois(Qt::Key_F8);
+    });
+    roteiro.esperar(QStringLiteral("FrmPesquisa"), [](QWidget*) {
+        Digitar(QStringLiteral("COMPRA DE MERCADORIAS"));
+        Pressionar(Qt::Key_Return);
+    });
+    roteiro.esperar(QStringLiteral("FrmIncluirCtaPagar"), [](QWidget* janela) {
+        auto* plano = janela->findChild<TEditCodigoPesquisa*>(QStringLiteral("edtPlanoConta"));
+        ASSERT_NE(plano, nullptr);
+        EXPECT_EQ(plano->Nome().trimmed(), QStringLiteral("FORNECEDORES - COMPRA DE MERCADORIAS"));
         FotografarJanela(janela, pasta(), QStringLiteral("3-conta-a-pagar.png"));
-        Pressionar(Qt::Key_F5);
+        Depois(Qt::Key_F5);
     });
 
     // The settlement speaks of payment and starts at the amount due. F4: the drawer holds
@@ -387,7 +414,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         baixar->setFocus(Qt::TabFocusReason);
         Pressionar(Qt::Key_Space);
         titulo = LinhasNaSessao(QStringLiteral("SELECT P.DOCUMENTO, SUBSTRING(F.NOME FROM 1 FOR 16), P.QUITADO, "
-                                               "P.VALOR_PAGO FROM FIN_CTAPAGAR P JOIN CAD_FORNECEDOR F "
+                                               "P.VALOR_PAGO, P.ID_PLANO_CONTA FROM FIN_CTAPAGAR P JOIN CAD_FORNECEDOR F "
                                                "ON F.CODIGO = P.FORNECEDOR"));
         movimento = LinhasNaSessao(QStringLiteral("SELECT TIPO_MOVIMENTO, ESPECIE, VLR_DEBITO FROM CAIXA_MOVIMENTO "
                                                   "WHERE TIPO_MOVIMENTO = 'PAGAMENTO'"));
@@ -441,7 +468,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     // The supplier's column holds 255 characters: the name stopped there, and was saved by F5.
     EXPECT_EQ(fornecedor, QStringLiteral("255|ATACADO SUL LTDA"));
     EXPECT_EQ(cliente, QStringLiteral("MARIA DA SILVA"));
-    EXPECT_EQ(titulo, QStringLiteral("DUP-77/1|ATACADO SUL LTDA|SIM|74,1"));
+    EXPECT_EQ(titulo, QStringLiteral("DUP-77/1|ATACADO SUL LTDA|SIM|74,1|229"));
     EXPECT_EQ(movimento, QStringLiteral("PAGAMENTO|DINHEIRO|74,1"));
     EXPECT_EQ(abasDepoisF7, abasAntesF7);
     // The DANFE's job, as the printer received it: the document's access key in its text.

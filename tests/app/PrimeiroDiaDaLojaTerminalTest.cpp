@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "core/TEstadoMensagensLog.h"
+#include "core/TPrimeiroAdministrador.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
+#include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDV.h"
@@ -50,6 +52,13 @@ protected:
                                 "CONF_ESTOQUENEGATIVO, NFE_SERIE, NFE_SEQUENCIA, NFCE_SEQUENCIA, NFCE_SERIE) VALUES "
                                 "(1, 'MERCEARIA SAO JORGE LTDA', 'SAO JORGE', '11.222.333/0001-81', 'SP', 'SIM', 1, 0, "
                                 "0, '1')"));
+        // The owner, made at the first start as its administrator (user 1): both computers log in as him.
+        TSenhaUsuario::DefinirIteracoes(1000);
+        TPrimeiroAdministrador dono;
+        dono.Nome = QStringLiteral("Jorge Lima");
+        dono.Usuario = QStringLiteral("jorge");
+        dono.Senha = dono.ConfirmaSenha = QStringLiteral("Balcao 2026");
+        ASSERT_EQ(dono.Gravar(FConexao), 1);
         FDm.DBConexao.open(FParams);
         FAnterior = dmConexao;
         dmConexao = &FDm;
@@ -65,6 +74,7 @@ protected:
         if (FDm.DBConexao.isOpen())
             FDm.DBConexao.close();
         dmConexao = FAnterior;
+        TSenhaUsuario::DefinirIteracoes(0);
         TesteServidor::TearDown();
     }
 

@@ -39,6 +39,9 @@ public:
             if (!FTerminou.wait_for(trava, limite, [this] { return FFim; })) {
                 std::fprintf(stderr, "%s: no progress in %d minutes; a window was left waiting\n", FNome.c_str(),
                              static_cast<int>(limite.count()));
+                // The failures reported so far (which window came unexpected, and what it said)
+                // are still in the buffer of standard output: _Exit would drop them.
+                std::fflush(nullptr);
                 std::_Exit(1);
             }
         });

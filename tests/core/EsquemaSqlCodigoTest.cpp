@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TVezAtualizacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -66,6 +67,12 @@ TEST(SqlDoCodigo, PreparingReportsWhatIsMissing)
 TEST(SqlDoCodigo, EveryStatementOfTheProgramPrepares)
 {
     TestDatabase db;
+    {
+        // The upgrade's turn makes its own table the first time a computer takes it.
+        TVezAtualizacao vez(db.params(), QStringLiteral("TESTE"));
+        ASSERT_TRUE(vez.Tomar(std::chrono::seconds(5), {}));
+        vez.Liberar();
+    }
     const char* const pastas[] = {"app", "core", "catalogue", "pos", "fiscal", "finance", "platform", "nfe"};
     int preparados = 0;
     for (const char* pasta : pastas) {

@@ -89,8 +89,9 @@ public:
     // cheque received in the office. Deleting it from the dialog is refused.
     std::pair<QString, std::function<void()>> tituloRecebidoExcluido()
     {
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, TIPO_NF, NOME_TERMINAL, EMISSAO)"
-                                " VALUES (70, 1, 'ABERTO', 'SAIDA', 'PDV', :T, '2025-07-31')"),
+        // A sale of 50, which the cheque pays.
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, TIPO_NF, NOME_TERMINAL, EMISSAO,"
+                                " TOTAL_NF) VALUES (70, 1, 'ABERTO', 'SAIDA', 'PDV', :T, '2025-07-31', 50)"),
                  {{"T", terminal}});
         TFrmReceberChequePDVLogica dialogo(dm);
         dialogo.FIDVenda = 70;

@@ -15,7 +15,12 @@ inline int FecharCaixaDoOperador(TdmConexao& ADm)
     logica.AoCriar();
     logica.LimparCampos();
     logica.CarregarDados();
-    logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", logica.SaldoCalculado);
+    // The cash counted is what the drawer should hold; a drawer that owes (a refund paid out of
+    // a register with less cash in it) holds nothing, and the difference is justified.
+    const Currency contado = logica.SaldoCalculado < Currency() ? Currency() : logica.SaldoCalculado;
+    logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", contado);
+    if (contado != logica.SaldoCalculado)
+        logica.Justificativa = QStringLiteral("Estorno pago com a gaveta vazia");
     const int caixa = logica.FIdCaixa;
     return caixa > 0 && logica.FecharCaixa() ? caixa : 0;
 }

@@ -14,6 +14,14 @@ namespace {
 // How long a modal window may wait for the keyboard before the script gives up on it.
 constexpr qint64 kLimiteAtivacaoMs = 60000;
 
+void Fechar(QWidget* janela)
+{
+    if (auto* dialogo = qobject_cast<QDialog*>(janela))
+        dialogo->reject();
+    else
+        janela->close();
+}
+
 } // namespace
 
 RoteiroModal::RoteiroModal()
@@ -53,10 +61,8 @@ void RoteiroModal::verificar()
                                                            : std::string("none"))
                           << ")";
             FUltima = janela;
-            if (auto* dialogo = qobject_cast<QDialog*>(janela))
-                dialogo->reject();
-            else
-                janela->close();
+            FForaDoRoteiro = true;
+            Fechar(janela);
         }
         return;
     }
@@ -65,8 +71,13 @@ void RoteiroModal::verificar()
     const bool proximo = !FPassos.empty() && FPassos.front().nome == janela->objectName();
     // A window already handled that comes back on top (a window it opened has closed) is the
     // same window going on with its work: a step runs only when the script names it next.
-    if (!proximo && std::find(FVistas.begin(), FVistas.end(), janela) != FVistas.end())
+    if (!proximo && std::find(FVistas.begin(), FVistas.end(), janela) != FVistas.end()) {
+        // Off the script, such a window waits for keys no step will press: closed, so that the
+        // code path unwinds and the test ends with its failures instead of waiting on a screen.
+        if (FForaDoRoteiro)
+            Fechar(janela);
         return;
+    }
     FVistas.push_back(janela);
     if (!proximo) {
         // What the window says, so that the failure tells why it appeared.
@@ -78,10 +89,8 @@ void RoteiroModal::verificar()
                       << (FPassos.empty() ? std::string(" (script finished)")
                                           : " (expected " + FPassos.front().nome.toStdString() + ")")
                       << ": " << textos.join(QStringLiteral(" | ")).toStdString();
-        if (auto* dialogo = qobject_cast<QDialog*>(janela))
-            dialogo->reject();
-        else
-            janela->close();
+        FForaDoRoteiro = true;
+        Fechar(janela);
         return;
     }
     Item item = std::move(FPassos.front());

@@ -6,7 +6,8 @@
 // itself). A window that was not expected fails the test and is rejected, so that nothing ever
 // waits on a screen; steps left unused fail the test when the script is destroyed. A window
 // already handled that comes back on top when a window it opened closes gets a step only when
-// the script names it next. The script's timer does not run inside its own step: a step that
+// the script names it next; once a window came unexpected, such a window is rejected too, so
+// that the code path unwinds. The script's timer does not run inside its own step: a step that
 // opens another modal window presses that key once it has returned (QTimer::singleShot).
 //
 //     RoteiroModal roteiro;
@@ -53,6 +54,8 @@ private:
     QPointer<QWidget> FAguardando;
     QElapsedTimer FDesde;
     std::vector<QPointer<QWidget>> FVistas;
+    // A window came that the script did not expect: the script no longer follows the program.
+    bool FForaDoRoteiro = false;
 };
 
 // Types text into the widget with the focus and then presses each key, as a person would.

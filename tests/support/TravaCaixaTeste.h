@@ -47,13 +47,14 @@ inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
 }
 
 // The closed registers whose stored cash or gross sales differ from their movements in force, or
-// that closed with a difference (each is counted as the closing computed it), one row each:
+// that closed with a difference no reason explains (each is counted as the closing computed it;
+// a drawer that owed is counted empty, its difference justified), one row each:
 // "<id>: <cash> <gross> <difference>".
 inline QString FechamentosQueNaoBatemSql()
 {
     return QStringLiteral(
         "SELECT C.ID || ': ' || C.VLR_CAIXA_DINHEIRO || ' ' || C.VLR_VENDA_BRUTA || ' ' || C.VLR_DIFERENCA FROM CAIXA C"
-        " WHERE C.STATUS = 'FECHADO' AND (C.VLR_DIFERENCA <> 0"
+        " WHERE C.STATUS = 'FECHADO' AND ((C.VLR_DIFERENCA <> 0 AND TRIM(COALESCE(C.MOTIVO_DIFERENCA, '')) = '')"
         "  OR C.VLR_CAIXA_DINHEIRO <> (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA'"
         "     AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
         "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')"

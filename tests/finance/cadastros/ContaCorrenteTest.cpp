@@ -92,14 +92,10 @@ TEST_F(ContaCorrente, OpeningBalanceMovesTheStoredBalance)
         outra.close();
     }
     j->QryCadastro->setValue(QStringLiteral("SALDOINICIAL"), QStringLiteral("1.300,00"));
-    // The row changed since the edit started: the save is refused and the account shows the
-    // movement; made again, the new opening balance moves the stored balance.
+    // The balance the other terminal's movement rewrote is no column of the window: the save is
+    // not refused for it, and the new opening balance moves the stored balance, the movement kept.
     j->btnSalvarClick();
-    EXPECT_TRUE(disse(QStringLiteral("Registro alterado em outro terminal")));
-    EXPECT_EQ(conta("SALDOINICIAL || '|' || SALDO"), QStringLiteral("1234.5600|1334.5600"));
-    j->ExecutarEditar();
-    j->QryCadastro->setValue(QStringLiteral("SALDOINICIAL"), QStringLiteral("1.300,00"));
-    j->btnSalvarClick();
+    EXPECT_FALSE(disse(QStringLiteral("Registro alterado em outro terminal")));
     EXPECT_EQ(conta("SALDOINICIAL || '|' || SALDO"), QStringLiteral("1300.0000|1400.0000"));
 }
 

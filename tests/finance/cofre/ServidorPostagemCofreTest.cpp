@@ -150,8 +150,10 @@ TEST_F(ServidorPostagemCofre, KilledMoveLeavesBothSidesAsBefore)
         executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
         c.close();
     }
+    // Register 7's movements only: the set-up's closed shift has its own.
     const QString estado = QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM COFRE_MOVIMENTO) || ':' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || ':' ||"
+        "SELECT (SELECT COUNT(*) FROM COFRE_MOVIMENTO) || ':' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 7)"
+        " || ':' ||"
         " COALESCE(C.TOTAL_SAIDAS, 0) || ':' || COALESCE(X.VLR_SUPRIMENTO, 0)"
         " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7");
     const QString antes = valor(estado);

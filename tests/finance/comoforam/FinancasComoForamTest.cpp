@@ -317,8 +317,8 @@ TEST_F(FinancasComoForam, ATitleTakesAnAnalyticEntryAndOlderOnesAreAssignedWhere
     ASSERT_EQ(lista.Titulos().rowCount(), 2);
     {
         // A user without the right to edit payables gives none an entry.
-        inserirUsuario(2, QStringLiteral("ANA"), QStringLiteral("OPERADOR"), 1);
-        usuario.IniciarSessao(2, QStringLiteral("ANA"), QStringLiteral("ana"));
+        inserirUsuario(2, QStringLiteral("BETO"), QStringLiteral("OPERADOR"), 1);
+        usuario.IniciarSessao(2, QStringLiteral("BETO"), QStringLiteral("beto"));
         EXPECT_FALSE(lista.Atribuir(0, QStringLiteral("283")));
         EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Você não tem permissão para alterar registros.")))
             << ultimaMensagem().toStdString();
@@ -590,10 +590,14 @@ TEST_F(FinancasComoForam, TheCostLineAndLucroBrutoSubtractTheSamePurchases)
                             " VALUES (61, 1, 5, '2025-07-05', 120.25, 229, 'SIM')"));
     executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO)"
                             " VALUES (62, 1, 5, '2025-07-06', 4000, 229, 'NAO')"));
+    // A posted purchase whose entry is an expense's, not the goods': on its own line, on neither
+    // cost.
+    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO)"
+                            " VALUES (63, 1, 5, '2025-07-07', 30, 283, 'SIM')"));
 
-    // Sold 350,00, bought and posted 120,25: gross profit 229,75 on both pages.
+    // Sold 350,00, bought and posted 120,25 of goods: gross profit 229,75 on both pages.
     EXPECT_EQ(dre(), (QStringList{QStringLiteral("1=350,00"), QStringLiteral("3=350,00"), QStringLiteral("4=-120,25"),
-                                  QStringLiteral("5=229,75"), QStringLiteral("9=229,75")}));
+                                  QStringLiteral("5=229,75"), QStringLiteral("6=-30,00"), QStringLiteral("9=199,75")}));
     EXPECT_EQ(FSemLinha, Currency(0));
     TFrmDemonstrativosLogica analise(dm.DBConexao);
     analise.DataInicio = QDate(2025, 7, 1);

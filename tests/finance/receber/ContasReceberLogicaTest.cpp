@@ -114,11 +114,11 @@ TEST_F(ContasReceberLogica, ListsAndButtonsByCustomer)
         EXPECT_EQ(botoes(l.Botoes()), QStringLiteral("-----"));
     }
     // A specific customer without open titles may include but not edit or receive.
-    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM' WHERE CODIGO = 11"));
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', DATA_PAGTO = '2000-01-03' WHERE CODIGO = 11"));
     l.DefinirPagina(TFrmContaReceberLogica::TPagina::Carteira);
     l.AbrirTitulos();
     EXPECT_EQ(botoes(l.Botoes()), QStringLiteral("I----"));
-    // Settled titles by payment date, latest first (one without a date last).
+    // Settled titles by payment date, latest first.
     EXPECT_EQ(l.TituloDaLinha(true, 0), std::optional<int>(17));
     EXPECT_EQ(l.TituloDaLinha(true, 1), std::optional<int>(11));
     EXPECT_EQ(l.TituloDaLinha(false, 0), std::nullopt);

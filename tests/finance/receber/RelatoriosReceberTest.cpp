@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TUtilitarios.h"
 #include "finance/FormulariosFinanceiro.h"
 #include "finance/receber/relatorios/TFrmRelCtaReceber.h"
 #include "finance/receber/relatorios/TRelatoriosReceber.h"
@@ -89,8 +90,8 @@ TEST_F(RelatoriosReceber, StatementSqlByFilters)
         TTipoRelReceber tipo;
         QString sql;
     };
-    const QString devido =
-        QStringLiteral(" AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)) ");
+    // The statement counts a title as every receivables figure does.
+    const QString devido = QStringLiteral(" AND ") + TUtilitarios::CondicaoReceberContado() + QStringLiteral(" ");
     const QString base =
         QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE EMPRESA=:EMPRESA  AND QUITADO <> 'CENCELADO' ") + devido;
     const Caso casos[] = {

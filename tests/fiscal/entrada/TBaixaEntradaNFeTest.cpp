@@ -18,6 +18,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/Clock.h"
+#include "tests/support/ScopedClock.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -720,7 +722,14 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
     op.TERMINAL = QStringLiteral("CAIXA-01");
     TEdicaoBaixaPagar e;
     e.VALOR_PAGO = valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :P"), {{"P", parcela}});
-    e.DATA_PAGTO = QDate(2026, 3, 10);
+    // Paid on the instalment's own date, the shop's clock on that day.
+    const QDate emissao = QDate::fromString(
+        valor(QStringLiteral("SELECT CAST(CAST(DATA AS DATE) AS VARCHAR(10)) FROM FIN_CTAPAGAR WHERE CODIGO = :P"),
+              {{"P", parcela}}),
+        Qt::ISODate);
+    ASSERT_TRUE(emissao.isValid());
+    const ScopedClock noDia(QDateTime(emissao, QTime(12, 0)));
+    e.DATA_PAGTO = emissao;
     e.BANCO_CAIXA = QStringLiteral("CAIXA");
     const QString documento = QStringLiteral("CTAPAGAR:%1").arg(parcela);
     // "purchases|payables of it|paid|register movements of the payable".

@@ -59,6 +59,9 @@ protected:
         for (const char* sql : {
                  "INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')",
                  "INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA) VALUES ('CX01', 1)",
+                 // The card browser's user: the session rereads his row at each right it checks.
+                 "INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL, FK_EMPRESA, ATIVO)"
+                 " VALUES (1, 'ADMIN', 'ADMIN', 'ADMIN', 1, 'SIM')",
                  "INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES (7, 1, 'MARIA', 'SIM')",
                  "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA)"
                  " VALUES (1, 1, 1, 'CX01', 'ABERTO', CURRENT_DATE)",

@@ -101,7 +101,7 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
              t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
              recebidaAntes(t, 204);
          },
-         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
+         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 204 (consulta da situação: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
         {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
          true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
         // Only the authority refuses: the internet check asks the fixture's own listener.

@@ -29,6 +29,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 #include "tests/support/ArquivosTeste.h"
@@ -68,6 +69,14 @@ protected:
             if (escreveu)
                 *escreveu = e;
         });
+    }
+    // What "Cancelar" answers for a sale already cancelled here: nothing is sent.
+    static QString recusaCancelada(int venda, const char* situacao)
+    {
+        return QStringLiteral("A venda %1 está na situação \"%2\" e não aceita cancelamento do documento fiscal na "
+                              "SEFAZ: nada foi enviado à SEFAZ.")
+            .arg(venda)
+            .arg(QString::fromUtf8(situacao));
     }
     QString coluna(int venda, const char* nome)
     {
@@ -242,11 +251,15 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(registrosDe(chave(a), M::Cancelada), 1);
     conferirEvento("envEventoCancNFe_v1.00.xsd", "procEventoCancNFe_v1.00.xsd", QStringLiteral("cancelamento"));
 
-    // Cancelling again: the authority answers 573, its situation says cancelled, nothing more
-    // is written and no second event is registered.
-    escreveu = true;
-    EXPECT_EQ(cancelar(a, &escreveu), QString());
+    // Cancelling again: the sale's situation says cancelled, so nothing is sent to the authority,
+    // nothing more is written and no second event is registered.
+    const QString protocolo = coluna(a, "CANCELAMENTO_PROTOCOLO");
+    const qsizetype enviados = sefaz().pedidos(QStringLiteral("RecepcaoEvento")).size();
+    escreveu = false;
+    EXPECT_EQ(cancelar(a, &escreveu), recusaCancelada(a, "Cancelada depois de autorizada"));
     EXPECT_FALSE(escreveu);
+    EXPECT_EQ(sefaz().pedidos(QStringLiteral("RecepcaoEvento")).size(), enviados);
+    EXPECT_EQ(coluna(a, "CANCELAMENTO_PROTOCOLO"), protocolo);
     EXPECT_EQ(estoque(), inicial);
     EXPECT_EQ(registrosDe(chave(a), M::Cancelada), 1);
 
@@ -286,7 +299,8 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
 // Local writes that fail after the authority registered the cancellation: a failed record writes
 // nothing, and "Cancelar" again asks the authority (573, then the situation) and records it with
 // no second event; a failure of what follows leaves the record standing (the sale cancelled) and
-// the rest waiting, finished once by the next attempt.
+// the rest waiting: "Cancelar" again is refused with nothing sent, and "Lançar no Caixa | F10"
+// finishes it once.
 TEST_F(NotasEmitidas, FailedLocalWritesAreCompletedBySecondAttempt)
 {
     montarNotas();
@@ -311,9 +325,20 @@ TEST_F(NotasEmitidas, FailedLocalWritesAreCompletedBySecondAttempt)
         EXPECT_EQ(parcelasAbertas(v), 1);
         EXPECT_EQ(estoque(), inicial);
 
-        escreveu = !registro;
-        EXPECT_EQ(cancelar(v, &escreveu), QString());
-        EXPECT_EQ(escreveu, registro);
+        if (registro) {
+            escreveu = false;
+            EXPECT_EQ(cancelar(v, &escreveu), QString());
+            EXPECT_TRUE(escreveu);
+        } else {
+            const qsizetype enviados = sefaz().pedidos(QStringLiteral("RecepcaoEvento")).size();
+            EXPECT_EQ(cancelar(v), recusaCancelada(v, "Cancelada depois de autorizada, estorno aguardando caixa"));
+            EXPECT_EQ(sefaz().pedidos(QStringLiteral("RecepcaoEvento")).size(), enviados);
+            EXPECT_EQ(parcelasAbertas(v), 1);
+            EXPECT_EQ(estoque(), inicial);
+            // The key the refusal of the list names: one question, answered yes.
+            tela.answer(true);
+            EXPECT_TRUE(TVendasAguardandoCaixa(dm).LancarPeloEscritorio(1, v, QStringLiteral("Lançar no Caixa")));
+        }
         EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
         EXPECT_EQ(coluna(v, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("135"));
         EXPECT_EQ(parcelasAbertas(v), 0);

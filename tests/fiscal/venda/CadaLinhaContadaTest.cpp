@@ -38,6 +38,7 @@
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
+#include "tests/support/ScopedClock.h"
 #include "tests/support/TempDataRoot.h"
 
 namespace {
@@ -71,10 +72,12 @@ protected:
                  {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
     }
 
-    // "Baixar" of a receivable in its window, into the register: `pago` typed on `data`, the
+    // "Baixar" of a receivable in its window, into the register: `pago` typed on `data` (the
+    // clock on that day while it is received, a payment being dated at most today), the
     // complementary title's question answered Yes.
     void receber(int codigo, const char* pago, const QDate& data)
     {
+        const ScopedClock noDia(data > relogio.now().date() ? QDateTime(data, relogio.now().time()) : relogio.now());
         TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, caixaDaEmpresa(1), QStringLiteral("CAIXA-01"));
         ASSERT_TRUE(l.Abrir(codigo));
         l.IniciarBaixa();
@@ -86,10 +89,12 @@ protected:
         ASSERT_TRUE(l.Baixar(foco)) << mensagens().messages().last().text.toStdString();
     }
 
-    // "Baixar" of a payable in its window, from the bank account: `pago` typed on `data`, the
-    // entry picked when given, the complementary title's question answered Yes when asked.
+    // "Baixar" of a payable in its window, from the bank account: `pago` typed on `data` (the
+    // clock on that day while it is paid, a payment being dated at most today), the entry picked
+    // when given, the complementary title's question answered Yes when asked.
     void pagar(int codigo, const char* pago, const QDate& data, int conta = 0)
     {
+        const ScopedClock noDia(data > relogio.now().date() ? QDateTime(data, relogio.now().time()) : relogio.now());
         TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixaDaEmpresa(1), QStringLiteral("CAIXA-01"));
         ASSERT_TRUE(l.Abrir(codigo));
         l.IniciarBaixa();
@@ -246,8 +251,10 @@ TEST_P(CadaLinhaContadaVenda, OnlyTheSaleInForceCountsItsDownPaymentAndItsBalanc
                  {{"V", encerrada}});
         executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE ACTIVE"));
         // What it showed: the down payment of the sale out of force received, 100,00 more in
-        // "A Receber" and "Valor Pago:".
-        EXPECT_EQ(figurasDoCliente().Extrato, QStringLiteral("400,00|200,00|200,00"));
+        // "A Receber" and "Valor Pago:", where its money had reached the register; one whose
+        // money never was posted (denied while it waited) counts as received nowhere.
+        EXPECT_EQ(figurasDoCliente().Extrato,
+                  denegada ? QStringLiteral("300,00|100,00|200,00") : QStringLiteral("400,00|200,00|200,00"));
         atualizarDe("079");
     }
 

@@ -25,6 +25,7 @@
 #include "platform/db/QueryModel.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/ScopedClock.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ protected:
     // picked when given, the complementary title's question answered Yes when it is asked.
     void pagar(int codigo, const char* pago, const QDate& data, int conta = 0)
     {
+        // Typed on `data`: the clock on that day while it is paid (a payment is dated at most today).
+        const ScopedClock noDia(data > relogio.now().date() ? QDateTime(data, relogio.now().time()) : relogio.now());
         TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixaDaEmpresa(1), QStringLiteral("CAIXA-01"));
         ASSERT_TRUE(l.Abrir(codigo));
         l.IniciarBaixa();
@@ -243,9 +246,10 @@ TEST_P(FinancasUmaVezMes, TheStatementsAndThePayablesFiguresEqualTheHandTotals)
                                    "(SELECT * FROM FIN_CTARECEBER WHERE IDVENDA = :V ORDER BY PARCELA)"),
                     {{"V", venda}}),
               QStringLiteral("1:SIM:100.0000 2:NAO:0.0000 3:NAO:0.0000"));
-    // The second instalment received 60,00 in the office into the register; its remainder of
-    // 40,00 stays open.
+    // The second instalment received 60,00 in the office into the register on the 25th; its
+    // remainder of 40,00 stays open.
     {
+        const ScopedClock dia25(QDateTime(QDate(2026, 3, 25), relogio.now().time()));
         const int segunda = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = :V AND PARCELA = 2"),
                                          {{"V", venda}});
         TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, caixaDaEmpresa(1), QStringLiteral("CAIXA-01"));

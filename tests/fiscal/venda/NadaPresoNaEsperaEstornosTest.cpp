@@ -174,7 +174,7 @@ protected:
     // Every reader of the money, each as its window reads it.
     struct TLeitura
     {
-        Currency Gaveta;          // the open register's drawer by its closing ("Dinheiro")
+        Currency Gaveta;          // the open register's drawer by its closing ("Dinheiro"); zero unread
         Currency GavetaF7;        // F7's "TOTAL DA GAVETA"
         Currency GavetaLivro;     // the cash book's "Dinheiro"
         Currency Banco;           // the PIX account's balance
@@ -183,15 +183,19 @@ protected:
         QString Cadastro;         // the customer register
         Currency CartoesAbertos;  // the sale's card receivables still to come from the card company
     };
-    TLeitura ler(int venda)
+    // The closing's "Carregar Dados" first hands back what waits for its register while it is
+    // open (a cancelled sale's refund among it): `fechamento` false leaves the closing unread.
+    TLeitura ler(int venda, bool fechamento = true)
     {
         TLeitura l;
         const int caixa = caixaDaEmpresa(1);
-        TFrmFechamentoCaixaLogica fechamento(dm);
-        fechamento.AoCriar();
-        fechamento.LimparCampos();
-        fechamento.CarregarDados();
-        l.Gaveta = fechamento.Dinheiro - fechamento.TotalSaidas;
+        if (fechamento) {
+            TFrmFechamentoCaixaLogica f(dm);
+            f.AoCriar();
+            f.LimparCampos();
+            f.CarregarDados();
+            l.Gaveta = f.Dinheiro - f.TotalSaidas;
+        }
         for (const QString& linha : balcao->GerarResumoCaixa())
             if (linha.startsWith(QStringLiteral("TOTAL DA GAVETA")))
                 l.GavetaF7 = Currency::fromText(linha.mid(51).trimmed());
@@ -286,10 +290,20 @@ TEST_P(NadaPresoNaEsperaEstornos, EachWayInGoesBackOnceTheWayItCame)
         ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"),
                                {{"V", venda}}),
                   1);
-        const TLeitura esperando = ler(venda);
-        EXPECT_EQ(esperando.Gaveta, abertoAgora.Gaveta);
+        // While it waits the drawer still holds the sale's cash, read by F7 and the cash book. The
+        // closing's load would hand the refund back itself when the sale's register is still open
+        // (it is read after); a register opened since has nothing of it to hand back.
+        const TLeitura esperando = ler(venda, caso.caixaFechado);
+        if (caso.caixaFechado) {
+            EXPECT_EQ(esperando.Gaveta, abertoAgora.Gaveta);
+        }
+        EXPECT_EQ(esperando.GavetaF7, abertoAgora.Gaveta);
+        EXPECT_EQ(esperando.GavetaLivro, abertoAgora.Gaveta);
         EXPECT_EQ(esperando.Banco, abertoAgora.Banco);
         EXPECT_EQ(estornosEntregues(venda), 0);
+        ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"),
+                               {{"V", venda}}),
+                  1);
         // "Lançar no Caixa" finishes it, once.
         TOperacoesNFCe lista(modulo(), TListaNFCe::Escritorio);
         lista.MostrarSituacao = [](const QString&) {};

@@ -90,7 +90,12 @@ TEST_F(TodaVendaContadaCancelamento, EveryListKeepsTheTitleReceivedAndTakesTheSa
         EXPECT_TRUE(f.Fechamento.contains(QStringLiteral("Saldo Calculado=") + dinheiro)) << f.Fechamento.join(u' ').toStdString();
         EXPECT_TRUE(f.Fechamento.contains(QStringLiteral("Outros=0,00"))) << f.Fechamento.join(u' ').toStdString();
         EXPECT_TRUE(f.Fechamento.contains(QStringLiteral("Venda Bruta=0,00"))) << f.Fechamento.join(u' ').toStdString();
-        EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("Dinheiro ") + dinheiro)) << f.ResumoF7.join(u' ').toStdString();
+        // F7's payment lines are the sales' (none left in force); the instalments received are
+        // the drawer's other cash.
+        EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("Dinheiro 0,00"))) << f.ResumoF7.join(u' ').toStdString();
+        EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("TOTAL RECEBIDO 0,00"))) << f.ResumoF7.join(u' ').toStdString();
+        EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("Outros em dinheiro ") + dinheiro))
+            << f.ResumoF7.join(u' ').toStdString();
         EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("TOTAL DA GAVETA ") + dinheiro));
         EXPECT_TRUE(f.ResumoF7.contains(QStringLiteral("=Venda Liquida 0,00")));
         EXPECT_TRUE(f.ResumoCaixa.contains(QStringLiteral("Dinheiro ") + dinheiro)) << f.ResumoCaixa.join(u' ').toStdString();

@@ -114,7 +114,8 @@ TEST_F(TodaVendaContada, EveryFigureOfTheMonthCountsTheSalesInForceOfItsCompany)
                            QStringLiteral("-Cancelamentos 38,75"), QStringLiteral("=Venda Liquida 109,00"),
                            QStringLiteral("TOTAL 0,00 109,00"), QStringLiteral("TOTAL 0,00"),
                            QStringLiteral("Dinheiro 109,00"), QStringLiteral("TEFPos-Credito 0,00"),
-                           QStringLiteral("TEFPos-Debito 0,00"), QStringLiteral("TOTAL DA GAVETA 109,00")}));
+                           QStringLiteral("TEFPos-Debito 0,00"), QStringLiteral("TOTAL RECEBIDO 109,00"),
+                           QStringLiteral("Dinheiro das vendas 109,00"), QStringLiteral("TOTAL DA GAVETA 109,00")}));
     EXPECT_EQ(um.Fechamento,
               (QStringList{QStringLiteral("Saldo Calculado=109,00"), QStringLiteral("Entradas=109,00"),
                            QStringLiteral("Saidas=0,00"), QStringLiteral("Credito=0,00"), QStringLiteral("Debito=0,00"),
@@ -142,7 +143,8 @@ TEST_F(TodaVendaContada, EveryFigureOfTheMonthCountsTheSalesInForceOfItsCompany)
                            QStringLiteral("-Cancelamentos 198,00"), QStringLiteral("=Venda Liquida 99,00"),
                            QStringLiteral("TOTAL 0,00 99,00"), QStringLiteral("TOTAL 0,00"),
                            QStringLiteral("Dinheiro 99,00"), QStringLiteral("TEFPos-Credito 0,00"),
-                           QStringLiteral("TEFPos-Debito 0,00"), QStringLiteral("TOTAL DA GAVETA 99,00")}));
+                           QStringLiteral("TEFPos-Debito 0,00"), QStringLiteral("TOTAL RECEBIDO 99,00"),
+                           QStringLiteral("Dinheiro das vendas 99,00"), QStringLiteral("TOTAL DA GAVETA 99,00")}));
     EXPECT_EQ(dois.Fechamento,
               (QStringList{QStringLiteral("Saldo Calculado=99,00"), QStringLiteral("Entradas=99,00"),
                            QStringLiteral("Saidas=0,00"), QStringLiteral("Credito=0,00"), QStringLiteral("Debito=0,00"),

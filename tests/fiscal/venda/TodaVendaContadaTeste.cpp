@@ -342,7 +342,7 @@ TodaVendaContada::TFiguras TodaVendaContada::figuras(int codigoEmpresa, int caix
                               {QStringLiteral("=Venda Bruta"), QStringLiteral("-Descontos"), QStringLiteral("-Cancelamentos"),
                                QStringLiteral("=Venda Liquida"), QStringLiteral("TOTAL"), QStringLiteral("Dinheiro"),
                                QStringLiteral("TEFPos-Credito"), QStringLiteral("TEFPos-Debito"),
-                               QStringLiteral("TOTAL DA GAVETA")});
+                               QStringLiteral("Outros em dinheiro"), QStringLiteral("TOTAL DA GAVETA")});
     }
 
     {

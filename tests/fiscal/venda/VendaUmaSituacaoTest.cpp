@@ -412,6 +412,9 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
                                 "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR, "
                                 "PERMISSAO_IMPRIMIR) SELECT 7, IDFORMULARIO, 1, 'SIM', 'NAO', 'NAO', 'SIM', 'NAO' "
                                 "FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPedidoVendas'"));
+        // The user exists, as every user the login lets in does.
+        if (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 7")) == 0)
+            inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("OPERADOR"), 1);
         usuario.EncerrarSessao();
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
         TFrmPedidoVendasLogica pedidos(dm);

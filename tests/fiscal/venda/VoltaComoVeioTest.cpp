@@ -218,14 +218,14 @@ TEST_P(VoltaComoVeioEntrada, TheDownPaymentGoesBackOnlyWithItsSaleAndAnOfficeRec
     ASSERT_EQ(coluna(venda, "STATUS"), caso.fiscal ? QStringLiteral("TRANSMITIDO") : QStringLiteral("FATURADO"));
 
     // By hand: 300,00 accounted for, the down payment of 100,00 received, 200,00 owed (April's
-    // 100,00 left on April 20 and overdue); the register holds the sale's store credit and no
-    // cash; the bank its 5.000,00.
+    // 100,00 left on April 20 and overdue); the register holds the down payment in cash, posted
+    // with the sale; the bank its 5.000,00.
     const TDinheiro antes = dinheiro();
     EXPECT_EQ(antes.Extrato, QStringLiteral("300,00|100,00|200,00"));
     EXPECT_EQ(antes.Cadastro, QStringLiteral("A Receber: R$ 300,00|Recebidos: R$ 100,00|Saldo a Receber: R$ 200,00"));
     EXPECT_EQ(antes.Painel, QStringLiteral("100,00|100,00"));
-    EXPECT_EQ(antes.Livro, QStringLiteral("0,00|0,00|0,00|0,00"));
-    EXPECT_TRUE(antes.Grade.isEmpty()) << antes.Grade.join(u',').toStdString();
+    EXPECT_EQ(antes.Livro, QStringLiteral("100,00|100,00|0,00|100,00"));
+    EXPECT_EQ(antes.Grade, QStringList{QStringLiteral("DINHEIRO 100,00")});
     EXPECT_EQ(antes.Banco, QStringLiteral("5.000,00"));
 
     // The receivables browser's "Histórico" lists the down payment and offers "Estornar".
@@ -280,16 +280,17 @@ TEST_P(VoltaComoVeioEntrada, TheDownPaymentGoesBackOnlyWithItsSaleAndAnOfficeRec
     EXPECT_EQ(recebida.Extrato, QStringLiteral("300,00|200,00|100,00"));
     EXPECT_EQ(recebida.Cadastro, QStringLiteral("A Receber: R$ 300,00|Recebidos: R$ 200,00|Saldo a Receber: R$ 100,00"));
     EXPECT_EQ(recebida.Painel, QStringLiteral("0,00|0,00"));
-    EXPECT_EQ(recebida.Livro, QStringLiteral("100,00|100,00|0,00|100,00"));
-    EXPECT_EQ(recebida.Grade, QStringList{QStringLiteral("DINHEIRO 100,00")});
+    EXPECT_EQ(recebida.Livro, QStringLiteral("200,00|200,00|0,00|200,00"));
+    EXPECT_EQ(recebida.Grade, (QStringList{QStringLiteral("DINHEIRO 100,00"), QStringLiteral("DINHEIRO 100,00")}));
     EXPECT_EQ(estornarComF6(segunda), QStringLiteral("Documento %1/002 foi reaberto.").arg(venda));
     const TDinheiro estornada = dinheiro();
     // Owed again, and its 100,00 out of the register by the reversal's debit.
     EXPECT_EQ(estornada.Extrato, antes.Extrato);
     EXPECT_EQ(estornada.Cadastro, antes.Cadastro);
     EXPECT_EQ(estornada.Painel, antes.Painel);
-    EXPECT_EQ(estornada.Livro, QStringLiteral("0,00|100,00|100,00|0,00"));
-    EXPECT_EQ(estornada.Grade, (QStringList{QStringLiteral("DINHEIRO 100,00"), QStringLiteral("DINHEIRO -100,00")}));
+    EXPECT_EQ(estornada.Livro, QStringLiteral("100,00|200,00|100,00|100,00"));
+    EXPECT_EQ(estornada.Grade, (QStringList{QStringLiteral("DINHEIRO 100,00"), QStringLiteral("DINHEIRO 100,00"),
+                                            QStringLiteral("DINHEIRO -100,00")}));
     EXPECT_EQ(estornada.Banco, antes.Banco);
 
     // The key the refusal names: the office's NFC-e list cancels the sale, and the down payment
@@ -323,7 +324,9 @@ TEST_P(VoltaComoVeioEntrada, TheDownPaymentGoesBackOnlyWithItsSaleAndAnOfficeRec
     EXPECT_EQ(cancelada.Extrato, QStringLiteral("0,00|0,00|0,00"));
     EXPECT_EQ(cancelada.Cadastro, QStringLiteral("A Receber: R$ 0,00|Recebidos: R$ 0,00|Saldo a Receber: R$ 0,00"));
     EXPECT_EQ(cancelada.Painel, QStringLiteral("0,00|0,00"));
-    EXPECT_EQ(cancelada.Livro, estornada.Livro);
+    // The down payment's cash leaves the register with the sale: the office's receipt and its
+    // reversal are what is left.
+    EXPECT_EQ(cancelada.Livro, QStringLiteral("0,00|100,00|100,00|0,00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -399,7 +402,8 @@ struct CasoTitulo
     // without a movement of its own.
     int tipo;
     bool estorna;
-    const char* caixaDepois;  // the register's cash boxes "Dinheiro|Crédito|Débito|Saldo"
+    // The register's cash boxes "Dinheiro|Crédito|Débito|Saldo", the down payment's 100,00 in.
+    const char* caixaDepois;
     const char* bancoDepois;  // the bank account's balance
 };
 
@@ -459,10 +463,10 @@ TEST_P(VoltaComoVeioTitulos, EachTitleIsReversedOnlyTheWayItsMoneyCame)
 
 INSTANTIATE_TEST_SUITE_P(
     Titulos, VoltaComoVeioTitulos,
-    testing::Values(CasoTitulo{"DownPaymentRefused", 0, false, "0,00|0,00|0,00|0,00", "5.000,00"},
-                    CasoTitulo{"ReceivedIntoTheRegister", 1, true, "0,00|100,00|100,00|0,00", "5.000,00"},
-                    CasoTitulo{"ReceivedIntoTheBank", 2, true, "0,00|0,00|0,00|0,00", "5.000,00"},
-                    CasoTitulo{"SettledMovingNoMoney", 3, true, "0,00|0,00|0,00|0,00", "5.000,00"},
+    testing::Values(CasoTitulo{"DownPaymentRefused", 0, false, "100,00|100,00|0,00|100,00", "5.000,00"},
+                    CasoTitulo{"ReceivedIntoTheRegister", 1, true, "100,00|200,00|100,00|100,00", "5.000,00"},
+                    CasoTitulo{"ReceivedIntoTheBank", 2, true, "100,00|100,00|0,00|100,00", "5.000,00"},
+                    CasoTitulo{"SettledMovingNoMoney", 3, true, "100,00|100,00|0,00|100,00", "5.000,00"},
                     CasoTitulo{"CardInstalmentWithoutItsOwnCredit", 4, false, "", ""}),
     [](const testing::TestParamInfo<CasoTitulo>& p) { return std::string(p.param.nome); });
 
@@ -494,24 +498,32 @@ TEST_P(VoltaComoVeioIndice, NoOtherDocumentsMovementIsReadOneByOne)
     const int segunda = parcelaDaVenda(venda, 2);
     receber(segunda, "100,00");
     // Other documents' movements: a year's worth in miniature, in a register closed before and in
-    // the bank account (receipts of other titles among them).
+    // the bank account (receipts of other titles among them, each linked to its title as a
+    // settlement writes it).
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, "
                             "HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (9001, 1, 8, 'CAIXA-02', 'ABERTO', '2026-03-01', "
                             "'08:00:00', 0)"));
     {
         Query registro(dm.DBConexao, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, "
-                                                 "ESPECIE, DC, VLR_CREDITO, VLR_DEBITO, DOCUMENTO, EFETIVADO) VALUES (9001, 1, "
-                                                 "'2026-03-01', :T, 'DINHEIRO', 'CREDITO', 1, 0, :DOC, 'SIM')"));
+                                                 "ESPECIE, DC, VLR_CREDITO, VLR_DEBITO, DOCUMENTO, ID_CTARECEBER, "
+                                                 "EFETIVADO) VALUES (9001, 1, '2026-03-01', :T, 'DINHEIRO', 'CREDITO', "
+                                                 "1, 0, :DOC, :TIT, 'SIM')"));
         Query bancario(dm.DBConexao, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, "
-                                                 "VLR_CREDITO, VLR_DEBITO, DOCUMENTO, EFETIVADO) VALUES (1, :CONTA, "
-                                                 "'2026-03-01', 'CREDITO', 1, 0, :DOC, 'SIM')"));
+                                                 "VLR_CREDITO, VLR_DEBITO, DOCUMENTO, ID_CTARECEBER, EFETIVADO) "
+                                                 "VALUES (1, :CONTA, '2026-03-01', 'CREDITO', 1, 0, :DOC, :TIT, "
+                                                 "'SIM')"));
         for (int i = 0; i < 2000; ++i) {
             registro.param(QStringLiteral("T")).setString(i % 2 ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA-RE"));
             registro.param(QStringLiteral("DOC")).setString(i % 2 ? QString::number(800000 + i)
                                                                : QStringLiteral("CTARECEBER:%1").arg(900000 + i));
+            if (i % 2)
+                registro.param(QStringLiteral("TIT")).setNull();
+            else
+                registro.param(QStringLiteral("TIT")).setInteger(900000 + i);
             registro.execute();
             bancario.param(QStringLiteral("CONTA")).setInteger(ContaBanco);
             bancario.param(QStringLiteral("DOC")).setString(QStringLiteral("CTARECEBER:%1").arg(950000 + i));
+            bancario.param(QStringLiteral("TIT")).setInteger(950000 + i);
             bancario.execute();
         }
     }
