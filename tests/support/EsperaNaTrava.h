@@ -55,17 +55,16 @@ inline TLado DoAnexo(Connection& AConexao)
 
 namespace detalhe {
 
-inline bool Esperar(Connection& AMonitor, const TLado& ALado, const QStringList& ATrechos, const QString& AUniao)
+// True once an attachment of ALado runs a statement matching ACondicao (on S.MON$SQL_TEXT, its
+// parameters :T0, :T1 ... bound to ATrechos in order).
+inline bool EsperarOnde(Connection& AMonitor, const TLado& ALado, const QString& ACondicao, const QStringList& ATrechos)
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S"
                                  " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
                                  " WHERE S.MON$STATE = 1 AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     sql += ALado.anexo > 0 ? QStringLiteral(" AND S.MON$ATTACHMENT_ID = :QUEM") : QStringLiteral(" AND A.MON$REMOTE_PID = :QUEM");
-    QStringList textos;
-    for (qsizetype i = 0; i < ATrechos.size(); ++i)
-        textos << QStringLiteral("S.MON$SQL_TEXT CONTAINING :T%1").arg(i);
-    if (!textos.isEmpty())
-        sql += QStringLiteral(" AND (%1)").arg(textos.join(AUniao));
+    if (!ACondicao.isEmpty())
+        sql += QStringLiteral(" AND (%1)").arg(ACondicao);
     const QDeadlineTimer prazo(std::chrono::minutes(3));
     while (!prazo.hasExpired()) {
         // The monitoring tables are a snapshot of their transaction: a new one each time.
@@ -85,6 +84,14 @@ inline bool Esperar(Connection& AMonitor, const TLado& ALado, const QStringList&
         QThread::msleep(20);
     }
     return false;
+}
+
+inline bool Esperar(Connection& AMonitor, const TLado& ALado, const QStringList& ATrechos, const QString& AUniao)
+{
+    QStringList textos;
+    for (qsizetype i = 0; i < ATrechos.size(); ++i)
+        textos << QStringLiteral("S.MON$SQL_TEXT CONTAINING :T%1").arg(i);
+    return EsperarOnde(AMonitor, ALado, textos.join(AUniao), ATrechos);
 }
 
 } // namespace detalhe
@@ -109,6 +116,16 @@ inline bool EsperarAlgum(Connection& AMonitor, const TLado& ALado, const QString
 inline bool EsperarTravar(Connection& AMonitor, const TLado& ALado, const QString& tabela)
 {
     return Esperar(AMonitor, ALado, {QStringLiteral("FROM ") + tabela, QStringLiteral("WITH LOCK")});
+}
+
+// A sale's row met either way a path takes it: its lock ("SELECT ... FROM VENDAS ... WITH LOCK")
+// or an update of it ("UPDATE VENDAS SET CODIGO = CODIGO ...").
+inline bool EsperarNaVenda(Connection& AMonitor, const TLado& ALado)
+{
+    return detalhe::EsperarOnde(AMonitor, ALado,
+                                QStringLiteral("S.MON$SQL_TEXT CONTAINING :T0 OR (S.MON$SQL_TEXT CONTAINING :T1 AND "
+                                               "S.MON$SQL_TEXT CONTAINING :T2)"),
+                                {QStringLiteral("UPDATE VENDAS"), QStringLiteral("FROM VENDAS"), QStringLiteral("WITH LOCK")});
 }
 
 // AConexao opened again on AParametros with a lock wait of ASegundos (Longa or Curta).

@@ -11,13 +11,11 @@
 #include <future>
 #include <memory>
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/EsperaNaTrava.h"
 
 class VendaPresa
 {
@@ -36,7 +34,7 @@ public:
         trava.open();
         trava.close();
         FSolta = std::async(std::launch::async, [this, AAnexoDoPrograma] {
-            const bool esperou = esperar(AAnexoDoPrograma);
+            const bool esperou = EsperaNaTrava::EsperarNaVenda(FMonitor, EsperaNaTrava::TLado{0, AAnexoDoPrograma});
             FTransacao->commit();
             return esperou;
         });
@@ -54,38 +52,9 @@ public:
     [[nodiscard]] bool Esperou() { return FSolta.get(); }
 
     // The attachment of AConexao as the monitoring tables name it.
-    [[nodiscard]] static qint64 Anexo(Connection& AConexao)
-    {
-        Query q(AConexao, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
-        q.open();
-        return q.field(0).asInteger();
-    }
+    [[nodiscard]] static qint64 Anexo(Connection& AConexao) { return EsperaNaTrava::Anexo(AConexao); }
 
 private:
-    bool esperar(qint64 AAnexo)
-    {
-        const QDeadlineTimer prazo(std::chrono::minutes(3));
-        while (!prazo.hasExpired()) {
-            // The monitoring tables are a snapshot of their transaction: a new one each time.
-            Transaction t(FMonitor, Transaction::Mode::ReadOnly);
-            t.start();
-            Query q(FMonitor, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = :A"
-                                             " AND S.MON$STATE = 1 AND (S.MON$SQL_TEXT CONTAINING 'UPDATE VENDAS'"
-                                             " OR (S.MON$SQL_TEXT CONTAINING 'FROM VENDAS'"
-                                             " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'))"));
-            q.setTransaction(&t);
-            q.param(QStringLiteral("A")).setInteger(static_cast<int>(AAnexo));
-            q.open();
-            const bool esperando = q.field(0).asInteger() > 0;
-            q.close();
-            t.commit();
-            if (esperando)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-
     Connection FDono;
     Connection FMonitor;
     std::unique_ptr<Transaction> FTransacao;

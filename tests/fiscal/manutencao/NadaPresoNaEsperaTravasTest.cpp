@@ -10,15 +10,13 @@
 
 #include <chrono>
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include "finance/cartao/TBaixaCartao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Clock.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TesteServidor.h"
@@ -150,31 +148,6 @@ protected:
         qunsetenv("ZAVO_ESPERA_TRAVA");
         return driver;
     }
-    // True once the attachment of process `pid` waits on the lock of a sale's row (its lock
-    // statement running, as the monitoring tables show it).
-    bool esperandoNaVenda(qint64 pid)
-    {
-        const QDeadlineTimer prazo(std::chrono::minutes(3));
-        while (!prazo.hasExpired()) {
-            Transaction t(FConexao, Transaction::Mode::ReadOnly);
-            t.start();
-            Query q(FConexao, QStringLiteral(
-                "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
-                " WHERE A.MON$REMOTE_PID = :PID AND S.MON$STATE = 1"
-                " AND ((S.MON$SQL_TEXT CONTAINING 'FROM VENDAS' AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK')"
-                "  OR S.MON$SQL_TEXT STARTING WITH 'UPDATE VENDAS')"));
-            q.setTransaction(&t);
-            q.param(QStringLiteral("PID")).setInteger(static_cast<int>(pid));
-            q.open();
-            const bool esperando = q.field(0).asInteger() > 0;
-            q.close();
-            t.commit();
-            if (esperando)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
     // "balance|card rows (code:QUITADO)|sale 50's OPERACAO|bank movements", read in a transaction
     // of its own.
     QString estado()
@@ -208,7 +181,8 @@ TEST_P(NadaPresoNaEsperaTravasCartao, ServidorUmTerminaOOutroOuveQuemGrava)
         // The other one gives up while the first still holds the sale.
         saidaSegundo = segundo->terminar();
     } else {
-        EXPECT_TRUE(esperandoNaVenda(segundo->pid())) << "the other terminal never waited for the sale";
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(segundo->pid())))
+            << "the other terminal never waited for the sale";
     }
     primeiro->continuar();
     const QStringList saidaPrimeiro = primeiro->terminar();

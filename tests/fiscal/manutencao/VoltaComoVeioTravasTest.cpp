@@ -9,14 +9,12 @@
 
 #include <chrono>
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/SituacaoDeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TesteServidor.h"
 
@@ -130,33 +128,6 @@ protected:
         qunsetenv("ZAVO_ESPERA_TRAVA");
         return driver;
     }
-    // True once the attachment of process `pid` waits on a lock of the sale's row (its lock
-    // statement running, as the monitoring tables show it); false when it never does within
-    // minutes (the caller's assertion tells it).
-    bool esperandoNaVenda(qint64 pid)
-    {
-        const QDeadlineTimer prazo(std::chrono::minutes(3));
-        while (!prazo.hasExpired()) {
-            // The monitoring tables are a snapshot of their transaction: a new one each time.
-            Transaction t(FConexao, Transaction::Mode::ReadOnly);
-            t.start();
-            Query q(FConexao, QStringLiteral(
-                "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
-                " WHERE A.MON$REMOTE_PID = :PID AND S.MON$STATE = 1"
-                " AND ((S.MON$SQL_TEXT CONTAINING 'FROM VENDAS' AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK')"
-                "  OR S.MON$SQL_TEXT STARTING WITH 'UPDATE VENDAS')"));
-            q.setTransaction(&t);
-            q.param(QStringLiteral("PID")).setInteger(static_cast<int>(pid));
-            q.open();
-            const bool esperando = q.field(0).asInteger() > 0;
-            q.close();
-            t.commit();
-            if (esperando)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
     QString valor(const QString& sql)
     {
         Query q(FConexao, sql);
@@ -181,7 +152,8 @@ TEST_P(VoltaComoVeioTravas, ServidorEachFinishesOrIsRefusedWithWhatHappened)
         // The other one gives up while the first still holds the sale.
         saidaSegundo = segundo->terminar();
     } else {
-        EXPECT_TRUE(esperandoNaVenda(segundo->pid())) << "the other terminal never waited for the sale";
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(segundo->pid())))
+            << "the other terminal never waited for the sale";
     }
     primeiro->continuar();
     const QStringList saidaPrimeiro = primeiro->terminar();
