@@ -1,5 +1,7 @@
 #include "core/TVezVenda.h"
 
+#include <QThread>
+
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Connection.h"
@@ -59,8 +61,11 @@ TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal,
 {
     CriarLinha(AConexao, AVenda);
     // Read committed without waiting: a turn given back before is free; only a turn held now
-    // conflicts, at once.
-    {
+    // conflicts, at once. A request holding it (its holder's record held with it) is told at once;
+    // a holder that recorded nothing is a short write of the NF-e wizard's draft, or a turn taken
+    // an instant ago: asked again a few times, briefly, before it is told.
+    constexpr int Tentativas = 5;
+    for (int tentativa = 1;; ++tentativa) {
         FTransacao.start();
         try {
             Query q(AConexao, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = :TERMINAL, INICIO = :INICIO "
@@ -70,14 +75,36 @@ TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal,
             q.param(QStringLiteral("INICIO")).setDateTime(TDateTime::fromDateTime(Clock::now()));
             q.param(QStringLiteral("V")).setInteger(AVenda);
             q.execute();
+            break;
         } catch (const DbError& e) {
             FTransacao.rollback();
             if (!e.isLockConflict())
                 throw;
-            throw EVendaEmConversa(MensagemOcupada(AConexao, AVenda));
+            if (tentativa >= Tentativas || !EmConversa(AConexao, AVenda).isEmpty())
+                throw EVendaEmConversa(MensagemOcupada(AConexao, AVenda));
+            QThread::msleep(static_cast<unsigned long>(40 * tentativa));
         }
     }
     RegistrarDono(AConexao, AVenda, ATerminal, AAcao);
+    // The record of who holds the turn is held with it: another terminal names this one only while
+    // it holds the turn (a program killed lets both go; a stale name is never read as the holder).
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        try {
+            Query q(AConexao, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V WITH LOCK"));
+            q.setTransaction(&FTransacao);
+            q.param(QStringLiteral("V")).setInteger(AVenda);
+            q.open();
+            q.close();
+            break;
+        } catch (const DbError& e) {
+            // Another terminal reading who holds it at this instant: asked again.
+            if (!e.isLockConflict() || tentativa == 3) {
+                FailureLog::reportCurrent(QStringLiteral("Vez da venda com a SEFAZ: reter o registro do terminal"));
+                break;
+            }
+            QThread::msleep(20);
+        }
+    }
 }
 
 QString TVezVenda::Ocupada(Connection& AConexao, int AVenda)
@@ -137,25 +164,73 @@ void TVezVenda::RegistrarDono(Connection& AConexao, int AVenda, const QString& A
     }
 }
 
-QString TVezVenda::MensagemOcupada(Connection& AConexao, int AVenda)
+namespace {
+
+struct TDono
 {
-    QString terminal;
-    QString acao = Texto(TAcao::Transmissao);
+    QString Terminal;
+    QString Acao;
+    bool Vivo = false; // its record held by the turn's holder now
+};
+
+TDono lerDono(Connection& AConexao, int AVenda)
+{
+    TDono dono;
     try {
+        Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
+        t.start();
         Query q(AConexao, QStringLiteral("SELECT TERMINAL, ACAO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V"));
+        q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.open();
-        if (!q.isEmpty()) {
-            terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
-            if (const QString a = q.field(QStringLiteral("ACAO")).asString().trimmed(); !a.isEmpty())
-                acao = a;
+        const bool existe = !q.isEmpty();
+        if (existe) {
+            dono.Terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
+            dono.Acao = q.field(QStringLiteral("ACAO")).asString().trimmed();
         }
+        q.close();
+        if (existe) {
+            // Held by the turn's holder: the name is the holder's now. Free: the terminal that
+            // recorded it gave the turn back, or died, and another may hold the turn now.
+            try {
+                Query l(AConexao, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V WITH LOCK"));
+                l.setTransaction(&t);
+                l.param(QStringLiteral("V")).setInteger(AVenda);
+                l.open();
+                l.close();
+            } catch (const DbError& e) {
+                if (!e.isLockConflict())
+                    throw;
+                dono.Vivo = true;
+            }
+        }
+        t.rollback();
     } catch (const std::exception&) {
         FailureLog::reportCurrent(QStringLiteral("Vez da venda com a SEFAZ: ler o terminal"));
+        dono.Vivo = false;
     }
+    return dono;
+}
+
+} // namespace
+
+QString TVezVenda::EmConversa(Connection& AConexao, int AVenda)
+{
+    return lerDono(AConexao, AVenda).Vivo ? MensagemOcupada(AConexao, AVenda) : QString();
+}
+
+QString TVezVenda::MensagemOcupada(Connection& AConexao, int AVenda)
+{
+    const TDono dono = lerDono(AConexao, AVenda);
+    // Held by no request that recorded itself: a turn taken an instant ago, or a short write of
+    // the NF-e wizard's draft.
+    const QString acao = !dono.Vivo ? QStringLiteral("transmitida ou alterada")
+        : dono.Acao.isEmpty()       ? Texto(TAcao::Transmissao)
+                                    : dono.Acao;
+    const QString onde = dono.Vivo && !dono.Terminal.isEmpty() ? QStringLiteral("no terminal %1").arg(dono.Terminal)
+                                                               : QStringLiteral("em outro terminal");
     return QStringLiteral("A venda %1 está sendo %2 %3; aguarde o fim e tente de novo: nada foi feito por este "
                           "terminal.")
         .arg(AVenda)
-        .arg(acao, terminal.isEmpty() ? QStringLiteral("em outro terminal")
-                                      : QStringLiteral("no terminal %1").arg(terminal));
+        .arg(acao, onde);
 }

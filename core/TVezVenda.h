@@ -7,7 +7,8 @@
 // mid-request lets it go with its attachment, and the next terminal takes it over); the NF-e's send
 // takes the same row (TEnvioNFeEmCurso), first in the order of locks. Another terminal meeting a turn
 // held is told at once, never after a lock wait, which terminal holds it and what it does, read from
-// VENDAS_EM_CONVERSA (upgrade 088), which the holder writes right after it took the turn:
+// VENDAS_EM_CONVERSA (upgrade 088), which the holder writes right after it took the turn and holds
+// locked with it (so a name is read as the holder's only while its holder lives and holds the turn):
 // "A venda 12 está sendo transmitida no terminal CAIXA-02; aguarde o fim e tente de novo."
 //
 //     TVezVenda vez(conexao, venda, terminal, TVezVenda::TAcao::Transmissao); // raises EVendaEmConversa
@@ -52,9 +53,14 @@ public:
 
     // "transmitida", "consultada" ...
     [[nodiscard]] static QString Texto(TAcao AAcao);
-    // "A venda 12 está sendo transmitida no terminal CAIXA-02; ...", from what the holder recorded
-    // (its terminal unknown: "em outro terminal").
+    // "A venda 12 está sendo transmitida no terminal CAIXA-02; ...", from what the holder recorded,
+    // read only while the holder holds that record with the turn: a name another terminal left (it
+    // gave the turn back, or died and its turn was taken over by a holder that recorded nothing)
+    // is never read as the holder's ("em outro terminal").
     [[nodiscard]] static QString MensagemOcupada(Connection& AConexao, int AVenda);
+    // MensagemOcupada when a request holds sale AVenda's turn now (its holder's record held with
+    // it); empty otherwise (free, or held by a short write that records no holder). Never waits.
+    [[nodiscard]] static QString EmConversa(Connection& AConexao, int AVenda);
     // Records, committed alone, that terminal ATerminal holds sale AVenda's turn for AAcao: read by
     // the terminals that meet the turn held. Called right after the turn was taken (the NF-e's send
     // turn too); a failure is logged, never raised (the turn holds all the same).

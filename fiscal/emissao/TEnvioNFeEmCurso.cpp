@@ -13,56 +13,10 @@
 #include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 
-namespace {
-
-const QString MensagemOcupada = QStringLiteral(
-    "A NF-e desta venda está sendo transmitida ou alterada em outro terminal. Aguarde o fim da operação e tente "
-    "de novo.");
-
-} // namespace
-
-TEnvioNFeEmCurso::TEnvioNFeEmCurso(Connection& aConexao, int aVenda, const QString& aTerminal)
-    : FTransacao(aConexao)
-{
-    TVezVenda::CriarLinha(aConexao, aVenda);
-    const qint64 limite = qint64(qMax(1, aConexao.params().lockTimeoutSeconds)) * 1000;
-    // A save that held the turn and committed answers a conflict at once: the turn is asked again.
-    constexpr int Tentativas = 5;
-    for (int vez = 1;; ++vez) {
-        QElapsedTimer relogio;
-        relogio.start();
-        FTransacao.start();
-        try {
-            Query q(aConexao, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = :TERMINAL, INICIO = :INICIO "
-                                             "WHERE ID_VENDA = :V"));
-            q.setTransaction(&FTransacao);
-            q.param(QStringLiteral("TERMINAL")).setString(aTerminal.left(60));
-            q.param(QStringLiteral("INICIO")).setDateTime(TDateTime::fromDateTime(Clock::now()));
-            q.param(QStringLiteral("V")).setInteger(aVenda);
-            q.execute();
-            // The other terminals that meet this turn are told who holds it.
-            TVezVenda::RegistrarDono(aConexao, aVenda, aTerminal, TVezVenda::TAcao::Transmissao);
-            return;
-        } catch (const DbError& e) {
-            FTransacao.rollback();
-            if (!e.isLockConflict())
-                throw;
-            if (vez >= Tentativas || relogio.elapsed() >= limite)
-                throw ETransmissaoEmCurso(MensagemOcupada);
-        }
-    }
-}
-
-TEnvioNFeEmCurso::~TEnvioNFeEmCurso()
-{
-    if (FTransacao.isActive()) {
-        try {
-            FTransacao.rollback();
-        } catch (...) {
-            // The attachment's end gives the turn back as well; the failure goes to the log.
-            FailureLog::reportCurrent(QStringLiteral("Transmissão de NF-e: devolver a vez"));
-        }
-    }
+TVezDoEnvio::TVezDoEnvio(Connection& aConexao, int aVenda, const QString& aTerminal)
+try : FVez(aConexao, aVenda, aTerminal, TVezVenda::TAcao::Transmissao) {
+} catch (const EVendaEmConversa& e) {
+    throw ETransmissaoEmCurso(e.mensagem());
 }
 
 void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
@@ -72,6 +26,9 @@ void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
     // Firebird answers a wait on the row with an update conflict when the holder (a send, another
     // write of the draft) commits: the holder is done, and the statement run again takes the row.
     // The statement alone is undone; the caller's transaction goes on.
+    // A request to the authority holding the turn is told at once, naming its terminal.
+    if (const QString emConversa = TVezVenda::EmConversa(aConexao, aVenda); !emConversa.isEmpty())
+        throw ETransmissaoEmCurso(emConversa);
     constexpr int Tentativas = 5;
     int conflitos = 0;
     for (int vez = 0; vez < 2;) {
@@ -87,11 +44,11 @@ void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
             if (e.hasCode(isc_update_conflict) && ++conflitos < Tentativas)
                 continue;
             if (e.isLockConflict())
-                throw ETransmissaoEmCurso(MensagemOcupada);
+                throw ETransmissaoEmCurso(TVezVenda::MensagemOcupada(aConexao, aVenda));
             throw;
         }
         TVezVenda::CriarLinha(aConexao, aVenda);
         ++vez;
     }
-    throw ETransmissaoEmCurso(MensagemOcupada);
+    throw ETransmissaoEmCurso(TVezVenda::MensagemOcupada(aConexao, aVenda));
 }

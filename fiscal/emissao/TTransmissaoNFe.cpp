@@ -43,7 +43,6 @@
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
-#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
 #include "platform/db/DbError.h"
@@ -222,7 +221,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
         // Nothing is sent that the sale's situation says may not be.
         if (const TSituacaoVenda::TRespostas& situacao =
                 TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
-            !situacao.Transmitivel && !situacao.AguardaFechamento) {
+            !TConversaSefaz::Recusa(FinVenda, situacao, TConversaSefaz::TPedido::Envio).isEmpty()) {
             if (situacao.Documento == TSituacaoVenda::TDocumento::Denegado) {
                 TSistemaMensagens::Erro(SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
                 return TFimTransmissao::Falhou;
@@ -576,7 +575,7 @@ bool TTransmissaoNFe::TransmitirNFe()
     // while its closing waits.
     if (const TSituacaoVenda::TRespostas& situacao =
             TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
-        !situacao.Transmitivel && !situacao.AguardaFechamento) {
+        !TConversaSefaz::Recusa(FinVenda, situacao, TConversaSefaz::TPedido::Envio).isEmpty()) {
         fecharEspera();
         // Read under the turn: the run before this one finished it.
         TSistemaMensagens::Informar(situacao.Documento == TSituacaoVenda::TDocumento::Autorizado && !situacao.Encerrada
@@ -822,6 +821,7 @@ bool TTransmissaoNFe::concluir(bool AGravado)
 
 TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
 {
+    FConsultaAdotada.reset();
     if (FVenda.NFE_CHAVEACESSO.isEmpty() || !FVenda.NFE_PROTOCOLOUSO.isEmpty())
         return TAdocao::Construir;
     TFisNFe& fis = FModulo.FisNFe1();
@@ -838,6 +838,8 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
     using S = TSituacaoNFCe::TSituacao;
     switch (r.Situacao) {
     case S::Autorizada:
+        // What the conversation read is what the row records (GravarRetornoNFe).
+        FConsultaAdotada = consulta;
         return comArquivo ? TAdocao::Adotada : TAdocao::AdotadaSemArquivo;
     case S::Denegada:
         gravarDenegacao(r, consulta.ProtocoloDenegacao);
@@ -963,7 +965,9 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
         TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + r.Texto());
         return TEnvio::Denegada;
     case D::Retida:
-        // Held in a state not confirmed here: nothing is closed, billed, posted, printed or
+    case D::Desconhecida:
+        // Held in a state not confirmed here (a duplicate whose query failed, or found nothing under
+        // this key: the number held under another): nothing is closed, billed, posted, printed or
         // mailed, and the sale stays as it was until the situation is asked again.
         fecharEspera();
         TSistemaMensagens::Atencao(
@@ -978,7 +982,6 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
                                                              "\"Aberta\": \"Concluir | F6\")")),
             QStringLiteral("Situação da NF-e"));
         return TEnvio::Retida;
-    case D::Desconhecida:
     case D::Recusada:
     case D::SemResposta:
         break;
@@ -1033,16 +1036,20 @@ void TTransmissaoNFe::SalvarXMLNFe()
 void TTransmissaoNFe::GravarRetornoNFe()
 {
     TFisNFe& fis = FModulo.FisNFe1();
-    // The document's answer; for a document adopted by its key alone, the situation query's.
+    // The document's answer; for a document adopted by its key alone, the situation query's as the
+    // one conversation read it (never the engine's last reply, which a later request replaces).
     TProcNFe proc;
     QString arquivo = FVenda.NFE_ARQUIVO;
     QString chave = FChaveEscrita;
     bool confirmada = true;
     if (FSemArquivo) {
-        const TNFeConsulta& c = fis.WebServices().Consulta();
-        proc.cStat = c.cStat;
-        proc.nProt = c.Protocolo;
-        proc.xMotivo = c.XMotivo;
+        if (!FConsultaAdotada || FConsultaAdotada->Resposta.Situacao != TSituacaoNFCe::TSituacao::Autorizada)
+            throw InvalidOperationError(QStringLiteral("A NF-e %1 não tem resposta de autorização da SEFAZ a gravar: "
+                                                       "nada foi gravado.")
+                                            .arg(FVenda.NUMERO_NOTAFISCAL));
+        proc.cStat = FConsultaAdotada->Resposta.cStat;
+        proc.nProt = FConsultaAdotada->ProtocoloAutorizacao;
+        proc.xMotivo = FConsultaAdotada->Resposta.xMotivo;
     } else {
         NotaFiscal& nota = fis.NotasFiscais().Items(0);
         proc = nota.NFe().procNFe;

@@ -30,6 +30,7 @@
 #include <QString>
 
 #include "fiscal/emissao/TPagamentoNFe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "platform/money/Currency.h"
 
@@ -217,6 +218,9 @@ private:
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
+    // The situation query that adopted an authorised document, as the conversation read it: what
+    // the row records for a document adopted by its key alone.
+    std::optional<TConversaSefaz::TConsulta> FConsultaAdotada;
     // The send refused a term sale whose receivables do not add up to its total: the wizard shows
     // the payment tab.
     bool FParcelasDivergentes = false;

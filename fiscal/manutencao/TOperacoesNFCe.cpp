@@ -279,7 +279,9 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         registro = TConversaSefaz::Cancelar(nfe, chave, proc.nProt.isEmpty() ? AVenda.NFE_PROTOCOLOUSO : proc.nProt,
                                             SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString(),
                                             *justificativa, TEventosNotaFiscal::NumeroLote(),
-                                            QStringLiteral("NFC-e"));
+                                            QStringLiteral("NFC-e"),
+                                            FLista == TListaNFCe::Escritorio ? QStringLiteral("\"F2 | Cancelar\"")
+                                                                             : QStringLiteral("\"Cancelar Venda\""));
         if (registro.Registrado) {
             // Recorded first and alone while the turn is still held.
             espera.fechar();
@@ -676,7 +678,9 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
     // Sent only as the sale's situation says, whichever key or list asks: a row an older version
     // left in a situation that may not be sent is told what it is, nothing sent.
     if (const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
-        !TSituacaoVenda::Respostas(leitura).Transmitivel) {
+        !leitura.Existe
+        || !TConversaSefaz::Recusa(AVenda.CODIGO, TSituacaoVenda::Respostas(leitura), TConversaSefaz::TPedido::Envio)
+                .isEmpty()) {
         FNaoConfirmada = RecusaReenvio(TSituacaoVenda::Respostas(leitura), leitura);
         TSistemaMensagens::Informar(FNaoConfirmada, TituloDocumento);
         return false;

@@ -1,5 +1,7 @@
 #include "fiscal/nfce/TNFCeService.h"
 
+#include <optional>
+
 #include <QFileInfo>
 
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
@@ -10,6 +12,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
+#include "core/TVezVenda.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
@@ -127,6 +130,21 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     if (!SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
         Erro(TConfiguracaoFiscal::MensagemSemAmbiente());
         return false;
+    }
+
+    // The sale's turn with the authority, taken the one way every request takes it, from the first
+    // question about its document to the record of the answer: the office's lists resending,
+    // recovering or cancelling this sale meanwhile are told at once that the counter transmits it,
+    // and this counter is told so while another terminal holds it (nothing built or sent).
+    std::optional<TVezVenda> vez;
+    if (dmConexao && AVenda.IDVenda > 0) {
+        try {
+            vez.emplace(dmConexao->DBConexao, AVenda.IDVenda, TVezVenda::TerminalAtual(),
+                        TVezVenda::TAcao::Transmissao);
+        } catch (const EVendaEmConversa& e) {
+            Erro(e.mensagem());
+            return false;
+        }
     }
 
     bool sucesso = false;

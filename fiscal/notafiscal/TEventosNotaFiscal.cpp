@@ -151,7 +151,7 @@ TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe
     const QString protocolo = nfe.procNFe.nProt.isEmpty() ? ADocumento.NFE_PROTOCOLOUSO.trimmed() : nfe.procNFe.nProt;
     const TConversaSefaz::TCancelamento c =
         TConversaSefaz::Cancelar(FFisNFe, chave, protocolo, ACNPJ, AJustificativa, NumeroLote(),
-                                 QStringLiteral("a nota fiscal eletrônica"));
+                                 QStringLiteral("a nota fiscal eletrônica"), QStringLiteral("\"Cancelar | F4\""));
     if (!c.Registrado)
         throw PlatformError(c.Falha);
     return {c.cStat, c.nProt, c.xMotivo, c.Xml};
@@ -260,17 +260,6 @@ void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QStrin
                                 .arg(ASequencia)
                                 .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(falha)));
     }
-}
-
-QString TEventosNotaFiscal::Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
-                                       int ANumInicial, int ANumFinal)
-{
-    TConversaSefaz::TRegistroInutilizacao nada;
-    nada.Aba = QStringLiteral("Inutilizada");
-    nada.Faixa = [](int, int) {};
-    nada.Numero = [](int) { return false; };
-    return TConversaSefaz::Inutilizar(FFisNFe, ACNPJ, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal, nada)
-        .Protocolo;
 }
 
 TConversaSefaz::TInutilizacao TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, const QString& ACNPJ,

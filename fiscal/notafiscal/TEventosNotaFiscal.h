@@ -99,11 +99,6 @@ public:
     // answer other than 135. On 135 appends " [Carta de Correção Enviada]" to the row.
     void EnviarCCe(const TDocumentoNFe& ADocumento, const QString& ACNPJ, const QString& ATexto, int ASequencia);
 
-    // Voids the range for model 55 with the CNPJ's digits through the one conversation, recording
-    // nothing; the protocol on 102, else raises "ERRO AO INUTILIZAR\r\n\r\nCódigo: %d\r\nMotivo: %s".
-    [[nodiscard]] QString Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
-                                     int ANumInicial, int ANumFinal);
-
     // The list's "Inutilizar" once the dialog is confirmed: the range checked again under the
     // NF-e numbering lock (RegrasEventosNFe::ConferirInutilizacao; a refusal raised with its
     // text, nothing sent), then voided and recorded by the one conversation

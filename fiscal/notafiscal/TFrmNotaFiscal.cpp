@@ -825,6 +825,11 @@ void TFrmNotaFiscal::BtnCCeClick()
         if (!doc)
             return;
         const TDocumentoNFe& d = *doc;
+        // Another terminal asking the authority about this sale is told at once, before any question.
+        if (const QString ocupada = TVezVenda::Ocupada(conexao(), d.CODIGO); !ocupada.isEmpty()) {
+            TSistemaMensagens::Avisar(ocupada, QStringLiteral("Carta de Correção"));
+            return;
+        }
         QString texto;
         {
             TFrmNFeCC dialogo(this);
@@ -840,6 +845,16 @@ void TFrmNotaFiscal::BtnCCeClick()
             return;
         const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
         {
+            // The sale's turn with the authority, from the sequence asked to the letter's mark: two
+            // terminals never send letters of one NF-e at once, and a terminal sending or
+            // cancelling it meanwhile is told at once.
+            std::optional<TVezVenda> vez;
+            try {
+                vez.emplace(conexao(), d.CODIGO, TVezVenda::TerminalAtual(), TVezVenda::TAcao::CartaCorrecao);
+            } catch (const EVendaEmConversa& e) {
+                TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Carta de Correção"));
+                return;
+            }
             Espera espera(QStringLiteral("Carta de Correção NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
                           QStringLiteral("Aguarde... Enviando Carta de Correção NF-e."));
             TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());

@@ -66,8 +66,9 @@ QString TConversaSefaz::Recusa(int AVenda, const TSituacaoVenda::TRespostas& ASi
     QString pedido;
     switch (APedido) {
     case TPedido::Envio:
-        pode = ASituacao.Transmitivel || ASituacao.AguardaFechamento
-            || (ASituacao.Situacao == S::NFCeAutorizada); // an authorised NFC-e's answer may be stored again
+        // A document still to be sent, or an issued NF-e whose closing waits (its contingency
+        // document sent, its adoption asked about).
+        pode = ASituacao.Transmitivel || ASituacao.AguardaFechamento;
         pedido = QStringLiteral("envio, reenvio, recuperação ou adoção do documento fiscal");
         break;
     case TPedido::Cancelamento:
@@ -226,16 +227,23 @@ TConversaSefaz::TResposta TConversaSefaz::lerEnvio(TFisNFe& ANFe, const QString&
 
 QString TConversaSefaz::TextoRetida(const QString& ADocumento, const TResposta& AResposta, const QString& ATecla)
 {
-    return QStringLiteral("A SEFAZ já tem %1 (%2), mas a consulta da sua situação não confirmou se ela está autorizada "
-                          "ou denegada.\r\nNada foi concluído, impresso ou enviado por e-mail: a venda continua como "
-                          "estava. A situação é consultada de novo por %3.")
-        .arg(ADocumento, AResposta.Texto(), ATecla);
+    const QString naoConfirmada = AResposta.Desfecho == TDesfecho::Desconhecida
+        ? QStringLiteral("A SEFAZ respondeu que já tem o número de %1 (%2), mas a consulta não encontrou nada sob a "
+                         "chave desta nota: ela não está confirmada como autorizada nem como denegada.")
+              .arg(ADocumento, AResposta.Texto())
+        : QStringLiteral("A SEFAZ já tem %1 (%2), mas a consulta da sua situação não confirmou se ela está autorizada "
+                         "ou denegada.")
+              .arg(ADocumento, AResposta.Texto());
+    return naoConfirmada
+        + QStringLiteral("\r\nNada foi concluído, impresso ou enviado por e-mail: a venda continua como estava. A "
+                         "situação é consultada de novo por %1.")
+              .arg(ATecla);
 }
 
 TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QString& AChave,
                                                        const QString& AProtocolo, const QString& ACNPJ,
                                                        const QString& AJustificativa, qint64 ALote,
-                                                       const QString& ADocumento)
+                                                       const QString& ADocumento, const QString& ATecla)
 {
     ANFe.EventoNFe().Evento.Clear();
     ANFe.EventoNFe().idLote = ALote;
@@ -250,30 +258,54 @@ TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QStr
     const TRetInfEvento& resposta = ANFe.EventoNFe().Evento[0].RetInfEvento;
     TCancelamento c{cancelamentoRegistrado(resposta.cStat), resposta.cStat, resposta.nProt, resposta.xMotivo,
                     resposta.XML, {}};
-    if (!c.Registrado && resposta.cStat == 573) {
-        // Registered before (a cancellation whose record here failed): the key's situation tells,
-        // with the registered event itself when the reply carries it.
-        (void)ANFe.Consultar(AChave);
-        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
-        if (TFisNFe::CstatCancelada(consulta.cStat)) {
-            c = {true, consulta.cStat, consulta.Protocolo, consulta.XMotivo, {}, {}};
-            for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
-                const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
-                for (int j = 0; j < ev.retEvento.Count(); ++j) {
-                    const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
-                    if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
-                         || r.tpEvento == TFisTipoEvento::teCancelamento)
-                        && cancelamentoRegistrado(r.cStat))
-                        c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}};
-                }
-            }
-        }
-    }
-    if (!c.Registrado)
+    if (c.Registrado)
+        return c;
+    if (resposta.cStat != 573) {
         c.Falha = QStringLiteral("Ocorreu o seguinte erro ao cancelar %1:\r\nCódigo:%2\r\nMotivo: %3")
                       .arg(ADocumento)
                       .arg(c.cStat)
                       .arg(c.xMotivo);
+        return c;
+    }
+    // 573: a cancellation registered before (one whose record here failed). Only what the key's
+    // situation query confirms is recorded: the registered event's own answer (its protocol is the
+    // cancellation's), or a key read cancelled with no event in the reply (recorded without a
+    // protocol, never the authorisation's). A query that fails, or that does not read cancelled,
+    // records nothing and tells so.
+    const QString registrado = QStringLiteral("%1 - %2").arg(resposta.cStat).arg(resposta.xMotivo);
+    QString consultada;
+    try {
+        (void)ANFe.Consultar(AChave);
+        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+        consultada = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(consulta.XMotivo);
+        if (TFisNFe::CstatCancelada(consulta.cStat))
+            c = {true, consulta.cStat, {}, consulta.XMotivo, {}, {}};
+        for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
+            const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
+            for (int j = 0; j < ev.retEvento.Count(); ++j) {
+                const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
+                if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
+                     || r.tpEvento == TFisTipoEvento::teCancelamento)
+                    && cancelamentoRegistrado(r.cStat))
+                    c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}};
+            }
+        }
+    } catch (const std::exception& e) {
+        consultada = TClassificacaoErro::Mensagem(e);
+    }
+    if (c.Registrado)
+        return c;
+    c.cStat = resposta.cStat;
+    c.nProt.clear();
+    c.xMotivo = resposta.xMotivo;
+    c.Falha = QStringLiteral("A SEFAZ informa que o cancelamento de %1 já está registrado (%2), mas a consulta da "
+                             "situação não o confirmou (%3).\r\nNada foi gravado: a venda continua como estava. %4")
+                  .arg(ADocumento, registrado, consultada.isEmpty() ? QStringLiteral("sem resposta") : consultada,
+                       ATecla.isEmpty() ? QStringLiteral("Peça o cancelamento de novo mais tarde: a situação é "
+                                                         "consultada e o cancelamento é gravado, sem novo evento.")
+                                        : QStringLiteral("Pressione %1 de novo mais tarde: a situação é consultada e "
+                                                         "o cancelamento é gravado, sem novo evento.")
+                                              .arg(ATecla));
     return c;
 }
 

@@ -89,7 +89,8 @@ public:
     // ADuplicidade when a failure with no code names a duplicate (asked about as one).
     [[nodiscard]] static TResposta LerEnvio(TFisNFe& ANFe, const QString& AFalha, bool ASemResposta,
                                             bool ADuplicidade = false);
-    // What a Retida answer tells the user: the authority holds document ADocumento, here it stays as
+    // What a Retida answer (or, where a window does not take a new number for it, a Desconhecida
+    // one) tells the user: the authority holds document ADocumento, here it stays as
     // it was, and ATecla asks the situation again.
     [[nodiscard]] static QString TextoRetida(const QString& ADocumento, const TResposta& AResposta,
                                              const QString& ATecla);
@@ -107,11 +108,13 @@ public:
     };
     // The cancellation event (sequence 1) of key AChave, authorised under AProtocolo, by ACNPJ,
     // batch ALote. A 573 (registered before: a cancellation whose record here failed) is followed
-    // by the key's situation query, and the cancellation it holds is what comes back. The engine's
-    // transport failures raise its message.
+    // by the key's situation query, and only the cancellation it confirms comes back (the event's
+    // own protocol, never the authorisation's); a query that fails or does not confirm it comes
+    // back not registered, its Falha telling so and naming ATecla (the window's key that asks
+    // again). The engine's transport failures of the event itself raise its message.
     [[nodiscard]] static TCancelamento Cancelar(TFisNFe& ANFe, const QString& AChave, const QString& AProtocolo,
                                                 const QString& ACNPJ, const QString& AJustificativa, qint64 ALote,
-                                                const QString& ADocumento);
+                                                const QString& ADocumento, const QString& ATecla = {});
 
     // --- Correction letter -------------------------------------------------------------------
     // The next sequence, from the key's situation query.

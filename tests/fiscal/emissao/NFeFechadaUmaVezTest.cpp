@@ -503,7 +503,8 @@ TEST_F(NFeFechadaUmaVez, ServidorDoisTerminaisTransmitemUmRascunho)
         const QString razao = saidaB.mid(1).join(u'\n');
         EXPECT_TRUE(razao.contains(QStringLiteral("já foi autorizada pela SEFAZ"))
                     || razao.contains(QStringLiteral("já foi concluída em outro terminal"))
-                    || razao.contains(QStringLiteral("está sendo transmitida ou alterada em outro terminal")))
+                    || razao.contains(QStringLiteral("está sendo transmitida ou alterada em outro terminal"))
+                    || razao.contains(QStringLiteral("está sendo transmitida no terminal")))
             << razao.toStdString();
         EXPECT_EQ(doNumero(numero).size(), 1);
         EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));

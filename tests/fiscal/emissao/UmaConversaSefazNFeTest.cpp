@@ -89,7 +89,123 @@ protected:
     }
 };
 
+class UmaConversaSefazNFeNaoConfirmada;
+
+// One answer the authority gives to the wizard's send that it holds the number or the key in a
+// state not confirmed here.
+struct CasoNaoConfirmada
+{
+    const char* nome;
+    bool contingencia; // the NF-e issued in contingency, its closing still to do, sent now
+    // What the authority holds already and how this send is answered (run before the send).
+    void (*preparar)(UmaConversaSefazNFeNaoConfirmada&, int);
+    const char* codigo; // the authority's code the user reads
+};
+
+void PrintTo(const CasoNaoConfirmada& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class UmaConversaSefazNFeNaoConfirmada : public UmaConversaSefazNFe,
+                                         public ::testing::WithParamInterface<CasoNaoConfirmada>
+{
+public:
+    using UmaConversaSefazNFe::transmitirSemFechar;
+    A& simulada() { return *autoridade; }
+};
+
+// Every query of the next authorisation request's key fails (HTTP 500) until the test restores
+// the authority.
+void ConsultaFalhaDepois(UmaConversaSefazNFeNaoConfirmada& t)
+{
+    TAutoridadeSimulada* a = &t.simulada();
+    a->aoAutorizar([a](bool processado) {
+        if (processado)
+            a->queda(TAutoridadeSimulada::TQueda::Http500, 1);
+    });
+}
+
+// The authority answers the send of number 1 that it holds the number under another key (539),
+// and holds nothing under this one (its query: 217).
+void NumeroSobOutraChave(UmaConversaSefazNFeNaoConfirmada& t, int)
+{
+    t.simulada().roteirizarNumero(1, 539, QStringLiteral("Rejeicao: Duplicidade de NF-e com diferenca na Chave de "
+                                                         "Acesso [chNFe:35250111222333000181550010000000011000000010]"));
+}
+
+// An earlier send of v's contingency document that the authority processed (authorised, or denied
+// when ADenegada) and whose answer was lost; the query after the next send fails.
+void RespostaPerdidaConsultaFalha(UmaConversaSefazNFeNaoConfirmada& t, int v, bool ADenegada)
+{
+    if (ADenegada)
+        t.simulada().roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    t.simulada().quedaNaAutorizacao(TAutoridadeSimulada::TQueda::ConexaoDerrubada, 1);
+    t.transmitirSemFechar(v, true, false);
+    t.simulada().restabelecer();
+    ConsultaFalhaDepois(t);
+}
+
 } // namespace
+
+// The wizard's "F3 | Transmitir" meets an answer that says the authority holds the number or the
+// key in a state not confirmed here: a duplicate whose situation query found nothing under this
+// key (539, then 217), a duplicate or a denial whose query failed (204, 205). Nothing is closed,
+// billed, posted, printed or mailed, the NF-e and its sale stay as they were, and the user reads
+// that the situation is asked again and by which key.
+TEST_P(UmaConversaSefazNFeNaoConfirmada, NadaMudaENomeiaATecla)
+{
+    const CasoNaoConfirmada& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    QString antes = estado(v);
+    if (caso.contingencia) {
+        transmitirSemFechar(v, false, true);
+        antes = estado(v);
+        ASSERT_EQ(antes, QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    }
+    const QString situacaoAntes = situacao(v);
+    caso.preparar(*this, v);
+    const int impressas = static_cast<int>(previa.shown().size());
+    tela.clear();
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return true; };
+        if (!caso.contingencia)
+            tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+        EXPECT_NE(assistente.Transmitir(), Fim::Concluida);
+    }
+    autoridade->aoAutorizar({});
+    autoridade->restabelecer();
+    const std::string ditas = mostradas().join(u'\n').toStdString();
+    if (caso.contingencia)
+        EXPECT_EQ(estado(v), antes) << ditas;
+    else
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), antes.section(u'|', 0, 0)) << ditas;
+    EXPECT_EQ(situacao(v), situacaoAntes) << ditas;
+    EXPECT_TRUE(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")).isEmpty());
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
+    EXPECT_EQ(estornosAguardando(v), 0);
+    EXPECT_EQ(static_cast<int>(previa.shown().size()), impressas) << "no DANFE";
+    EXPECT_TRUE(mostrou(QString::fromLatin1(caso.codigo))) << ditas;
+    EXPECT_TRUE(mostrou(QStringLiteral("Nada foi concluído, impresso ou enviado por e-mail"))) << ditas;
+    EXPECT_TRUE(mostrou(caso.contingencia ? QStringLiteral("\"Alterar | F3\"") : QStringLiteral("\"Concluir | F6\"")))
+        << ditas;
+    EXPECT_FALSE(mostrou(QStringLiteral("emitida em contingência"))) << ditas;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Respostas, UmaConversaSefazNFeNaoConfirmada,
+    ::testing::Values(
+        CasoNaoConfirmada{"Contingencia539ConsultaSemChave", true, NumeroSobOutraChave, "539"},
+        CasoNaoConfirmada{"Contingencia204ConsultaFalha", true,
+                          [](UmaConversaSefazNFeNaoConfirmada& t, int v) { RespostaPerdidaConsultaFalha(t, v, false); },
+                          "204"},
+        CasoNaoConfirmada{"Contingencia205ConsultaFalha", true,
+                          [](UmaConversaSefazNFeNaoConfirmada& t, int v) { RespostaPerdidaConsultaFalha(t, v, true); },
+                          "205"},
+        CasoNaoConfirmada{"Envio539ConsultaSemChave", false, NumeroSobOutraChave, "539"}),
+    [](const ::testing::TestParamInfo<CasoNaoConfirmada>& i) { return std::string(i.param.nome); });
 
 // A contingency NF-e whose closing has not happened is sent from the wizard; the authority
 // already holds it denied (an earlier send whose answer was lost) and answers 205, and the situation

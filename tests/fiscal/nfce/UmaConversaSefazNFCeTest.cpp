@@ -8,12 +8,15 @@
 // screen's logic, sent and cancelled through the lists' logic, against the strict simulated
 // authority.
 
+#include <future>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/TLembreteNFCeOffline.h"
 #include "core/TSituacaoVenda.h"
+#include "core/TVezVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/db/Connection.h"
@@ -376,4 +379,186 @@ TEST_F(UmaConversaSefazNFCe, DesistenciaComCancelamentoNaoGravadoDizUmaVez)
     EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ registrou o cancelamento"))) << ditas.toStdString();
     EXPECT_FALSE(ditas.contains(QStringLiteral("continua autorizada"))) << ditas.toStdString();
     EXPECT_EQ(autoridade->documento(coluna(v, "NFE_CHAVEACESSO"))->cStat, 101);
+}
+
+namespace {
+
+// How the situation query after a 573 goes.
+struct CasoCancelamento573
+{
+    const char* nome;
+    bool consultaFalha; // the first query after the 573 fails (HTTP 500)
+};
+
+void PrintTo(const CasoCancelamento573& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class UmaConversaSefazCancelamento573 : public UmaConversaSefazNFCe,
+                                        public ::testing::WithParamInterface<CasoCancelamento573>
+{
+};
+
+} // namespace
+
+// A cancellation the authority registered whose record here was killed, pressed again: the
+// authority answers 573 and the key's situation is asked. Only what that query confirms is
+// recorded, with the cancellation event's own protocol (never the authorisation's); a query that
+// fails records nothing, and the user reads that the authority holds a cancellation not confirmed
+// here and which key asks again, never the engine's raw text; that key records it once.
+TEST_P(UmaConversaSefazCancelamento573, GravaSoOQueASefazConfirma)
+{
+    const CasoCancelamento573& caso = GetParam();
+    prepararBalcao();
+    const int v = autorizada();
+    const QString autorizacao = coluna(v, "NFE_PROTOCOLOUSO");
+    ASSERT_FALSE(autorizacao.isEmpty());
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoVenda))
+            throw std::runtime_error("queda simulada");
+    });
+    (void)cancelar(v, TListaNFCe::Caixa);
+    Checkpoint::setHandler({});
+    ASSERT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+    QString protocoloCancelamento;
+    for (const auto& r : autoridade->registros())
+        if (r.mudanca == M::Cancelada)
+            protocoloCancelamento = r.nProt;
+    ASSERT_FALSE(protocoloCancelamento.isEmpty());
+    ASSERT_NE(protocoloCancelamento, autorizacao);
+    const int registrados = eventos();
+
+    if (caso.consultaFalha) {
+        sefaz().enfileirar(QStringLiteral("NfeConsultaProtocolo"),
+                           ScriptedSefaz::Resposta::falhaSoap(QStringLiteral("Servico paralisado momentaneamente")));
+        const QString ditas = cancelar(v, TListaNFCe::Caixa);
+        EXPECT_TRUE(ditas.contains(QStringLiteral("já está registrado (573"))) << ditas.toStdString();
+        EXPECT_TRUE(ditas.contains(QStringLiteral("não o confirmou"))) << ditas.toStdString();
+        EXPECT_TRUE(ditas.contains(QStringLiteral("Nada foi gravado"))) << ditas.toStdString();
+        EXPECT_TRUE(ditas.contains(QStringLiteral("\"Cancelar Venda\""))) << ditas.toStdString();
+        EXPECT_FALSE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+        EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+        EXPECT_TRUE(coluna(v, "CANCELAMENTO_PROTOCOLO").isEmpty());
+    }
+
+    const QString ditas = cancelar(v, TListaNFCe::Caixa);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v).left(20), QStringLiteral("CANCELADA_AUTORIZADA"));
+    EXPECT_EQ(coluna(v, "CANCELAMENTO_PROTOCOLO"), protocoloCancelamento);
+    EXPECT_EQ(eventos(), registrados) << "no second cancellation at the authority";
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, UmaConversaSefazCancelamento573,
+                         ::testing::Values(CasoCancelamento573{"ConsultaConfirma", false},
+                                           CasoCancelamento573{"ConsultaFalha", true}),
+                         [](const ::testing::TestParamInfo<CasoCancelamento573>& i) { return std::string(i.param.nome); });
+
+namespace {
+
+// Another terminal's request holding sale v's turn with the authority (on a thread of its own, so
+// the messages its turn holds back are its own): AEnquanto runs here while it holds it; then its
+// attachment ends with the turn still held, as when its program is killed.
+void ComVezEmOutroTerminal(const ConnectionParams& AParams, int v, const QString& ATerminal, TVezVenda::TAcao AAcao,
+                           const std::function<void()>& AEnquanto)
+{
+    std::promise<void> tomada;
+    std::promise<void> soltar;
+    std::future<void> soltarFuturo = soltar.get_future();
+    std::thread outro([&] {
+        try {
+            Connection c;
+            c.open(AParams);
+            TVezVenda vez(c, v, ATerminal, AAcao);
+            tomada.set_value();
+            soltarFuturo.wait();
+            c.close();
+        } catch (...) {
+            tomada.set_exception(std::current_exception());
+        }
+    });
+    try {
+        tomada.get_future().get();
+        AEnquanto();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    soltar.set_value();
+    outro.join();
+}
+
+} // namespace
+
+// A terminal's program holding a sale's turn with the authority dies (CAIXA-09); a write that records
+// no holder takes the turn over, then another terminal's request (CAIXA-03). The list's requests
+// about that sale are told at once who holds it now: never the dead terminal's name.
+TEST_F(UmaConversaSefazNFCe, VezDeProgramaMortoNomeiaQuemTemAgora)
+{
+    prepararBalcao();
+    const int v = autorizada();
+    const ConnectionParams params = dm.DBConexao.params();
+    ComVezEmOutroTerminal(params, v, QStringLiteral("CAIXA-09"), TVezVenda::TAcao::Transmissao, [&] {
+        const QString ditas = cancelar(v);
+        EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo transmitida no terminal CAIXA-09").arg(v)))
+            << ditas.toStdString();
+    });
+
+    // Taken over by a short write that records no holder (the NF-e wizard's draft write).
+    {
+        Connection escrita;
+        escrita.open(params);
+        Transaction t(escrita);
+        t.start();
+        Query q(escrita, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+        q.setTransaction(&t);
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.open();
+        q.close();
+        const QString ditas = cancelar(v);
+        EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo").arg(v))) << ditas.toStdString();
+        EXPECT_TRUE(ditas.contains(QStringLiteral("em outro terminal"))) << ditas.toStdString();
+        EXPECT_FALSE(ditas.contains(QStringLiteral("CAIXA-09"))) << ditas.toStdString();
+        t.rollback();
+    }
+
+    // Taken by another terminal's request: named.
+    ComVezEmOutroTerminal(params, v, QStringLiteral("CAIXA-03"), TVezVenda::TAcao::Cancelamento, [&] {
+        const QString ditas = cancelar(v);
+        EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo cancelada no terminal CAIXA-03").arg(v)))
+            << ditas.toStdString();
+        EXPECT_FALSE(ditas.contains(QStringLiteral("CAIXA-09"))) << ditas.toStdString();
+    });
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+    // Free again: the list cancels it.
+    EXPECT_TRUE(cancelar(v).contains(QStringLiteral("Venda cancelada com sucesso.")));
+}
+
+// The counter's send holds the sale's turn from its question to the authority to the record of the
+// answer: held at the answer, another terminal asking for that sale's turn is told at once that
+// this counter transmits it.
+TEST_F(UmaConversaSefazNFCe, EnvioDoBalcaoTomaAVez)
+{
+    prepararBalcao();
+    QString ditaNaResposta;
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [&] {
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"nfce.envio.respondido" || !ditaNaResposta.isEmpty())
+                return;
+            const int venda = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS"));
+            Connection outro;
+            outro.open(dm.DBConexao.params());
+            try {
+                TVezVenda vez(outro, venda, QStringLiteral("ESCRITORIO"), TVezVenda::TAcao::Transmissao);
+                ditaNaResposta = QStringLiteral("<livre>");
+            } catch (const EVendaEmConversa& e) {
+                ditaNaResposta = e.mensagem();
+            }
+        });
+    });
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+    EXPECT_TRUE(ditaNaResposta.startsWith(QStringLiteral("A venda %1 está sendo transmitida no terminal ").arg(v)))
+        << ditaNaResposta.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
 }

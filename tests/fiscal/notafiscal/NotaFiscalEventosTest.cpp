@@ -475,13 +475,17 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     EXPECT_TRUE(g.Mensagem.endsWith(QStringLiteral("\r\n\r\nVerifique a conexão com o banco de dados.")));
     EXPECT_EQ(g.Foco, TCampoInutilizacao::NumeroInicial);
 
-    // 102 gives the protocol; the request carries the CNPJ's digits and model 55.
+    // 102 gives the protocol and records the range; the request carries the CNPJ's digits and
+    // model 55.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 700 WHERE EMPRESA = 1"));
     TEventosNotaFiscal e = eventos();
     QString protocolo;
     EXPECT_EQ(falha([&] {
                   const QString c = QString::fromLatin1(TestPki::CNPJ);
                   const QString formatado = c.left(2) + u'.' + c.mid(2, 3) + u'.' + c.mid(5, 3) + u'/' + c.mid(8, 4) + u'-' + c.mid(12);
-                  protocolo = e.Inutilizar(formatado, QStringLiteral("NUMERACAO PULADA POR FALHA"), 2025, 1, 600, 605);
+                  protocolo = e.InutilizarFaixa(1, formatado, QStringLiteral("NUMERACAO PULADA POR FALHA"), 2025, 1,
+                                                600, 605)
+                                  .Protocolo;
               }),
               QString());
     EXPECT_FALSE(protocolo.isEmpty());
@@ -491,11 +495,15 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     EXPECT_TRUE(pedido.contains(QStringLiteral("<nNFIni>600</nNFIni><nNFFin>605</nNFFin>")));
     // A range overlapping a voided one is refused with the authority's code.
     const QString recusa = falha([&] {
-        (void)e.Inutilizar(QString::fromLatin1(TestPki::CNPJ), QStringLiteral("NUMERACAO PULADA POR FALHA"), 2025, 1, 603, 610);
+        (void)e.InutilizarFaixa(1, QString::fromLatin1(TestPki::CNPJ), QStringLiteral("NUMERACAO PULADA POR FALHA"),
+                                2025, 1, 603, 610);
     });
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 563\r\nMotivo: "))) << recusa.toStdString();
-    // Nothing of the voiding is written to the sale rows.
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 600 AND 610")), 0);
+    // The voided range is recorded once; the refused one records nothing.
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 600 AND 605 "
+                                          "AND NFE_SITUACAOCODIGO = '5'")),
+              6);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 606 AND 610")), 0);
 }
 
 // The driver killed at each step: before the record's commit the sale is as it was and the next
