@@ -202,32 +202,33 @@ TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
 
 // Two users edit one draft: terminal A's item is written and not committed when terminal B adds
 // another. B waits for the draft's turn; once A commits, B's item is written after A's, and both
-// reach the sale and its totals.
+// reach the sale and its totals. B is held before its own commit until A has told what it left,
+// so each side's count is its own on a machine of any speed.
 TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
 {
     const auto params = levarAoServidor(QStringLiteral("mesma-trava-duas-edicoes.fdb"));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
-    ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
+    const QString gravados = QStringLiteral("cadnfe.totais.gravados");
+    auto a = item(*params, v, {QStringLiteral("--parar-em"), gravados});
+    ASSERT_TRUE(a->esperarParada(gravados));
     // B waits for A's commit, however long a loaded machine takes to let A go on.
-    auto b = item(*params, v, {}, EsperaNaTrava::Longa);
-    // B's statement waits on the draft's row, held by A.
-    bool esperando = false;
-    for (int vez = 0; vez < 3000 && !esperando; ++vez) {
-        esperando = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
-                                                "'NFE_ENVIO_EM_CURSO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'"))
-                    > 0;
-        if (!esperando)
-            QThread::msleep(20);
-    }
-    ASSERT_TRUE(esperando) << "the second write waits for the first";
+    auto b = item(*params, v, {QStringLiteral("--parar-em"), gravados}, EsperaNaTrava::Longa);
+    // B's statement waits on the draft's turn, held by A.
+    Connection monitor;
+    monitor.open(*params);
+    ASSERT_TRUE(EsperaNaTrava::Esperar(monitor, EsperaNaTrava::DoProcesso(b->pid()),
+                                       {QStringLiteral("NFE_ENVIO_EM_CURSO"), QStringLiteral("WITH LOCK")}))
+        << "the second write waits for the first";
     a->continuar();
     EXPECT_EQ(a->terminar(), QStringList{QStringLiteral("ITENS 2 25.00")});
+    // B met the draft as A left it and wrote its item after A's.
+    ASSERT_TRUE(b->esperarParada(gravados));
+    b->continuar();
     EXPECT_EQ(b->terminar(), QStringList{QStringLiteral("ITENS 3 30.00")});
     EXPECT_EQ(tres(v).venda, QStringLiteral("3|30.00"));
     EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    monitor.close();
     QFile::remove(params->database);
 }
 

@@ -422,8 +422,9 @@ protected:
     void SetUp() override
     {
         MesmaTravaPedido::SetUp();
+        // Without the server's fixture the race is not run: that is a failure, never a skip.
         if (!paraOServidor(QStringLiteral("mesma-trava-recusa"), FOutro))
-            GTEST_SKIP() << TestServer::motivo().toStdString();
+            FAIL() << TestServer::motivo().toStdString();
         // The other terminal gives up quickly on a row held.
         FOutro.DBConexao.close();
         ConnectionParams p = *FServidor;
