@@ -114,6 +114,7 @@ const TScriptRegistrado kScripts[] = {
     {92, "Memo93", "PEDIDO COBRADO PELA REGRA DA VENDA: DESCONTO SOBRE O BRUTO EXATO", teFDScript},
     {93, "Memo94", "DOCUMENTO DIZ A VENDA: DEVOLUCAO E AJUSTE SEM DINHEIRO NO CAIXA", teLinhaALinha},
     {94, "Memo95", "FINANCAS COMO FORAM: CADA PAGAMENTO NUMA LINHA, ENCARGOS E O ELO DA BAIXA", teFDScript},
+    {95, "Memo96", "CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

@@ -31,48 +31,70 @@ TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
     return l;
 }
 
-bool Um(const QString& valor, std::initializer_list<const char*> lista)
-{
-    for (const char* v : lista)
-        if (valor == QLatin1String(v))
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
 {
+    // The sale's situation answers, read from every column it is read from: only a situation that
+    // takes items and payments (the draft) may be changed, the very rule the database holds its
+    // payment rows to. Every other situation is named in its own words.
+    using S = TSituacaoVenda::TSituacao;
+    if (!v.Existe)
+        return {};
+    const TSituacaoVenda::TRespostas& r = TSituacaoVenda::Respostas(Situacao(v));
     const QString nota = QStringLiteral("A NF-e %1").arg(v.NUMERO_NOTAFISCAL);
-    const QString& s = v.STATUS;
-    const QString& c = v.NFE_SITUACAOCODIGO;
-    if (s == QLatin1String(V::Status::CANCELADO) || v.OPERACAO == QLatin1String(V::Operacao::CANCELADO)
-        || TSituacaoVenda::CodigoCancelamento(c))
-        return nota + QStringLiteral(" está cancelada e não pode ser alterada.");
-    if (Um(c, {V::SituacaoCodigo::Denegada, V::SituacaoCodigo::DenegadaEmitente, V::SituacaoCodigo::DenegadaDestinatario})
-        || s == QLatin1String(V::Status::DENEGADO))
-        return nota + QStringLiteral(" foi denegada pela SEFAZ e não pode ser alterada.");
-    if (c == QLatin1String(V::SituacaoCodigo::ContingenciaNFe) || s == QLatin1String(V::Status::CONTIGENCIA))
-        return nota + QStringLiteral(" foi emitida em contingência e não pode mais ser alterada: use \"Transmitir\" "
-                                     "para enviá-la à SEFAZ.");
-    if (Um(c, {V::SituacaoCodigo::Autorizada, V::SituacaoCodigo::AutorizadaForaPrazo})
-        || s == QLatin1String(V::Status::TRANSMITIDO) || !v.NFE_PROTOCOLOUSO.isEmpty()) {
-        if (ConclusaoPendente(v))
-            return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada, mas a venda dela "
-                                         "não foi concluída (pedido, pagamento): conclua-a com \"F3 | Transmitir\"; a "
-                                         "NF-e não é enviada outra vez.");
-        return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada.");
+    if (r.TomaPagamentos) {
+        if (ChavePendente(v))
+            return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
+                                         "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa "
+                                         "chave: consulte-a na aba \"Aberta\" da lista de NF-e, por \"Concluir | F6\".")
+                              .arg(v.NFE_CHAVEACESSO);
+        return {};
     }
-    if (s == QLatin1String(V::Status::FECHADO))
-        return nota + QStringLiteral(" já foi concluída e não pode mais ser alterada.");
-    if (c == QLatin1String(V::SituacaoCodigo::InutilizadaNFe))
-        return nota + QStringLiteral(" foi inutilizada e não pode ser alterada.");
-    if (ChavePendente(v))
-        return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
-                                     "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa chave: "
-                                     "consulte-a na aba \"Aberta\" da lista de NF-e, por \"Concluir | F6\".")
-                          .arg(v.NFE_CHAVEACESSO);
-    return {};
+    QString motivo;
+    switch (r.Situacao) {
+    case S::Denegada:
+    case S::DenegadaEstornoAguardando:
+        motivo = QStringLiteral(" foi denegada pela SEFAZ e não pode ser alterada.");
+        break;
+    case S::CanceladaAutorizada:
+    case S::Cancelada:
+    case S::CanceladaAutorizadaEstornoAguardando:
+    case S::CanceladaEstornoAguardando:
+        motivo = QStringLiteral(" está cancelada e não pode ser alterada.");
+        break;
+    case S::NFeContingenciaAFechar:
+    case S::NFeFechadaContingencia:
+    case S::NFCeContingencia:
+        motivo = QStringLiteral(" foi emitida em contingência e não pode mais ser alterada: use \"Transmitir\" para "
+                                "enviá-la à SEFAZ.");
+        break;
+    case S::NFeAutorizadaAFechar:
+        motivo = QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada, mas a venda dela não foi "
+                                "concluída (pedido, pagamento): conclua-a com \"F3 | Transmitir\"; a NF-e não é "
+                                "enviada outra vez.");
+        break;
+    case S::NFeFechada:
+    case S::NFCeAutorizada:
+        motivo = QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada.");
+        break;
+    case S::NFeFechadaSemProtocolo:
+    case S::Faturada:
+        motivo = QStringLiteral(" já foi concluída e não pode mais ser alterada.");
+        break;
+    case S::Inutilizada:
+        motivo = QStringLiteral(" foi inutilizada e não pode ser alterada.");
+        break;
+    case S::AguardandoSefaz:
+        motivo = QStringLiteral(" aguarda a resposta da SEFAZ e não pode mais ser alterada.");
+        break;
+    case S::Rascunho:
+    case S::Aberta:
+    case S::Outra:
+        motivo = QStringLiteral(" não pode ser alterada.");
+        break;
+    }
+    return nota + motivo + QStringLiteral("\r\nSituação da venda: \"%1\".").arg(QString::fromUtf8(r.Descricao));
 }
 
 bool TEstadoNFe::ChavePendente(const TLeitura& v)
@@ -126,10 +148,8 @@ void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
         throw ENFeSomenteLeitura(motivo);
 }
 
-bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
+TSituacaoVenda::TSituacao TEstadoNFe::Situacao(const TLeitura& v)
 {
-    // The sale's situation answers, read from every column it is read from: a denial known only
-    // by its protocol, or a row that is no NF-e, waits for no closing whatever its status says.
     TSituacaoVenda::TLeitura l;
     l.Existe = v.Existe;
     l.TIPO_NF = v.TIPO_NF;
@@ -140,5 +160,12 @@ bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
     l.NFE_PROTOCOLOUSO = v.NFE_PROTOCOLOUSO;
     l.NFE_PROTOCOLO_DENEGACAO = v.NFE_PROTOCOLO_DENEGACAO;
     l.EstornoAguardando = v.EstornoAguardando;
-    return v.Existe && TSituacaoVenda::Respostas(l).AguardaFechamento;
+    return TSituacaoVenda::Classificar(l);
+}
+
+bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
+{
+    // The sale's situation answers, read from every column it is read from: a denial known only
+    // by its protocol, or a row that is no NF-e, waits for no closing whatever its status says.
+    return v.Existe && TSituacaoVenda::Respostas(Situacao(v)).AguardaFechamento;
 }

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "core/TSituacaoVenda.h"
 #include "platform/money/Errors.h"
 
 class Connection;
@@ -45,7 +46,9 @@ public:
         bool EstornoAguardando = false;
     };
 
-    // '' while the NF-e may be changed; else the message saying why not.
+    // '' while the NF-e may be changed; else the message saying why not. The sale's situation
+    // answers: only one that takes items and payments (a draft) may be changed, and then not while
+    // its key waits for the authority (ChavePendente); any other is named with its description.
     [[nodiscard]] static QString MotivoSomenteLeitura(const TLeitura& aVenda);
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
@@ -54,6 +57,8 @@ public:
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     // The sale's situation answers (TSituacaoVenda's AguardaFechamento).
     [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
+    // The sale's situation (TSituacaoVenda) read from these columns.
+    [[nodiscard]] static TSituacaoVenda::TSituacao Situacao(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
     // The columns of a row a query of VENDAS already read (every one the rules need; whether its

@@ -28,7 +28,7 @@ const QStringList Campos{QStringLiteral("EMISSAO"),         QStringLiteral("NUME
                          QStringLiteral("MODELO"),          QStringLiteral("TIPO_NF"),
                          QStringLiteral("QTDE_PRODUTOS"),   QStringLiteral("TOTAL_NF"),
                          QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NFE_CHAVEACESSO"),
-                         QStringLiteral("STATUS")};
+                         QStringLiteral("SITUACAO_DESCRICAO")};
 const QStringList Titulos{QStringLiteral("Data"),         QStringLiteral("Nota Fiscal"), QStringLiteral("Modelo"),
                           QStringLiteral("Tipo"),         QStringLiteral("Qtd Produtos"), QStringLiteral("Valor Total"),
                           QStringLiteral("Enviado"),      QStringLiteral("Chave de Acesso"),
@@ -83,12 +83,21 @@ TFrmManutencaoNFCePDV::~TFrmManutencaoNFCePDV() = default;
 
 QString TFrmManutencaoNFCePDV::Sql(const QString& ATipoNF)
 {
-    // The type filter is one of two fixed texts; every value is bound.
-    const QString tipo = ATipoNF == u"PDV" ? QStringLiteral("TIPO_NF='PDV'") : QStringLiteral("TIPO_NF IN ('NFCE','SAT')");
-    return QStringLiteral("SELECT * FROM VENDAS WHERE ") + tipo + QStringLiteral(" AND NFE_TRANSMITIDO <> :VAZIO ") +
-           QStringLiteral("AND STATUS <> :STATUS ") + QStringLiteral("AND ID_CAIXA = :IDTERMINAL ") +
-           QStringLiteral("AND ID_USUARIO = :IDOPERADOR ") +
-           QStringLiteral("ORDER BY CODIGO DESC, EMISSAO DESC, NUMERO_NOTAFISCAL DESC ");
+    // The type filter is one of two fixed texts; every value is bound. Which sales are listed, and
+    // the words of the "Situação" column, are the sale's situation (VIEW_VENDAS_SITUACAO and its
+    // line of VENDAS_SITUACOES): every sale the operator concluded, gave up, sent off-line, had
+    // denied or cancelled on this register, never the sale still open on the screen. A mark an
+    // older version left that holds nothing is listed as before, when something was sent.
+    const QString tipo =
+        ATipoNF == u"PDV" ? QStringLiteral("V.TIPO_NF = 'PDV'") : QStringLiteral("V.TIPO_NF IN ('NFCE', 'SAT')");
+    return QStringLiteral("SELECT V.*, T.DESCRICAO AS SITUACAO_DESCRICAO FROM VENDAS V "
+                          "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO "
+                          "JOIN VENDAS_SITUACOES T ON T.SITUACAO = S.SITUACAO WHERE ") +
+           tipo +
+           QStringLiteral(" AND S.SITUACAO NOT IN ('ABERTA', 'RASCUNHO', 'INUTILIZADA') "
+                          "AND (S.SITUACAO <> 'OUTRA' OR COALESCE(V.NFE_TRANSMITIDO, '') <> '') "
+                          "AND V.ID_CAIXA = :IDTERMINAL AND V.ID_USUARIO = :IDOPERADOR "
+                          "ORDER BY V.CODIGO DESC, V.EMISSAO DESC, V.NUMERO_NOTAFISCAL DESC ");
 }
 
 void TFrmManutencaoNFCePDV::FormCreate()
@@ -140,8 +149,6 @@ void TFrmManutencaoNFCePDV::Abrir()
         if (FTerminal.NFCePreparaImpressora)
             FTerminal.NFCePreparaImpressora();
         FQryNFe->setQuery(Sql(FTipoNF));
-        FQryNFe->param(QStringLiteral("VAZIO")).setString(QString());
-        FQryNFe->param(QStringLiteral("STATUS")).setString(QStringLiteral("ABERTO"));
         FQryNFe->param(QStringLiteral("IDTERMINAL")).setInteger(FIDTerminal);
         FQryNFe->param(QStringLiteral("IDOPERADOR")).setInteger(FIDOperador);
         FQryNFe->refresh();
@@ -155,7 +162,7 @@ void TFrmManutencaoNFCePDV::Abrir()
     if (!fiscal) {
         campos[1] = QStringLiteral("CODIGO");
         titulos[1] = QStringLiteral("Venda");
-        for (const char* oculto : {"MODELO", "NFE_TRANSMITIDO", "NFE_CHAVEACESSO", "STATUS"}) {
+        for (const char* oculto : {"MODELO", "NFE_TRANSMITIDO", "NFE_CHAVEACESSO"}) {
             const qsizetype i = campos.indexOf(QString::fromLatin1(oculto));
             campos.removeAt(i);
             titulos.removeAt(i);

@@ -22,25 +22,6 @@ namespace {
 
 QString seis(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
 
-// What the sale's columns say of its document, in the shop's words.
-QString situacao(const QString& codigo, const QString& status, const QString& operacao)
-{
-    if (operacao == QLatin1String(V::Operacao::CANCELADO) || codigo == QLatin1String(V::SituacaoCodigo::Cancelada))
-        return QStringLiteral("cancelada");
-    if (codigo == QLatin1String(V::SituacaoCodigo::Autorizada) || codigo == QLatin1String(V::SituacaoCodigo::AutorizadaForaPrazo))
-        return QStringLiteral("autorizada");
-    if (codigo == QLatin1String(V::SituacaoCodigo::SemProtocolo))
-        return QStringLiteral("emitida off-line, aguardando envio");
-    if (codigo == QLatin1String(V::SituacaoCodigo::Denegada) || codigo == QLatin1String(V::SituacaoCodigo::DenegadaEmitente)
-        || codigo == QLatin1String(V::SituacaoCodigo::DenegadaDestinatario))
-        return QStringLiteral("denegada");
-    if (codigo == QLatin1String(V::SituacaoCodigo::Duplicidade))
-        return QStringLiteral("duplicidade pendente");
-    if (codigo == QLatin1String(V::SituacaoCodigo::Gravada))
-        return QStringLiteral("gravada, não autorizada");
-    return QStringLiteral("pendente (") + (status.isEmpty() ? codigo : status) + u')';
-}
-
 // The series the company's counter issues in, and the company's last NFC-e number; read in the
 // caller's transaction after the sequence is locked.
 struct TSequencia
@@ -108,18 +89,21 @@ QString TRegistroInutilizacaoNFCe::NumerosEmUso(int AEmpresa, int AModelo, int A
 {
     if (AFinal < AInicial)
         return {};
+    // Each sale named by its situation's words (VIEW_VENDAS_SITUACAO); a voided number's own
+    // record is no sale.
     Query q(ConexaoDoPrograma(),
-            QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, SERIE, EMISSAO, STATUS, OPERACAO, NFE_SITUACAOCODIGO "
-                           "FROM VENDAS WHERE EMPRESA = :EMPRESA AND TRIM(MODELO) = :MODELO AND ") +
-                TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
-                QStringLiteral(" AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                               "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA ORDER BY NUMERO_NOTAFISCAL, CODIGO"));
+            QStringLiteral("SELECT V.CODIGO, V.NUMERO_NOTAFISCAL, V.EMISSAO, T.DESCRICAO FROM VENDAS V "
+                           "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO "
+                           "JOIN VENDAS_SITUACOES T ON T.SITUACAO = S.SITUACAO "
+                           "WHERE V.EMPRESA = :EMPRESA AND TRIM(V.MODELO) = :MODELO AND ") +
+                TSerieFiscal::Sql(QStringLiteral("V.SERIE"), QStringLiteral("SERIE")) +
+                QStringLiteral(" AND V.NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
+                               "AND S.SITUACAO <> 'INUTILIZADA' ORDER BY V.NUMERO_NOTAFISCAL, V.CODIGO"));
     q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
     q.param(QStringLiteral("MODELO")).setString(QString::number(AModelo));
     q.param(QStringLiteral("SERIE")).setInteger(ASerie);
     q.param(QStringLiteral("INICIAL")).setInteger(AInicial);
     q.param(QStringLiteral("FINAL")).setInteger(AFinal);
-    q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe));
     QString linhas;
     int contagem = 0;
     for (q.open(); !q.eof(); q.next()) {
@@ -128,7 +112,7 @@ QString TRegistroInutilizacaoNFCe::NumerosEmUso(int AEmpresa, int AModelo, int A
         linhas += QStringLiteral("  • Nº %1 | Venda: %2 | Data: %3 | Situação: %4\r\n")
                       .arg(seis(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()), t("CODIGO"),
                            q.field(QStringLiteral("EMISSAO")).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
-                           situacao(t("NFE_SITUACAOCODIGO"), t("STATUS"), t("OPERACAO")));
+                           t("DESCRICAO"));
     }
     if (contagem == 0)
         return {};

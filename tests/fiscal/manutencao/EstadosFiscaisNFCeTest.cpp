@@ -403,7 +403,7 @@ TEST_F(MorteEEntradaHostil, VoidingAnOffLineSalesNumberIsRefusedAndTheSaleIsSent
     EXPECT_FALSE(escritorio.Inutilizar(pedido(numero - 1 > 0 ? numero - 1 : numero, numero + 1)));
     const QString recusa = ultima();
     EXPECT_TRUE(recusa.contains(QStringLiteral("Venda: %1 ").arg(v))) << recusa.toStdString();
-    EXPECT_TRUE(recusa.contains(QStringLiteral("emitida off-line, aguardando envio"))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("Situação: NFC-e off-line, a transmitir"))) << recusa.toStdString();
     EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
     EXPECT_EQ(estado(v), antes);
     EXPECT_EQ(coluna(v, "NFE_CHAVEACESSO"), chave);

@@ -481,7 +481,7 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
             EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
             executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = :V AND COMPLEMENTAR = 'SIM'"), {{"V", v}});
         } else {
-            EXPECT_TRUE(erro.contains(QStringLiteral("A venda %1 não recebe mais pagamentos (situação NFCE_AUTORIZADA)").arg(v))
+            EXPECT_TRUE(erro.contains(QStringLiteral("A venda %1 não recebe mais pagamentos (NFC-e autorizada)").arg(v))
                         && erro.contains(QString::fromUtf8(s.frase)))
                 << erro.toStdString();
         }
@@ -806,9 +806,9 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
                 return true;
             } catch (const std::exception& e) {
                 // The sale's situation as it stands (a finished refund moved it on).
-                const char* agora = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(dm.DBConexao, v)).Codigo;
+                const char* agora = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(dm.DBConexao, v)).Descricao;
                 EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-                    QStringLiteral("A venda %1 não recebe mais pagamentos (situação %2)").arg(v).arg(QString::fromLatin1(agora))))
+                    QStringLiteral("A venda %1 não recebe mais pagamentos (%2)").arg(v).arg(QString::fromUtf8(agora))))
                     << e.what();
                 return false;
             }

@@ -255,7 +255,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
             ADD_FAILURE() << "item inserted into sale " << v;
         } catch (const std::exception& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-                QStringLiteral("A venda %1 não está mais aberta (situação TRANSMITIDO)").arg(v)))
+                QStringLiteral("A venda %1 não está mais aberta (NFC-e autorizada)").arg(v)))
                 << e.what();
         }
         EXPECT_EQ(itens(v), itensAntes);
@@ -678,7 +678,7 @@ TEST_F(RecusaComoEBalcao, ItemIntoASaleNoLongerOpenIsToldByTheGuardsSentence)
     ASSERT_FALSE(apresentador.messages().isEmpty());
     const QString mostrada = apresentador.messages().last().text;
     EXPECT_TRUE(mostrada.endsWith(
-        QStringLiteral("A venda %1 não está mais aberta (situação TRANSMITIDO): nenhum item entra nela.").arg(v)))
+        QStringLiteral("A venda %1 não está mais aberta (NFC-e autorizada): nenhum item entra nela.").arg(v)))
         << mostrada.toStdString();
     for (const char* linha : {"exception", "ZAVO_ERRO", "At trigger", "Erro de comunicação"})
         EXPECT_FALSE(mostrada.contains(QString::fromUtf8(linha), Qt::CaseInsensitive)) << mostrada.toStdString();
