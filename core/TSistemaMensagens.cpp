@@ -71,6 +71,57 @@ void mensagemSimples(TTipoMensagem tipo, const QString& prefixoLog, const QStrin
     }
 }
 
+// The wait box as MsgEsperar left it: a message never shows over it.
+struct TEsperaAberta
+{
+    bool Aberta = false;
+    // The presenter that shows it: another one installed since never had it.
+    const MessagePresenter* Presenter = nullptr;
+    QString Titulo;
+    QString Texto;
+};
+
+TEsperaAberta& esperaAberta()
+{
+    static TEsperaAberta espera;
+    return espera;
+}
+
+// While a message or a question is on the screen the wait box is closed, so that the user reads
+// the message and not a box that says to wait over it; it shows again afterwards when its owner
+// has not closed it meanwhile (the work goes on).
+class TForaDaEspera
+{
+public:
+    TForaDaEspera() : FEspera(esperaAberta())
+    {
+        if (!FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
+            return;
+        FReabrir = true;
+        try {
+            MessagePresenter::current().closeWaitBox();
+        } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: espera não fechada antes da mensagem"));
+        }
+    }
+    ~TForaDaEspera()
+    {
+        if (!FReabrir || !FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
+            return;
+        try {
+            MessagePresenter::current().openWaitBox(FEspera.Titulo, FEspera.Texto);
+        } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: espera não reaberta após a mensagem"));
+        }
+    }
+    TForaDaEspera(const TForaDaEspera&) = delete;
+    TForaDaEspera& operator=(const TForaDaEspera&) = delete;
+
+private:
+    TEsperaAberta& FEspera;
+    bool FReabrir = false;
+};
+
 } // namespace
 
 const TConfigMensagem& TSistemaMensagens::Config()
@@ -168,6 +219,7 @@ void TSistemaMensagens::ExibirAviso(const QString& ATituloJanela, const QString&
                                     const QString& ABotoes, const QString& AIcone,
                                     const QString& AMensagem)
 {
+    const TForaDaEspera foraDaEspera;
     try {
         MessagePresenter::current().showDialog(ATituloJanela, ATituloMensagem,
                                                PrefixarUsuario(AMensagem), AIcone, ABotoes);
@@ -187,6 +239,7 @@ void TSistemaMensagens::ExibirAviso(const QString& ATituloJanela, const QString&
 
 void TSistemaMensagens::MensagemPadrao(const QString& AMensagem, TTipoMensagem ATipo)
 {
+    const TForaDaEspera foraDaEspera;
     try {
         MessagePresenter::current().showStandardBox(caixaDoTipo(ATipo), QString(),
                                                     PrefixarUsuario(AMensagem),
@@ -237,6 +290,7 @@ bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitu
                                        TTipoMensagem::tmPergunta);
     } else {
         perguntaEmTransacao(AMensagem);
+        const TForaDaEspera foraDaEspera;
         try {
             resposta = MessagePresenter::current().showStandardBox(
                 StandardBox::Confirmation, QString(), PrefixarUsuario(AMensagem),
@@ -281,6 +335,7 @@ bool TSistemaMensagens::MensagemComResposta(const QString& ATituloJanela,
                                             const QString& AMensagem, TTipoMensagem ATipo)
 {
     perguntaEmTransacao(AMensagem);
+    const TForaDaEspera foraDaEspera;
     try {
         return MessagePresenter::current().showDialog(ATituloJanela, ATituloMensagem,
                                                       PrefixarUsuario(AMensagem),
@@ -326,6 +381,11 @@ void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessa
             }
         }
     } fim{presenter};
+    TEsperaAberta& espera = esperaAberta();
+    espera.Aberta = lbAbrir;
+    espera.Presenter = &presenter;
+    espera.Titulo = lbAbrir ? sTitulo : QString();
+    espera.Texto = lbAbrir ? sMessage : QString();
     if (lbAbrir)
         presenter.openWaitBox(sTitulo, sMessage);
     else

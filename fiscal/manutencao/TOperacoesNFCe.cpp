@@ -23,6 +23,7 @@
 #include "core/TSessaoUsuario.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
 #include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/sefaz/TConversaSefaz.h"
@@ -234,14 +235,10 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         TSituacaoVenda::Respostas(TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO));
     if (situacao.Encerrada && situacao.Documento != TSituacaoVenda::TDocumento::Denegado) {
         // What of it still waits is finished by the keys that finish a waiting refund.
-        TSistemaMensagens::Informar(
-            TCancelamentoRegistrado::Pendente(AVenda.CODIGO)
-                ? QStringLiteral("Documento fiscal já foi cancelado.") + CRLF +
-                      QStringLiteral("O restante do cancelamento (estoque, títulos, pedido e estorno) aguarda e é "
-                                     "concluído %1.")
-                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(false))
-                : QStringLiteral("Documento fiscal já foi cancelado."),
-            TituloCancelamento);
+        const QString restante = TCancelamentoRegistrado::TextoRestante(AVenda.CODIGO, false);
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado.") +
+                                        (restante.isEmpty() ? QString() : CRLF + restante),
+                                    TituloCancelamento);
         return false;
     }
     if (situacao.Situacao == TSituacaoVenda::TSituacao::Aberta) {
@@ -801,7 +798,16 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
-        TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
+        try {
+            TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
+        } catch (const EGeracaoAbortada&) {
+            // The builder told the user which item stops it; nothing is sent and no second box
+            // says so again. "Reenviar Todas" names it in its summary.
+            FNaoConfirmada = QStringLiteral("a NFC-e nº %1 não foi gerada de novo: corrija o item indicado no aviso "
+                                            "e transmita novamente.")
+                                 .arg(numero);
+            return TPreparo::Parar;
+        }
         return TPreparo::Enviar;
     case TSituacaoNFCe::TSituacao::SemResposta:
     case TSituacaoNFCe::TSituacao::Indefinida:

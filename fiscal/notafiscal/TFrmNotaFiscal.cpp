@@ -670,15 +670,13 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
         }
         // The cancellation warns, naming the keys that finish what of it still waits; the
         // correction letter informs under its own title.
-        if (ATituloCancelada.isEmpty())
-            TSistemaMensagens::Avisar(
-                TCancelamentoRegistrado::Pendente(codigo)
-                    ? QStringLiteral("Essa Nota Fiscal já foi cancelada.\rO restante do cancelamento (estoque, títulos, "
-                                     "pedido e estorno) aguarda e é concluído %1.")
-                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(true))
-                    : QStringLiteral("Essa Nota Fiscal já foi cancelada."));
-        else
+        if (ATituloCancelada.isEmpty()) {
+            const QString restante = TCancelamentoRegistrado::TextoRestante(codigo, true);
+            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada.") +
+                                      (restante.isEmpty() ? QString() : QStringLiteral("\r") + restante));
+        } else {
             TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
+        }
         return std::nullopt;
     }
     return d;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QStringList>
+
 #include "core/TClassificacaoErro.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TSessaoUsuario.h"
@@ -107,6 +109,8 @@ bool TCancelamentoRegistrado::Concluir(int AIDVenda)
         feito = true;
         return true;
     });
+    if (feito)
+        Checkpoint::reach(QString::fromLatin1(PassoConcluido));
     return feito;
 }
 
@@ -140,50 +144,91 @@ QString TCancelamentoRegistrado::TeclasParaConcluir(bool ANFe)
                                  "\"Aguardando Caixa\" da lista de NFC-e");
 }
 
+QString TCancelamentoRegistrado::TextoRestante(int AIDVenda, bool ANFe)
+{
+    if (!Pendente(AIDVenda))
+        return {};
+    bool passos = true;
+    try {
+        passos = PassosPendentes(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da venda %1 a concluir").arg(AIDVenda));
+    }
+    return passos ? QStringLiteral("O restante do cancelamento (estoque, títulos, pedido e estorno) aguarda e é "
+                                   "concluído %1.")
+                        .arg(TeclasParaConcluir(ANFe))
+                  : QStringLiteral("O estoque, os títulos e o pedido já foram concluídos; o estorno do pagamento "
+                                   "aguarda e é lançado %1.")
+                        .arg(TeclasParaConcluir(ANFe));
+}
+
 TCancelamentoRegistrado::TFinal TCancelamentoRegistrado::Finalizar(int AIDVenda, bool ANFe)
 {
     Connection& conexao = ConexaoDoPrograma();
     TFinal final;
-    QString falha;
-    Currency dinheiro;
+    // The stock, order and titles first, in their own commit: the money's step deletes the row
+    // that marks them as waiting, so it waits for them.
+    QString falhaPassos;
     try {
-        dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
-        // The stock, order and titles first (also inside Estornar, for the openings and the keys).
         (void)Concluir(AIDVenda);
-        switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
-        case TVendasAguardandoCaixa::TResultado::Lancada: {
-            if (dinheiro > Currency()) {
-                Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND "
-                                                "TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
-                q.param(QStringLiteral("V")).setInteger(AIDVenda);
-                q.open();
-                final.Texto = QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do "
-                                             "caixa %2.")
-                                  .arg(reais(dinheiro))
-                                  .arg(q.eof() ? 0 : q.field(0).asInteger());
-            }
-            return final;
-        }
-        case TVendasAguardandoCaixa::TResultado::JaLancada:
-        case TVendasAguardandoCaixa::TResultado::Inexistente:
-            return final;
-        default:
-            break;
-        }
-        dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
     } catch (const std::exception& e) {
-        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Conclusão do cancelamento da venda %1").arg(AIDVenda));
-        falha = TClassificacaoErro::Mensagem(e);
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Estoque, títulos e pedido da venda cancelada %1").arg(AIDVenda));
+        falhaPassos = TClassificacaoErro::Mensagem(e);
     }
+    // Then the money, in a commit of its own.
+    QString falhaEstorno;
+    Currency dinheiro;
+    if (falhaPassos.isEmpty()) {
+        try {
+            dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
+            switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
+            case TVendasAguardandoCaixa::TResultado::Lancada: {
+                if (dinheiro > Currency()) {
+                    Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND "
+                                                    "TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
+                    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+                    q.open();
+                    final.Texto = QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do "
+                                                 "caixa %2.")
+                                      .arg(reais(dinheiro))
+                                      .arg(q.eof() ? 0 : q.field(0).asInteger());
+                }
+                return final;
+            }
+            case TVendasAguardandoCaixa::TResultado::JaLancada:
+            case TVendasAguardandoCaixa::TResultado::Inexistente:
+                return final;
+            default:
+                break;
+            }
+            dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Estorno da venda cancelada %1").arg(AIDVenda));
+            falhaEstorno = TClassificacaoErro::Mensagem(e);
+        }
+    }
+    // Something waits: each step told as it stands, what committed and what waits, and the keys.
     final.Aguardando = true;
-    final.Texto = falha.isEmpty()
-        ? QStringLiteral("O estorno do pagamento da venda %1 aguarda caixa: R$ %2 em dinheiro, recebidos num caixa já "
-                         "fechado, voltam de um caixa aberto.\r\nO estorno é lançado %3.")
-              .arg(AIDVenda)
-              .arg(reais(dinheiro), TeclasParaConcluir(ANFe))
-        : QStringLiteral("O restante do cancelamento da venda %1 (estoque, títulos, pedido e estorno) aguarda: %2\r\n"
-                         "Ele é concluído %3.")
-              .arg(AIDVenda)
-              .arg(falha, TeclasParaConcluir(ANFe));
+    QStringList linhas{
+        QStringLiteral("O cancelamento da SEFAZ está gravado na venda %1 e não se desfaz.").arg(AIDVenda)};
+    if (falhaPassos.isEmpty()) {
+        linhas << QStringLiteral("Feito: os produtos voltaram ao estoque e o pedido e os títulos em aberto da venda "
+                                 "foram cancelados.");
+        linhas << (falhaEstorno.isEmpty()
+                       ? QStringLiteral("O estorno do pagamento da venda %1 aguarda caixa: R$ %2 em dinheiro, recebidos "
+                                        "num caixa já fechado, voltam de um caixa aberto.")
+                             .arg(AIDVenda)
+                             .arg(reais(dinheiro))
+                       : QStringLiteral("O estorno do pagamento da venda %1 aguarda; nada dele foi lançado: %2")
+                             .arg(AIDVenda)
+                             .arg(falhaEstorno));
+        linhas << QStringLiteral("O estorno é lançado %1.").arg(TeclasParaConcluir(ANFe));
+    } else {
+        linhas << QStringLiteral("Aguardam, nada deles gravado: a volta dos produtos ao estoque e o cancelamento do "
+                                 "pedido e dos títulos em aberto da venda (%1); depois deles, o estorno do pagamento.")
+                      .arg(falhaPassos);
+        linhas << QStringLiteral("Eles são concluídos %1.").arg(TeclasParaConcluir(ANFe));
+    }
+    final.Texto = linhas.join(QStringLiteral("\r\n"));
     return final;
 }

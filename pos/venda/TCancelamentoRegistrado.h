@@ -16,8 +16,9 @@
 // step runs once whoever gets there first.
 //
 // Checkpoints (each written, not committed): "cancelamento.concluir.pedido",
-// "cancelamento.concluir.estoque", "cancelamento.concluir.titulos"; the money's
-// "aguardando.estorno.antes_commit".
+// "cancelamento.concluir.estoque", "cancelamento.concluir.titulos"; then
+// "cancelamento.concluir.gravado" (the stock, order and titles committed, the money not begun);
+// the money's "aguardando.estorno.antes_commit".
 
 #include <QString>
 
@@ -31,6 +32,7 @@ public:
     static constexpr const char* PassoPedido = "cancelamento.concluir.pedido";
     static constexpr const char* PassoEstoque = "cancelamento.concluir.estoque";
     static constexpr const char* PassoTitulos = "cancelamento.concluir.titulos";
+    static constexpr const char* PassoConcluido = "cancelamento.concluir.gravado";
 
     // Inside the transaction that records the cancellation on AConexao: the rest of it set waiting,
     // by the user of the session (a row of ESTORNOS_AGUARDANDO_CAIXA marked; a row already there is
@@ -52,13 +54,16 @@ public:
 
     // Everything that follows the record, never raising (a failure is logged): Concluir, then the
     // money, the cash a closed register counted handed back from the session user's open register.
+    // The money waits for the stock, order and titles (its commit deletes the row that marks them).
     struct TFinal
     {
         // Something still waits for a register or a key (the text says what and which).
         bool Aguardando = false;
         // What the user is told beside the cancellation: the cash handed back now (amount and
-        // register), or what waits and the keys that finish it; empty when there is nothing to
-        // tell.
+        // register); or, when something waits, step by step: the authority's record kept, the
+        // stock, order and titles done or waiting (with the failure), the money handed back,
+        // waiting for a register (the cash amount) or failed (the failure), and the keys that
+        // finish what waits. Empty when there is nothing to tell.
         QString Texto;
     };
     // ANFe: the keys named are the NF-e list's; else the NFC-e list's.
@@ -69,6 +74,10 @@ public:
     [[nodiscard]] static bool Pendente(int AIDVenda);
     // Sale AIDVenda's stock, order and titles still wait for Concluir (its row's mark).
     [[nodiscard]] static bool PassosPendentes(int AIDVenda);
+    // What of sale AIDVenda's cancellation still waits, for a list that finds it already cancelled:
+    // the stock, order, titles and money, or the money alone, with the keys that finish it; empty
+    // when nothing waits.
+    [[nodiscard]] static QString TextoRestante(int AIDVenda, bool ANFe);
     // Where the user finishes what waits: the next opening of the register, or the list's key.
     [[nodiscard]] static QString TeclasParaConcluir(bool ANFe);
 };

@@ -311,6 +311,51 @@ TEST_F(MensagensTest, WaitBoxIsReusedAndClosingBeforeOpeningDoesNothing)
     EXPECT_TRUE(linhasDoLog().isEmpty());
 }
 
+// Every kind of message and question shown while the wait box is open: the wait box closes first
+// and shows again, with its texts, once the message is gone; a message after it closed touches it
+// no more.
+TEST_F(MensagensTest, NadaPresoNaEsperaNenhumaMensagemSobreAEspera)
+{
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"Informar", [] { TSistemaMensagens::Informar(QStringLiteral("Pronto")); }},
+        {"Avisar", [] { TSistemaMensagens::Avisar(QStringLiteral("Cuidado")); }},
+        {"Erro", [] { TSistemaMensagens::Erro(QStringLiteral("Falhou")); }},
+        {"Atencao", [] { TSistemaMensagens::Atencao(QStringLiteral("Item 1")); }},
+        {"Confirmar", [this] {
+             tela.answer(true);
+             EXPECT_TRUE(TSistemaMensagens::Confirmar(QStringLiteral("Seguir?")));
+         }},
+        {"Perguntar", [this] {
+             tela.answer(false);
+             EXPECT_FALSE(TSistemaMensagens::Perguntar(QStringLiteral("Seguir?")));
+         }},
+        {"CaixaPadrao", [] { TSistemaMensagens::MensagemPadrao(QStringLiteral("Pronto"), TTipoMensagem::tmInfo); }},
+    };
+    QStringList sobreEspera;
+    tela.whileShown([&](const RecordingPresenter::Call& c) {
+        if (tela.waitBoxVisible())
+            sobreEspera << c.text;
+    });
+    for (const auto& [nome, mostrar] : casos) {
+        SCOPED_TRACE(nome);
+        TSistemaMensagens::MsgEsperar(QStringLiteral("NFC-e"), QStringLiteral("Aguarde... reenviando NFC-e."), true);
+        mostrar();
+        EXPECT_TRUE(sobreEspera.isEmpty()) << sobreEspera.join(u'|').toStdString();
+        EXPECT_TRUE(tela.waitBoxVisible());
+        EXPECT_EQ(tela.waitBoxTitle(), QStringLiteral("NFC-e"));
+        EXPECT_EQ(tela.waitBoxText(), QStringLiteral("Aguarde... reenviando NFC-e."));
+        TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+        tela.clear();
+        mostrar();
+        EXPECT_FALSE(tela.waitBoxVisible());
+        for (const RecordingPresenter::Call& c : tela.calls())
+            EXPECT_TRUE(c.operation == RecordingPresenter::Operation::Dialog
+                        || c.operation == RecordingPresenter::Operation::StandardBox);
+        tela.clear();
+    }
+    tela.whileShown({});
+}
+
 TEST_F(MensagensTest, LogFileIsDailyUtf8WithLfAndKeepsTheCallersCrLf)
 {
     TSistemaMensagens::Logar(QStringLiteral("linha 1\r\nlinha 2"), TTipoMensagem::tmCritico);

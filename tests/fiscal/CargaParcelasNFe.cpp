@@ -15,7 +15,8 @@
 //         line 9) and what follows it; prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE", then
 //         "AGUARDANDO <text>" when something of it still waits. Steps "cancelamentonfce.venda" (the
 //         record written, not committed), "cancelamentonfce.registrado" (committed, nothing after
-//         it), "cancelamento.concluir.pedido", ".estoque", ".titulos" (written, not committed) and
+//         it), "cancelamento.concluir.pedido", ".estoque", ".titulos" (written, not committed),
+//         "cancelamento.concluir.gravado" (those committed, the money not begun) and
 //         "aguardando.estorno.antes_commit" (the money written, not committed).
 //     zavo_fiscal_carga <database> cancelarvenda <usuario> <venda> <terminal> [--mensagens]
 //         "Cancelar" of the office's NFC-e list on a non-fiscal sale, its question answered yes;
