@@ -239,10 +239,9 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (pagamento != TFimTransmissao::Concluida)
             return pagamento;
         FinVenda = FVenda.CODIGO;
-        // Nothing is numbered or sent for a payment that has no register to go to, nor for an
-        // order another sale billed (asked again under the sale's turn, before the send).
-        if (!conferirCaixa())
-            return TFimTransmissao::Falhou;
+        // Nothing is numbered or sent for an order another sale billed (asked again under the
+        // sale's turn, before the send). A send needs no register: a payment with none open waits
+        // for one (TPagamentoNFe), and the closing's message names the key that posts it.
         if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(codigo) && !conferirPedido())
             return TFimTransmissao::Falhou;
         // A draft still to be built meets, before it takes a number, every rule the program can
@@ -1196,31 +1195,6 @@ void TTransmissaoNFe::fecharEspera()
     } catch (const std::exception&) {
         FailureLog::reportCurrent(QStringLiteral("TTransmissaoNFe::fecharEspera"));
     }
-}
-
-bool TTransmissaoNFe::conferirCaixa()
-{
-    // Only a payment into a register needs one, and only while the sale's money is still to post.
-    if (!TPagamentoNFe::NoCaixa(FTipoPagamento) || DinheiroNFe::SemPagamento(FVenda.FINALIDADE) || FRetransmissaoContingencia
-        || TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt()) || !FVenda.NFE_PROTOCOLOUSO.isEmpty())
-        return true;
-    int caixa = 0;
-    {
-        // Found open under its lock, as the posting will look for it; let go at once: a register
-        // that closes during the send leaves the payment waiting, never the document unstored.
-        TransactionGuard guarda(FConexao.DBConexao);
-        caixa = TPagamentoNFe::TravarCaixaDoUsuario(FConexao.DBConexao, Empresa().EMPRESA, Usuario(),
-                                                    NomeTerminal(FConexao), FVenda.ID_CAIXA);
-        guarda.commit();
-    }
-    if (caixa > 0)
-        return true;
-    TSistemaMensagens::Atencao(
-        QStringLiteral("O usuário %1 não tem caixa aberto: o pagamento desta NF-e (%2) é lançado no caixa de quem a "
-                       "transmite.\r\nAbra um caixa e transmita a NF-e de novo. Nada foi enviado à SEFAZ.")
-            .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), TPagamentoNFe::Especie(FTipoPagamento)),
-        QStringLiteral("Caixa fechado"));
-    return false;
 }
 
 bool TTransmissaoNFe::conferirPedido()

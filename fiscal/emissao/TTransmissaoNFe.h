@@ -1,13 +1,14 @@
 #pragma once
 
 // "F3 | Transmitir" of the NF-e wizard without its window: turns a saved sale into an issued
-// NF-e. A payment that goes into a cash register needs the user's open register before anything
-// is numbered or sent. It numbers the sale across terminals, checks its sales order is still free,
-// builds, signs and validates the document, writes it ahead, sends it (or keeps it in contingency
-// without internet) and stores the authority's answer in the sale row in a transaction of its
-// own: nothing that follows undoes it. Then the sale closes in one transaction: its order billed
-// (refused, with nothing written, when another sale billed it), its payment posted (or left
-// waiting for the user's next register, TPagamentoNFe, when none is open now); then it is
+// NF-e. No request to the authority needs a register: a payment that goes into a cash register
+// with none of the user's open waits for one (below). It numbers the sale across terminals,
+// checks its sales order is still free, builds, signs and validates the document, writes it
+// ahead, sends it (or keeps it in contingency without internet) and stores the authority's answer
+// in the sale row in a transaction of its own: nothing that follows undoes it. Then the sale
+// closes in one transaction: its order billed (refused, with nothing written, when another sale
+// billed it), its payment posted (or left waiting for the user's next register, TPagamentoNFe,
+// when none is open now, for "Lançar no Caixa | F10" or that user's next opening); then it is
 // e-mailed and printed. A run stopped anywhere is resumed by the next one: a sale whose last send
 // got no answer is queried about its key before anything is built again, one terminal at a time
 // (TEnvioNFeEmCurso); an authorised one whose closing did not commit is closed by Concluir (the
@@ -172,9 +173,6 @@ private:
     void oferecerEstornoDenegada();
     void avisarSemArquivo();
     void efeitosColaterais();
-    // A payment into a register needs the user's open register before anything is sent; false
-    // (told) when there is none.
-    bool conferirCaixa();
     // The sale's order is billed by no other sale, before anything is sent; false (told) otherwise.
     bool conferirPedido();
     // After the authority's answer (stored already when AGravado): the outcome stored, the sale

@@ -66,23 +66,6 @@ qint64 TEventosNotaFiscal::NumeroLote()
     return lote;
 }
 
-QString TEventosNotaFiscal::MensagemCaixa(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal)
-{
-    Query q(AConexao, QStringLiteral("SELECT NOME_TERMINAL FROM CAIXA WHERE STATUS = 'ABERTO' AND ID_USUARIO = :U "
-                                     "AND EMPRESA = :E ORDER BY DATA_ABRE_CAIXA DESC, ID DESC"));
-    q.param(QStringLiteral("U")).setInteger(AUsuario);
-    q.param(QStringLiteral("E")).setInteger(AEmpresa);
-    bool algum = false;
-    for (q.open(); !q.eof(); q.next()) {
-        if (q.field(0).asString() == ATerminal)
-            return {};
-        algum = true;
-    }
-    if (algum)
-        return QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda");
-    return QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\rPara poder fazer uma venda abra o Caixa primeiro");
-}
-
 TDocumentoNFe TEventosNotaFiscal::LerDocumento(Connection& AConexao, int ACodigo)
 {
     Query q(AConexao, QStringLiteral("SELECT CODIGO, EMPRESA, NUMERO_NOTAFISCAL, SERIE, NFE_ARQUIVO, NFE_CHAVEACESSO, "

@@ -113,10 +113,6 @@ public:
     // The situation query of the loaded document and the window's lines.
     [[nodiscard]] QStringList ConsultarSituacao(const TDocumentoNFe& ADocumento);
 
-    // The open-cash-register test of New, Edit, Cancel, CC-e and Voiding: empty when the user
-    // has a register open on this terminal, else the warning to show.
-    [[nodiscard]] static QString MensagemCaixa(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal);
-
     // An event batch's number: now as "yymmddhhnnsszzz" (251211153000000 at 11/12/2025
     // 15:30:00.000), one more than the last one given when that is not above it, so that no two
     // batches of this program share a number. Every event the program sends takes it.

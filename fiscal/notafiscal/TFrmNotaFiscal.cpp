@@ -515,22 +515,6 @@ void TFrmNotaFiscal::CarregarItens()
     }
 }
 
-bool TFrmNotaFiscal::ConferirCaixa()
-{
-    try {
-        const QString terminal = SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME
-                                                                                      : dmConexao->NomeTerminal;
-        const QString aviso = TEventosNotaFiscal::MensagemCaixa(conexao(), empresaAtiva(),
-                                                                SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, terminal);
-        if (aviso.isEmpty())
-            return true;
-        TSistemaMensagens::Avisar(aviso);
-    } catch (const std::exception& e) {
-        Erro(QStringLiteral("ConferirCaixa"), e);
-    }
-    return false;
-}
-
 bool TFrmNotaFiscal::DocumentoFiscal(TDocumentoFiscal::TEstado* AEstado)
 {
     // As stored now: F7 and F9 reach a row of any tab, and the list's view may be old.
@@ -595,8 +579,6 @@ void TFrmNotaFiscal::BtnNovoClick()
         ExibirMensagem(QStringLiteral("Você não tem permissão para incluir NF-e."), QStringLiteral("AVISO"));
         return;
     }
-    if (!ConferirCaixa())
-        return;
     AbrirAssistente({-1, QString(), 0}, pnNovo);
 }
 
@@ -615,7 +597,7 @@ int TFrmNotaFiscal::SelecionadaParaAlterar(const QString& ASemPermissao)
 void TFrmNotaFiscal::BtnAlterarClick()
 {
     const int codigo = SelecionadaParaAlterar(QStringLiteral("Você não tem permissão para alterar NF-e."));
-    if (codigo == 0 || !ConferirCaixa())
+    if (codigo == 0)
         return;
     if (const QString recusa = RecusaAlterar(conexao(), codigo); !recusa.isEmpty()) {
         TSistemaMensagens::Avisar(recusa);
@@ -655,7 +637,7 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
     if (SemAmbiente())
         return std::nullopt;
     const int codigo = CodigoSelecionado();
-    if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
+    if (codigo == 0 || !ValidarArquivoXML())
         return std::nullopt;
     TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
     // The events' own rule, the one that enables their keys: an authorised document in force, as
@@ -878,7 +860,7 @@ void TFrmNotaFiscal::BtnInutilizarClick()
         ExibirMensagem(QStringLiteral("Você não tem permissão para inutilizar numeração."), QStringLiteral("AVISO"));
         return;
     }
-    if (SemAmbiente() || !ConferirCaixa())
+    if (SemAmbiente())
         return;
     QString justificativa;
     int ano = 0, serie = 0, inicial = 0, final = 0;

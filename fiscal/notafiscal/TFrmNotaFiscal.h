@@ -147,13 +147,12 @@ private:
     // The selected document's sale when the user may alter NF-e; else 0 (ASemPermissao shown when
     // the right is missing).
     int SelecionadaParaAlterar(const QString& ASemPermissao);
-    // The open-cash-register test: true, or its warning and false.
-    bool ConferirCaixa();
     // The company has no environment: its one message shown, true (nothing asks the authority).
     bool SemAmbiente();
     void AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* APainel);
     // What the cancellation and the correction letter check first: the right, the environment,
-    // the cash register, the file, a transmitted document not cancelled. The row, or nothing after the
+    // the file, a transmitted document not cancelled (no register: no request to the authority
+    // needs one; money a cancellation must hand back waits for one). The row, or nothing after the
     // message (ATituloCancelada empty: a warning, else an information with that title).
     std::optional<TDocumentoNFe> DocumentoParaEvento(bool APermitido, const QString& ASemPermissao, const QString& ANaoEnviada,
                                                      const QString& ATituloNaoEnviada, const QString& ATituloCancelada);

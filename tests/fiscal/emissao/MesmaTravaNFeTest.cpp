@@ -317,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ANA writes the draft with her register open; GERENTE transmits it from the wizard. With his own
 // register open the cash goes into his, as the message names it, and ANA's register gets nothing;
-// with none open he is told so before anything is sent, and nothing is posted anywhere; with his
-// register closed by another terminal during the send, the cash waits for his next register and
-// ANA's, still open, gets nothing.
+// with none open, or his register closed by another terminal during the send, the NF-e is issued
+// all the same, the cash waits for his next register (or "Lançar no Caixa | F10") and ANA's, still
+// open, gets nothing.
 TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
 {
     enum class Caixa { Aberto, Nenhum, FechadoNoEnvio };
@@ -351,9 +351,7 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
         l.VerificarInternet = [] { return true; };
-        // "Finalizar Nota Fiscal e baixar estoque?": asked only once a register takes the money.
-        if (caso.doGerente != Caixa::Nenhum)
-            tela.answer(true);
+        tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
         const Fim fim = l.Transmitir();
         Checkpoint::setHandler({});
         EXPECT_EQ(movimentos(v, caixa()), 0) << "nothing into ANA's register";
@@ -368,12 +366,9 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
             ASSERT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
             break;
         case Caixa::Nenhum:
-            EXPECT_EQ(fim, Fim::Falhou);
-            EXPECT_TRUE(mostrou(QStringLiteral("O usuário GERENTE não tem caixa aberto"))) << mostradas().join(u'\n').toStdString();
-            EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
-            EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty());
-            EXPECT_TRUE(caixaDaVenda(v).isEmpty());
-            break;
+            EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\""))) << mostradas().join(u'\n').toStdString();
+            EXPECT_EQ(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).size(), 1);
+            [[fallthrough]];
         case Caixa::FechadoNoEnvio:
             EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
             EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));

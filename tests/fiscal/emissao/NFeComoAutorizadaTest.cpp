@@ -47,14 +47,15 @@ class NFeComoAutorizada : public AssistenteNFeTeste
 };
 
 // An NF-e paid into a register by a user whose register has closed since the draft was saved:
-// nothing is numbered or sent, and the message says to open a register; a payment that goes
-// elsewhere (PIX to the bank) issues. Once a register is open the refused ones issue and post into it.
-TEST_F(NFeComoAutorizada, SemCaixaAbertoNadaEEnviado)
+// it is issued all the same (a request to the authority needs no register), its money waits for
+// the user's register and the message names the keys that post it; a payment that goes elsewhere
+// (PIX to the bank) posts at once. The user's next opening posts each waiting one once.
+TEST_F(NFeComoAutorizada, SemCaixaAbertoEmiteEODinheiroAguarda)
 {
     struct Caso
     {
         const char* tipo;
-        bool recusada;
+        bool aguarda;
     };
     const Caso casos[] = {{"FPDINHEIRO", true}, {"FPCHEQUE", true}, {"FPINSTANTANEO", false}};
     QMap<QString, int> vendas;
@@ -66,34 +67,34 @@ TEST_F(NFeComoAutorizada, SemCaixaAbertoNadaEEnviado)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.tipo);
         const int v = vendas.value(QString::fromLatin1(caso.tipo));
-        const int documentos = static_cast<int>(autoridade->documentos().size());
-        const int enviados = envios();
-        const int ultimo = sequencia();
         tela.clear();
-        if (caso.recusada) {
-            EXPECT_EQ(transmitir(v), Fim::Falhou);
-            EXPECT_TRUE(mostrou(QStringLiteral("O usuário ANA não tem caixa aberto"))) << mostradas().join(u'\n').toStdString();
-            EXPECT_TRUE(mostrou(QStringLiteral("Abra um caixa e transmita a NF-e de novo. Nada foi enviado à SEFAZ.")));
-            EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
-            EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), QString());
-            EXPECT_EQ(sequencia(), ultimo);
-            EXPECT_EQ(envios(), enviados);
-            EXPECT_EQ(static_cast<int>(autoridade->documentos().size()), documentos);
+        ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_EQ(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).size(), 1);
+        EXPECT_FALSE(mostrou(QStringLiteral("Abra um caixa"))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
+        if (caso.aguarda) {
+            EXPECT_TRUE(mostrou(QStringLiteral("O usuário ANA não tem caixa aberto agora"))) << mostradas().join(u'\n').toStdString();
+            EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\" na lista de NF-e")));
         } else {
-            ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
             EXPECT_EQ(bancoDaVenda(v).size(), 1);
         }
     }
     const int aberto = abrirCaixa();
     for (const Caso& caso : casos) {
-        if (!caso.recusada)
-            continue;
         SCOPED_TRACE(caso.tipo);
         const int v = vendas.value(QString::fromLatin1(caso.tipo));
-        ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
-        EXPECT_EQ(movimentos(v, aberto), 1);
-        EXPECT_EQ(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).size(), 1);
+        EXPECT_EQ(movimentos(v, aberto), caso.aguarda ? 1 : 0);
+    }
+    // Opened again: nothing posts twice.
+    tela.answer(true);
+    ASSERT_EQ(FecharCaixaDoOperador(dm), aberto) << mostradas().join(u'\n').toStdString();
+    const int outro = abrirCaixa();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const int v = vendas.value(QString::fromLatin1(caso.tipo));
+        EXPECT_EQ(movimentos(v, aberto), caso.aguarda ? 1 : 0);
+        EXPECT_EQ(movimentos(v, outro), 0);
     }
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :C AND ID_VENDA > 0"),
                            {{"C", caixa()}}),

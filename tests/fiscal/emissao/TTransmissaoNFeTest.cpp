@@ -24,6 +24,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/net/TFisMail.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/LocalSmtpServer.h"
@@ -435,8 +436,9 @@ protected:
 };
 
 // A draft saved before its register was closed and counted: the payment goes to the user's
-// register open now, and the sale with it; with none the transmission refuses before anything is
-// numbered or sent, and a transmission once a register is open issues it and posts once.
+// register open now, and the sale with it; with none the NF-e is issued all the same (a request to
+// the authority needs no register), its money waits and the message names "Lançar no Caixa | F10",
+// which, once a register is open, posts it there once.
 TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegisterOpenNow)
 {
     ASSERT_TRUE(EsquemasNFeDisponiveis());
@@ -446,15 +448,20 @@ TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegister
     ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
     int aberto = outroAberto ? abrirCaixa() : 0;
     tela.clear();
-    if (!outroAberto) {
-        EXPECT_EQ(transmitir(v), Fim::Falhou);
-        EXPECT_TRUE(mostrou(QStringLiteral("Abra um caixa e transmita a NF-e de novo"))) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
-        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
-        EXPECT_TRUE(autoridade->documentos().isEmpty());
-        aberto = abrirCaixa();
-    }
     ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    if (!outroAberto) {
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\" na lista de NF-e"))) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"), {{"V", v}}), 1);
+        aberto = abrirCaixa();
+        // The list's key, as the program installs the NF-e's posting.
+        TVendasAguardandoCaixa::DefinirLancamentoNFe(TPagamentoNFe::LancarNoCaixa);
+        tela.answer(true); // "Lançá-lo no caixa ..., aberto agora?"
+        EXPECT_TRUE(TVendasAguardandoCaixa(dm).LancarPeloEscritorio(1, v, QStringLiteral("Lançar no Caixa")))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_FALSE(TVendasAguardandoCaixa(dm).LancarPeloEscritorio(1, v, QStringLiteral("Lançar no Caixa")));
+        TVendasAguardandoCaixa::DefinirLancamentoNFe({});
+    }
     EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
     EXPECT_EQ(caixaDaVendaRow(v), aberto);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ID_CAIXA = :C"),

@@ -2,12 +2,17 @@
 // in a state not confirmed here (205, then a situation query that fails) closes, bills, posts,
 // prints and mails nothing, and tells which key asks again; that key, pressed, records the denial
 // once, and no refund waits for money the sale never received. The NF-e list's voiding killed after
-// the authority's 102, pressed again, records the numbers by the same code as the NFC-e list.
+// the authority's 102, pressed again, records the numbers by the same code as the NFC-e list. With
+// no register open, every request of the NF-e list works, and money it would post waits for
+// "Lançar no Caixa | F10".
 // Drafts go through the wizard's logic and the NF-e list as the user presses its keys, against
 // the strict simulated authority.
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -22,9 +27,12 @@
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/db/Query.h"
 #include "platform/net/MailOutbox.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/support/FechamentoCaixa.h"
 #include "tests/support/LocalSmtpServer.h"
+#include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -338,3 +346,251 @@ TEST_F(UmaConversaSefazNFe, InutilizacaoMortaDepoisDo102ERegistradaDeNovo)
     EXPECT_TRUE(inutilizar(11, 11).contains(QStringLiteral("já estava inutilizado")));
     EXPECT_EQ(registradas(), 3);
 }
+
+namespace {
+
+// The NF-e list's keys that ask the authority, pressed with no register of the user open.
+enum class TeclaSemCaixa { Transmitir, Concluir, Cancelar, CCe, Inutilizar };
+
+struct CasoSemCaixa
+{
+    const char* nome;
+    TeclaSemCaixa tecla;
+    const char* tipo; // the NF-e's payment
+    bool aguarda;     // money the key would post waits for "Lançar no Caixa | F10"
+};
+
+class UmaConversaSefazSemCaixa : public UmaConversaSefazNFe, public testing::WithParamInterface<CasoSemCaixa>
+{
+protected:
+    void SetUp() override
+    {
+        UmaConversaSefazNFe::SetUp();
+        // ANA, the register's operator, uses the list; GERENTE posts what waits.
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL, FK_EMPRESA, ATIVO) "
+                                "VALUES (7, 'ANA', 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+        entrar(7, QStringLiteral("ANA"));
+    }
+    void entrar(int codigo, const QString& nome)
+    {
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(codigo, nome, nome.toLower());
+    }
+    // The sale's cash movements in force: register|credit|debit, in order.
+    QStringList dinheiro(int v)
+    {
+        QStringList r;
+        Query q(dm.DBConexao, QStringLiteral("SELECT ID_CAIXA, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE "
+                                             "ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"));
+        q.param(QStringLiteral("V")).setInteger(v);
+        for (q.open(); !q.eof(); q.next())
+            r << QStringLiteral("%1|%2|%3")
+                     .arg(q.field(0).asInteger())
+                     .arg(q.field(1).asCurrency().toXml(0), q.field(2).asCurrency().toXml(0));
+        return r;
+    }
+    QList<A::TRegistro> registros(A::TMudanca mudanca)
+    {
+        QList<A::TRegistro> r;
+        for (const A::TRegistro& c : autoridade->registros())
+            if (c.mudanca == mudanca)
+                r << c;
+        return r;
+    }
+    // The list on tab `aba`, sale v's row chosen, key `tecla` pressed; closed after.
+    void pressionar(int aba, int v, Qt::Key tecla)
+    {
+        QPointer<TFrmNotaFiscal> l = lista(aba, v);
+        ASSERT_TRUE(l) << "sale " << v << " on tab " << aba;
+        QTest::keyClick(l->edtLoc, tecla);
+        if (l)
+            l->close();
+    }
+};
+
+} // namespace
+
+// With no register of the user open, each of the NF-e list's requests reaches the authority and
+// is recorded: the send ("Alterar | F3", then the wizard's "F3 | Transmitir"), the closing left
+// undone ("Concluir | F6"), the cancellation ("Cancelar | F4"), the correction letter (F8) and the
+// voiding ("Inutilizar | F5"). Money the key would post waits; the message names
+// "Lançar no Caixa | F10", which pressed by a user with a register open posts it there once, and
+// pressed again moves nothing more.
+TEST_P(UmaConversaSefazSemCaixa, PedidosSemCaixaEDinheiroPeloF10)
+{
+    const CasoSemCaixa& caso = GetParam();
+    const QString tipo = QString::fromLatin1(caso.tipo);
+    const int fechado = caixa();
+    const int v = rascunho(tipo);
+    int aba = 1;
+    int abaDoDinheiro = 1;
+    Qt::Key tecla = Qt::Key_F3;
+    switch (caso.tecla) {
+    case TeclaSemCaixa::Transmitir:
+        aba = 0;
+        break;
+    case TeclaSemCaixa::Concluir:
+        // Authorised, the closing stopped before its register step.
+        transmitirSemFechar(v, true, true);
+        ASSERT_EQ(situacao(v), QStringLiteral("NFE_AUTORIZADA_A_FECHAR")) << mostradas().join(u'\n').toStdString();
+        tecla = Qt::Key_F6;
+        break;
+    case TeclaSemCaixa::Cancelar:
+    case TeclaSemCaixa::CCe:
+    case TeclaSemCaixa::Inutilizar:
+        ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        tecla = caso.tecla == TeclaSemCaixa::Cancelar ? Qt::Key_F4 : caso.tecla == TeclaSemCaixa::CCe ? Qt::Key_F8 : Qt::Key_F5;
+        abaDoDinheiro = 2;
+        break;
+    }
+    const QStringList dinheiroAntes = dinheiro(v);
+    tela.answer(true); // "Confirma o fechamento do caixa...?"
+    ASSERT_EQ(FecharCaixaDoOperador(dm), fechado) << mostradas().join(u'\n').toStdString();
+    ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE STATUS = 'ABERTO'")), 0);
+    if (caso.tecla == TeclaSemCaixa::Inutilizar)
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 20 WHERE EMPRESA = 1"));
+
+    TFrmNotaFiscal::AbrirCadNFe = [this](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+        assistente.VerificarInternet = [] { return true; };
+        assistente.AbrirNFe(a.Codigo);
+        // A draft: "F5 | Gravar", then "F3 | Transmitir".
+        if (!assistente.PodeTransmitir())
+            ASSERT_TRUE(assistente.Salvar()) << mostradas().join(u'\n').toStdString();
+        ASSERT_TRUE(assistente.PodeTransmitir());
+        if (coluna(a.Codigo, QStringLiteral("NFE_VALIDADO")) != u"SIM")
+            tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+        EXPECT_EQ(assistente.Transmitir(), TFimTransmissao::Concluida) << mostradas().join(u'\n').toStdString();
+    };
+    const QString justificativa = QStringLiteral("cliente desistiu da compra");
+    RoteiroModal roteiro;
+    switch (caso.tecla) {
+    case TeclaSemCaixa::Transmitir:
+    case TeclaSemCaixa::Concluir:
+        break;
+    case TeclaSemCaixa::Cancelar:
+        // Cash a closed register counted: asked first whether to cancel with its refund waiting.
+        tela.answer(true);
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [&](QWidget* d) {
+            QTest::keyClicks(d->findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar")), justificativa);
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        tela.answer(true); // "Tem certeza que deseja CANCELAR esta NF-e?"
+        roteiro.esperar(QStringLiteral("FrmNotaFiscalSituacaoSEFAZ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        break;
+    case TeclaSemCaixa::CCe:
+        roteiro.esperar(QStringLiteral("FrmNFeCC"), [](QWidget* d) {
+            QTest::keyClicks(d->findChild<QPlainTextEdit*>(QStringLiteral("memoJustificativa")),
+                             QStringLiteral("Endereco de entrega: Rua das Flores, 100"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        tela.answer(true); // "Tem certeza que deseja enviar a Carta de Correção?"
+        break;
+    case TeclaSemCaixa::Inutilizar:
+        roteiro.esperar(QStringLiteral("FrmNFeInutilizar"), [&](QWidget* d) {
+            QTest::keyClicks(d->findChild<QPlainTextEdit*>(QStringLiteral("MemoJustificativa")),
+                             QStringLiteral("numeracao pulada por falha do sistema"));
+            d->findChild<QSpinBox*>(QStringLiteral("EditNumInicial"))->setValue(10);
+            d->findChild<QSpinBox*>(QStringLiteral("EditNumFinal"))->setValue(11);
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        tela.answer(true); // "INUTILIZAR NUMERAÇÃO DE NFe ... Tem certeza que deseja inutilizar?"
+        break;
+    }
+    tela.clear();
+    pressionar(aba, v, tecla);
+    EXPECT_TRUE(roteiro.concluido());
+    const QString mostrado = mostradas().join(u'\n');
+    EXPECT_FALSE(mostrou(QStringLiteral("abra o Caixa"))) << mostrado.toStdString();
+    EXPECT_FALSE(mostrou(QStringLiteral("Abra um caixa"))) << mostrado.toStdString();
+
+    // The request reached the authority and is recorded.
+    const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    switch (caso.tecla) {
+    case TeclaSemCaixa::Transmitir:
+    case TeclaSemCaixa::Concluir:
+        ASSERT_EQ(doNumero(numero).size(), 1) << mostrado.toStdString();
+        EXPECT_EQ(doNumero(numero)[0].cStat, 100);
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO")) << mostrado.toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(numero)[0].nProt);
+        break;
+    case TeclaSemCaixa::Cancelar:
+        ASSERT_EQ(registros(A::TMudanca::Cancelada).size(), 1);
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("CANCELADO")) << mostrado.toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("CANCELAMENTO_PROTOCOLO")), registros(A::TMudanca::Cancelada)[0].nProt);
+        EXPECT_TRUE(mostrou(QStringLiteral("cancelada com sucesso"))) << mostrado.toStdString();
+        break;
+    case TeclaSemCaixa::CCe:
+        ASSERT_EQ(registros(A::TMudanca::Evento).size(), 1);
+        EXPECT_TRUE(registros(A::TMudanca::Evento)[0].detalhe.startsWith(QStringLiteral("110110/1")));
+        EXPECT_TRUE(coluna(v, QStringLiteral("NFE_SITUACAOSEFAZ")).contains(QStringLiteral("[Carta de Correção Enviada]")));
+        EXPECT_TRUE(mostrou(QStringLiteral("Carta de Correção enviada com sucesso"))) << mostrado.toStdString();
+        break;
+    case TeclaSemCaixa::Inutilizar:
+        ASSERT_EQ(registros(A::TMudanca::Inutilizada).size(), 1);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = 1 AND TIPO_NF = 'NFE' AND "
+                                              "NFE_SITUACAOCODIGO = '5' AND NUMERO_NOTAFISCAL BETWEEN 10 AND 11")),
+                  2);
+        EXPECT_TRUE(mostrou(QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!"))) << mostrado.toStdString();
+        break;
+    }
+    const bool estorno = caso.tecla == TeclaSemCaixa::Cancelar;
+    if (!caso.aguarda) {
+        // Nothing of the sale's money moved.
+        EXPECT_EQ(dinheiro(v), dinheiroAntes);
+        EXPECT_EQ(estornosAguardando(v), 0);
+        EXPECT_FALSE(mostrou(QStringLiteral("Lançar no Caixa | F10"))) << mostrado.toStdString();
+        return;
+    }
+    // The money waits, in no register; the message names the key that posts it.
+    EXPECT_EQ(dinheiro(v), dinheiroAntes);
+    EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\""))) << mostrado.toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"), {{"V", v}}),
+              estorno ? 0 : 1);
+    EXPECT_EQ(estornosAguardando(v), estorno ? 1 : 0);
+
+    // The office's manager, a register of his own open, presses F10 on the row; then again.
+    entrar(8, QStringLiteral("GERENTE"));
+    const int gerente = abrirCaixa();
+    ASSERT_GT(gerente, 0);
+    EXPECT_EQ(dinheiro(v), dinheiroAntes) << "his opening posts only his own";
+    const QStringList lancado =
+        dinheiroAntes + QStringList{estorno ? QStringLiteral("%1|0|20").arg(gerente) : QStringLiteral("%1|20|0").arg(gerente)};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QPointer<TFrmNotaFiscal> l = lista(abaDoDinheiro, v);
+        ASSERT_TRUE(l);
+        if (vez == 1) {
+            const QAbstractItemModel* modelo = l->DBGrid2->model();
+            EXPECT_EQ(modelo->index(l->DBGrid2->currentIndex().row(), modelo->columnCount() - 1).data().toString(),
+                      estorno ? QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10")
+                              : QStringLiteral("AGUARDANDO CAIXA: Lançar no Caixa | F10"));
+            tela.answer(true); // "Lançá-lo no caixa ..., aberto agora?"
+        }
+        tela.clear();
+        QTest::keyClick(l->edtLoc, Qt::Key_F10);
+        if (vez == 1)
+            EXPECT_TRUE(mostrou(QStringLiteral("lançado no caixa %1").arg(gerente))) << mostradas().join(u'\n').toStdString();
+        if (l)
+            l->close();
+        EXPECT_EQ(dinheiro(v), lancado);
+        EXPECT_EQ(estornosAguardando(v), 0);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"),
+                               {{"V", v}}),
+                  0);
+    }
+    // The cashier's next opening finds nothing more.
+    entrar(7, QStringLiteral("ANA"));
+    (void)abrirCaixa();
+    EXPECT_EQ(dinheiro(v), lancado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, UmaConversaSefazSemCaixa,
+    testing::Values(CasoSemCaixa{"transmitir_dinheiro", TeclaSemCaixa::Transmitir, "FPDINHEIRO", true},
+                    CasoSemCaixa{"transmitir_pix", TeclaSemCaixa::Transmitir, "FPINSTANTANEO", false},
+                    CasoSemCaixa{"concluir_dinheiro", TeclaSemCaixa::Concluir, "FPDINHEIRO", true},
+                    CasoSemCaixa{"cancelar_dinheiro", TeclaSemCaixa::Cancelar, "FPDINHEIRO", true},
+                    CasoSemCaixa{"carta_de_correcao", TeclaSemCaixa::CCe, "FPDINHEIRO", false},
+                    CasoSemCaixa{"inutilizar", TeclaSemCaixa::Inutilizar, "FPDINHEIRO", false}),
+    [](const testing::TestParamInfo<CasoSemCaixa>& p) { return std::string(p.param.nome); });

@@ -128,7 +128,7 @@ TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
     EXPECT_FALSE(j);
 }
 
-TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
+TEST_F(TelaNotaFiscal, EditWithOrWithoutRegister)
 {
     const int um = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 81}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")}});
     const int quatro = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 84}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("4")}});
@@ -142,34 +142,28 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
             throw std::runtime_error("falha no assistente");
     };
     QPointer<TFrmNotaFiscal> j = abrir();
-    const QString semCaixa = QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\rPara poder fazer uma venda abra o Caixa primeiro");
-    const QString outroTerminal = QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda");
-    struct Caso
-    {
-        const char* terminal; // "" no register
-        const QString* mensagem;
-    };
-    for (const Caso& c : {Caso{"", &semCaixa}, Caso{"CAIXA-09", &outroTerminal}}) {
+    // No request needs a register: with none open, or one open on another terminal, "Novo | F2"
+    // and "Alterar | F3" open the wizard and nothing tells of a register.
+    for (const char* terminal : {"", "CAIXA-09"}) {
+        SCOPED_TRACE(terminal);
         executar(QStringLiteral("UPDATE CAIXA SET STATUS = :S, NOME_TERMINAL = :T WHERE ID = :C"),
-                 {{"S", QString::fromLatin1(*c.terminal ? "ABERTO" : "FECHADO")},
-                  {"T", QString::fromLatin1(*c.terminal ? c.terminal : "CAIXA-01")},
+                 {{"S", QString::fromLatin1(*terminal ? "ABERTO" : "FECHADO")},
+                  {"T", QString::fromLatin1(*terminal ? terminal : "CAIXA-01")},
                   {"C", caixa()}});
-        // The keys of a draft on "Aberta", and the events' keys of an authorised NF-e on "Transmitida".
-        const std::pair<int, QList<Qt::Key>> teclas[] = {{0, {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5}},
-                                                         {1, {Qt::Key_F4, Qt::Key_F8}}};
-        for (const auto& [aba, ks] : teclas) {
-            j->TabSet1->setCurrentIndex(aba);
-            for (Qt::Key k : ks) {
-                tela.clear();
-                tecla(j->edtLoc, k);
-                ASSERT_EQ(tela.messages().size(), 1) << int(k);
-                EXPECT_TRUE(ultima().endsWith(*c.mensagem)) << int(k) << ultima().toStdString();
-            }
+        for (const auto& [k, codigo] : {std::pair{Qt::Key_F2, -1}, std::pair{Qt::Key_F3, um}}) {
+            j->TabSet1->setCurrentIndex(0);
+            ASSERT_EQ(j->CodigoSelecionado(), um);
+            tela.clear();
+            const int antes = int(aberturas.size());
+            tecla(j->edtLoc, k);
+            EXPECT_TRUE(tela.messages().isEmpty()) << int(k) << ultima().toStdString();
+            ASSERT_EQ(int(aberturas.size()), antes + 1) << int(k);
+            EXPECT_EQ(aberturas.last().Codigo, codigo);
         }
     }
     j->TabSet1->setCurrentIndex(0);
     ASSERT_EQ(j->CodigoSelecionado(), um);
-    EXPECT_TRUE(aberturas.isEmpty());
+    aberturas.clear();
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01' WHERE ID = :C"), {{"C", caixa()}});
 
     tecla(j->edtLoc, Qt::Key_F2);
