@@ -355,7 +355,8 @@ void TfrmPrincipal::VerificarAtualizacoes()
 {
     const auto caixa = [](const QString& ATexto) {
         try {
-            MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
+            // Through the program's messages, so that the "Verificando..." box is closed under it.
+            TSistemaMensagens::MensagemPadrao(ATexto, TTipoMensagem::tmInfo);
         } catch (...) {
             // The check never stops the program.
             FailureLog::reportCurrent(QStringLiteral("Verificação de atualizações: mensagem"));

@@ -79,6 +79,9 @@ struct TEsperaAberta
     const MessagePresenter* Presenter = nullptr;
     QString Titulo;
     QString Texto;
+    // Messages on the screen now (one may be shown from another's event loop): the box shows
+    // again only once the last of them is gone.
+    int Mensagens = 0;
 };
 
 TEsperaAberta& esperaAberta()
@@ -95,9 +98,8 @@ class TForaDaEspera
 public:
     TForaDaEspera() : FEspera(esperaAberta())
     {
-        if (!FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
+        if (FEspera.Mensagens++ > 0 || !FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
             return;
-        FReabrir = true;
         try {
             MessagePresenter::current().closeWaitBox();
         } catch (...) {
@@ -106,7 +108,7 @@ public:
     }
     ~TForaDaEspera()
     {
-        if (!FReabrir || !FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
+        if (--FEspera.Mensagens > 0 || !FEspera.Aberta || FEspera.Presenter != &MessagePresenter::current())
             return;
         try {
             MessagePresenter::current().openWaitBox(FEspera.Titulo, FEspera.Texto);
@@ -119,7 +121,6 @@ public:
 
 private:
     TEsperaAberta& FEspera;
-    bool FReabrir = false;
 };
 
 } // namespace
@@ -386,10 +387,13 @@ void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessa
     espera.Presenter = &presenter;
     espera.Titulo = lbAbrir ? sTitulo : QString();
     espera.Texto = lbAbrir ? sMessage : QString();
-    if (lbAbrir)
-        presenter.openWaitBox(sTitulo, sMessage);
-    else
+    if (lbAbrir) {
+        // Asked to show while a message is on the screen: it shows once the message is gone.
+        if (espera.Mensagens == 0)
+            presenter.openWaitBox(sTitulo, sMessage);
+    } else {
         presenter.closeWaitBox();
+    }
 }
 
 QString TSistemaMensagens::TextoAmigavel(const std::exception& AErro)

@@ -372,7 +372,7 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
     aviso += ANFe ? QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"Lançar no Caixa | "
                                    "F10\" na aba \"Denegada\" da lista de NF-e, com um caixa aberto.")
                   : QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"F9 | Lançar no "
-                                   "Caixa\" na aba \"Aguardando Caixa\" da lista de NFC-e, com um caixa aberto.");
+                                   "Caixa\" na aba \"Aguardando Caixa\" da janela \"Manutenção NFC-e\", com um caixa aberto.");
     return aviso;
 }
 

@@ -141,7 +141,7 @@ QString TCancelamentoRegistrado::TeclasParaConcluir(bool ANFe)
     return ANFe ? QStringLiteral("na próxima abertura do seu caixa, ou por \"Lançar no Caixa | F10\" na aba "
                                  "\"Cancelada\" da lista de NF-e")
                 : QStringLiteral("na próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\" na aba "
-                                 "\"Aguardando Caixa\" da lista de NFC-e");
+                                 "\"Aguardando Caixa\" da janela \"Manutenção NFC-e\"");
 }
 
 QString TCancelamentoRegistrado::TextoRestante(int AIDVenda, bool ANFe)
@@ -184,14 +184,25 @@ TCancelamentoRegistrado::TFinal TCancelamentoRegistrado::Finalizar(int AIDVenda,
             switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
             case TVendasAguardandoCaixa::TResultado::Lancada: {
                 if (dinheiro > Currency()) {
-                    Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND "
-                                                    "TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
-                    q.param(QStringLiteral("V")).setInteger(AIDVenda);
-                    q.open();
-                    final.Texto = QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do "
-                                                 "caixa %2.")
-                                      .arg(reais(dinheiro))
-                                      .arg(q.eof() ? 0 : q.field(0).asInteger());
+                    // The refund has committed: a failure to read which register it left is no reason
+                    // to tell it as waiting.
+                    int caixa = 0;
+                    try {
+                        Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V "
+                                                        "AND TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
+                        q.param(QStringLiteral("V")).setInteger(AIDVenda);
+                        q.open();
+                        caixa = q.eof() ? 0 : q.field(0).asInteger();
+                    } catch (const std::exception& e) {
+                        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Caixa do estorno da venda %1").arg(AIDVenda));
+                    }
+                    final.Texto = caixa > 0 ? QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já "
+                                                             "fechado, saiu do caixa %2.")
+                                                  .arg(reais(dinheiro))
+                                                  .arg(caixa)
+                                            : QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já "
+                                                             "fechado, saiu do seu caixa aberto.")
+                                                  .arg(reais(dinheiro));
                 }
                 return final;
             }

@@ -356,6 +356,35 @@ TEST_F(MensagensTest, NadaPresoNaEsperaNenhumaMensagemSobreAEspera)
     tela.whileShown({});
 }
 
+// A message shown from another's event loop (a timer's question under a reminder), and a wait box
+// asked for while a message is up: the box shows again only once the last message is gone.
+TEST_F(MensagensTest, NadaPresoNaEsperaMensagemDentroDeOutra)
+{
+    QStringList sobreEspera;
+    bool dentro = false;
+    tela.whileShown([&](const RecordingPresenter::Call& c) {
+        if (tela.waitBoxVisible())
+            sobreEspera << c.text;
+        if (c.text.contains(QStringLiteral("Lembrete")) && !dentro) {
+            dentro = true;
+            TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."), QStringLiteral("Verificando..."), true);
+            EXPECT_FALSE(tela.waitBoxVisible());
+            TSistemaMensagens::Informar(QStringLiteral("Erro ao verificar"));
+        }
+    });
+    TSistemaMensagens::MsgEsperar(QStringLiteral("NFC-e"), QStringLiteral("Aguarde..."), true);
+    TSistemaMensagens::Informar(QStringLiteral("Lembrete"));
+    EXPECT_TRUE(dentro);
+    EXPECT_TRUE(sobreEspera.isEmpty()) << sobreEspera.join(u'|').toStdString();
+    EXPECT_TRUE(tela.waitBoxVisible());
+    EXPECT_EQ(tela.waitBoxText(), QStringLiteral("Verificando..."));
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    EXPECT_FALSE(tela.waitBoxVisible());
+    TSistemaMensagens::Informar(QStringLiteral("Depois"));
+    EXPECT_FALSE(tela.waitBoxVisible());
+    tela.whileShown({});
+}
+
 TEST_F(MensagensTest, LogFileIsDailyUtf8WithLfAndKeepsTheCallersCrLf)
 {
     TSistemaMensagens::Logar(QStringLiteral("linha 1\r\nlinha 2"), TTipoMensagem::tmCritico);

@@ -165,7 +165,7 @@ const char* const Registro = "O cancelamento da SEFAZ está gravado na venda %1 
 const char* const Feito = "Feito: os produtos voltaram ao estoque e o pedido e os títulos em aberto da venda foram "
                           "cancelados.";
 const char* const Teclas = "na próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\" na aba \"Aguardando "
-                           "Caixa\" da lista de NFC-e";
+                           "Caixa\" da janela \"Manutenção NFC-e\"";
 const char* const SoOEstorno = "O estoque, os títulos e o pedido já foram concluídos; o estorno do pagamento aguarda e é "
                                "lançado na próxima abertura do seu caixa";
 const char* const Tudo = "O restante do cancelamento (estoque, títulos, pedido e estorno) aguarda e é concluído na "
@@ -261,7 +261,7 @@ TEST_P(NadaPresoNaEsperaMensagensBalcao, F6DizOQueGravouEOQueAguarda)
     EXPECT_TRUE(ditas.contains(QStringLiteral("O cancelamento da SEFAZ está gravado na venda %1").arg(v)))
         << ditas.toStdString();
     EXPECT_TRUE(ditas.contains(comVenda(caso.dito, v))) << ditas.toStdString();
-    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F9 | Lançar no Caixa\" na aba \"Aguardando Caixa\"")))
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F9 | Lançar no Caixa\" na aba \"Aguardando Caixa\" da janela \"Manutenção NFC-e\"")))
         << ditas.toStdString();
     EXPECT_FALSE(ditas.contains(QStringLiteral("continua autorizada"))) << ditas.toStdString();
     EXPECT_EQ(estoque(), caso.estoqueDeVolta ? estoqueAntes : estoqueAntes - Currency(2));
