@@ -207,8 +207,17 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarVenda(const TVe
 {
     if (aVenda.Estorno)
         return Estornar(aVenda.CODIGO, aIDCaixa);
-    if (aVenda.TIPO_NF == u"NFE")
-        return LancarNFe(aVenda.CODIGO, aIDCaixa);
+    if (aVenda.TIPO_NF == u"NFE") {
+        // A second attachment posting the same NF-e (F10 on two computers, F10 beside an opening)
+        // waits on the sale's row, is told of the conflict once the first commits, and reads
+        // again to find it posted.
+        TResultado r = TResultado::JaLancada;
+        (void)retryOnConflict(FConexao.DBConexao, [&] {
+            r = LancarNFe(aVenda.CODIGO, aIDCaixa);
+            return true;
+        });
+        return r;
+    }
     // The counter's sales post by the counter's own final transaction, as their origin says.
     TConclusaoVenda conclusao(FConexao);
     const bool fiscal = aVenda.TIPO_NF == u"NFCE";
@@ -234,13 +243,12 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
         if (!Recente(v, hoje)) {
             b.Antigas << v.CODIGO;
             logar(QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"),
-                  QStringLiteral("A venda %1 de %2 aguarda caixa: o caixa %3 fechou há mais de %4 dias da venda e o "
-                                 "pagamento dela não é lançado num caixa aberto agora. O escritório decide na lista de "
-                                 "NFC-e (aba \"Aguardando Caixa\") ou, uma NF-e, na lista de NF-e (\"Lançar no Caixa | "
-                                 "F10\").")
+                  QStringLiteral("A venda %1 de %2 aguarda caixa (%3) há mais de %4 dias e o pagamento dela não é "
+                                 "lançado num caixa aberto agora. O escritório decide na lista de NFC-e (aba "
+                                 "\"Aguardando Caixa\") ou, uma NF-e, na lista de NF-e (\"Lançar no Caixa | F10\").")
                       .arg(v.CODIGO)
                       .arg(v.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-                      .arg(v.ID_CAIXA)
+                      .arg(PorQueAguarda(v))
                       .arg(DiasRecentes),
                   TNivelLog::nlWarn);
             continue;
@@ -345,14 +353,21 @@ int TVendasAguardandoCaixa::CaixaAbertoDoUsuario(int aEmpresa) const
     return q.eof() ? 0 : q.field(0).asInteger();
 }
 
+QString TVendasAguardandoCaixa::PorQueAguarda(const TVenda& aVenda)
+{
+    // An NF-e issued with no register of its user open names none.
+    return aVenda.ID_CAIXA > 0 ? QStringLiteral("o caixa %1 fechou").arg(aVenda.ID_CAIXA)
+                               : QStringLiteral("emitida sem caixa aberto");
+}
+
 QString TVendasAguardandoCaixa::Pergunta(const TVenda& aVenda, int aIDCaixa) const
 {
     if (!aVenda.Estorno)
-        return QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
+        return QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (%3).\r"
                               "Lançá-lo no caixa %4, aberto agora?")
             .arg(aVenda.CODIGO)
             .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-            .arg(aVenda.ID_CAIXA)
+            .arg(PorQueAguarda(aVenda))
             .arg(aIDCaixa);
     const Currency dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aVenda.CODIGO);
     const QString pagamento = dinheiro > Currency()

@@ -157,6 +157,9 @@ private:
     [[nodiscard]] int CaixaAbertoDoUsuario(int aEmpresa) const;
     // The question of "Lançar no Caixa" for waiting sale aVenda and register aIDCaixa.
     [[nodiscard]] QString Pergunta(const TVenda& aVenda, int aIDCaixa) const;
+    // Why a sale's payment waits, for the question and the log: its register closed, or it was
+    // issued with none of its user's open.
+    [[nodiscard]] static QString PorQueAguarda(const TVenda& aVenda);
     TResultado EstornarUmaVez(int aIDVenda, int aIDCaixa);
     TResultado LancarVenda(const TVenda& aVenda, int aIDCaixa);
     TResultado LancarNFe(int aIDVenda, int aIDCaixa);

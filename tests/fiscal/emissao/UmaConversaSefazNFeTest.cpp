@@ -569,8 +569,11 @@ TEST_P(UmaConversaSefazSemCaixa, PedidosSemCaixaEDinheiroPeloF10)
         }
         tela.clear();
         QTest::keyClick(l->edtLoc, Qt::Key_F10);
-        if (vez == 1)
+        if (vez == 1) {
             EXPECT_TRUE(mostrou(QStringLiteral("lançado no caixa %1").arg(gerente))) << mostradas().join(u'\n').toStdString();
+            // Issued with no register, it names none in the question.
+            EXPECT_FALSE(mostrou(QStringLiteral("caixa 0"))) << mostradas().join(u'\n').toStdString();
+        }
         if (l)
             l->close();
         EXPECT_EQ(dinheiro(v), lancado);
