@@ -283,8 +283,8 @@ TFimTransmissao TTransmissaoNFe::Executar()
     } catch (const ETransmissaoEmCurso& e) {
         // Another terminal sends it, or writes into the draft, past the lock's timeout.
         fecharEspera();
-        TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi enviado à SEFAZ por este terminal."),
-                                   QStringLiteral("Transmitir NF-e"));
+        // The turn's own text says already that nothing was done by this terminal.
+        TSistemaMensagens::Atencao(e.mensagem(), QStringLiteral("Transmitir NF-e"));
         return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         fecharEspera();

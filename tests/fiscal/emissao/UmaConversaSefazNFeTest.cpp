@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TSituacaoVenda.h"
+#include "core/TVezVenda.h"
 #include "core/TdmConexao.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
@@ -427,6 +428,33 @@ INSTANTIATE_TEST_SUITE_P(Respostas, UmaConversaSefazNFeDenegadaSemFechamento,
                          [](const ::testing::TestParamInfo<CasoDenegadaSemFechamento>& i) {
                              return std::string(i.param.nome);
                          });
+
+// The wizard's "F3 | Transmitir" of a contingency NF-e while another terminal holds the sale's turn
+// with the authority: the user reads who holds it and, once, that nothing was done by this
+// terminal; nothing is sent.
+TEST_F(UmaConversaSefazNFe, VezDeOutroTerminalDitaUmaVez)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    transmitirSemFechar(v, false, true);
+    ASSERT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    tela.clear();
+    {
+        TVezVenda vez(outro, v, QStringLiteral("CAIXA-03"), TVezVenda::TAcao::Transmissao);
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return true; };
+        EXPECT_NE(assistente.Transmitir(), Fim::Concluida);
+    }
+    const QString ditas = mostradas().join(u'\n');
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo transmitida no terminal CAIXA-03").arg(v)))
+        << ditas.toStdString();
+    EXPECT_EQ(ditas.count(QStringLiteral("por este terminal")), 1) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Ocorreu um erro"))) << ditas.toStdString();
+    EXPECT_TRUE(doNumero(1).isEmpty());
+    EXPECT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
+}
 
 // The NF-e list's "Inutilizar | F5": the authority voided the range (102) and the program died
 // before its record committed. Pressed again for the same range, the authority answers 563 and the

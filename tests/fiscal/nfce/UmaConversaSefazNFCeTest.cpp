@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TLembreteNFCeOffline.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
 #include "core/TVezVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
@@ -630,4 +631,32 @@ TEST_F(UmaConversaSefazNFCe, DonoRetemORegistroENomeado)
     EXPECT_EQ(tentativas, 4);
     EXPECT_TRUE(ditaAoOutro.contains(QStringLiteral("A venda %1 está sendo cancelada no terminal ").arg(v)))
         << ditaAoOutro.toStdString();
+}
+
+// The counter concludes a sale while another terminal holds its turn with the authority: the
+// cashier reads who holds it, once, and no generic failure that sends them to the connection or
+// the logs; the sale stays open on the screen and nothing reached the authority.
+TEST_F(UmaConversaSefazNFCe, BalcaoComVezEmOutroTerminalDizQuemTem)
+{
+    prepararBalcao();
+    Tela caixa(dm);
+    // As the sale screen shows the service's errors.
+    caixa.servico->OnNFCeError = [](const QString& t) {
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + t, QStringLiteral("Erro NFC-e"));
+    };
+    caixa.logica.NovaVenda();
+    adicionar(caixa, QStringLiteral("2"));
+    const int v = caixa.logica.VendaID();
+    const int documentos = static_cast<int>(autoridade->registros().size());
+    bool concluida = true;
+    ComVezEmOutroTerminal(dm.DBConexao.params(), v, QStringLiteral("CAIXA-03"), TVezVenda::TAcao::Transmissao,
+                          [&] { concluida = caixa.logica.ConcluirVenda(); });
+    const QString ditas = mensagens(apresentador);
+    EXPECT_FALSE(concluida) << ditas.toStdString();
+    EXPECT_EQ(ditas.count(QStringLiteral("A venda %1 está sendo transmitida no terminal CAIXA-03").arg(v)), 1)
+        << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("[Venda Pendente]"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Verifique a conexão"))) << ditas.toStdString();
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    EXPECT_EQ(static_cast<int>(autoridade->registros().size()), documentos);
 }
