@@ -74,8 +74,8 @@ public:
         const char* Descricao = "";  // what the sale is, in the user's words (VENDAS_SITUACOES.DESCRICAO)
         // What may be done to a sale in it (the writers ask these; TTransicaoVenda holds the
         // moves each operation may make from it). Transmitivel above answers the send, resend,
-        // recovery and adoption that may move its document (an authorised NFC-e's answer may
-        // besides be stored again), AguardaEstorno the handing back of a refund.
+        // recovery and adoption that may move its document (and so does AguardaFechamento, for an
+        // issued NF-e whose closing waits), AguardaEstorno the handing back of a refund.
         bool TomaPagamentos = false;     // takes items and payments (an NF-e draft, a sale open at a counter)
         bool ConcluivelNoBalcao = false; // its counter concludes it, or gives it up, with its written-ahead document
         bool Cancelavel = false;         // may be cancelled (its document may stand authorised at the authority)

@@ -7,9 +7,26 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
+
+namespace {
+
+// A turn's row held by a holder that records no name (a draft's short write, a turn taken an
+// instant ago) and a holder's record read by another terminal at this instant are asked again
+// this many times, a little longer each time, before the request is told.
+constexpr int TentativasVez = 5;
+constexpr int TentativasRegistro = 10;
+
+void esperarTentativa(int ATentativa)
+{
+    Checkpoint::reach(QString::fromLatin1(TVezVenda::PassoTentativa));
+    QThread::msleep(static_cast<unsigned long>(40 * ATentativa));
+}
+
+} // namespace
 
 void TVezVenda::CriarLinha(Connection& AConexao, int AVenda)
 {
@@ -64,7 +81,6 @@ TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal,
     // conflicts, at once. A request holding it (its holder's record held with it) is told at once;
     // a holder that recorded nothing is a short write of the NF-e wizard's draft, or a turn taken
     // an instant ago: asked again a few times, briefly, before it is told.
-    constexpr int Tentativas = 5;
     for (int tentativa = 1;; ++tentativa) {
         FTransacao.start();
         try {
@@ -80,15 +96,16 @@ TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal,
             FTransacao.rollback();
             if (!e.isLockConflict())
                 throw;
-            if (tentativa >= Tentativas || !EmConversa(AConexao, AVenda).isEmpty())
+            if (tentativa >= TentativasVez || !EmConversa(AConexao, AVenda).isEmpty())
                 throw EVendaEmConversa(MensagemOcupada(AConexao, AVenda));
-            QThread::msleep(static_cast<unsigned long>(40 * tentativa));
+            esperarTentativa(tentativa);
         }
     }
     RegistrarDono(AConexao, AVenda, ATerminal, AAcao);
+    Checkpoint::reach(QString::fromLatin1(PassoRegistrada));
     // The record of who holds the turn is held with it: another terminal names this one only while
     // it holds the turn (a program killed lets both go; a stale name is never read as the holder).
-    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+    for (int tentativa = 1; tentativa <= TentativasRegistro; ++tentativa) {
         try {
             Query q(AConexao, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V WITH LOCK"));
             q.setTransaction(&FTransacao);
@@ -98,33 +115,39 @@ TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal,
             break;
         } catch (const DbError& e) {
             // Another terminal reading who holds it at this instant: asked again.
-            if (!e.isLockConflict() || tentativa == 3) {
+            if (!e.isLockConflict() || tentativa == TentativasRegistro) {
                 FailureLog::reportCurrent(QStringLiteral("Vez da venda com a SEFAZ: reter o registro do terminal"));
                 break;
             }
-            QThread::msleep(20);
+            esperarTentativa(tentativa);
         }
     }
 }
 
 QString TVezVenda::Ocupada(Connection& AConexao, int AVenda)
 {
-    Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
-    t.start();
-    try {
-        Query q(AConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
-        q.setTransaction(&t);
-        q.param(QStringLiteral("V")).setInteger(AVenda);
-        q.open();
-        q.close();
-    } catch (const DbError& e) {
+    // As the turn itself is asked: a holder that records no name is asked again a few times, briefly.
+    for (int tentativa = 1;; ++tentativa) {
+        Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
+        t.start();
+        try {
+            Query q(AConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+            q.setTransaction(&t);
+            q.param(QStringLiteral("V")).setInteger(AVenda);
+            q.open();
+            q.close();
+        } catch (const DbError& e) {
+            t.rollback();
+            if (!e.isLockConflict())
+                throw;
+            if (tentativa >= TentativasVez || !EmConversa(AConexao, AVenda).isEmpty())
+                return MensagemOcupada(AConexao, AVenda);
+            esperarTentativa(tentativa);
+            continue;
+        }
         t.rollback();
-        if (!e.isLockConflict())
-            throw;
-        return MensagemOcupada(AConexao, AVenda);
+        return {};
     }
-    t.rollback();
-    return {};
 }
 
 TVezVenda::~TVezVenda()

@@ -36,6 +36,11 @@ public:
     // What the holder does, in the words the other terminal reads ("está sendo ...").
     enum class TAcao { Transmissao, Consulta, Resolucao, Cancelamento, Inutilizacao, CartaCorrecao };
 
+    // Checkpoints (inactive in the shipped program): before each short wait of a turn's retries,
+    // and when the holder's name is recorded, before its record is held with the turn.
+    static constexpr const char* PassoTentativa = "vezvenda.tentativa";
+    static constexpr const char* PassoRegistrada = "vezvenda.registrada";
+
     // Takes sale AVenda's turn at once or raises EVendaEmConversa; the one-way messages of the
     // program shown while it is held wait until it is given back (TMensagensAdiadas).
     TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao);

@@ -106,6 +106,15 @@ void TCancelamentoFinanceiroVenda::CancelarTitulos(Connection& AConexao, int AId
     q.execute();
 }
 
+void TCancelamentoFinanceiroVenda::DescartarCartoesAbertos(Connection& AConexao, int AIdVenda)
+{
+    // A card receivable still open will never be paid by the card company; a settled one was.
+    Query cartoes(AConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE IDVENDA = :VENDA "
+                                           "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
+    cartoes.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    cartoes.execute();
+}
+
 void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
 {
     if (AIdVenda <= 0)
@@ -119,11 +128,7 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     // Open receivables become cancelled ('CENCELADO', reason 999) as an NF-e's always did.
     TUtilitarios::CencelaParcela(AIdVenda);
 
-    // A card receivable still open will never be paid by the card company; a settled one was.
-    Query cartoes(conexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE IDVENDA = :VENDA "
-                                          "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
-    cartoes.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
-    cartoes.execute();
+    DescartarCartoesAbertos(conexao, AIdVenda);
 
     // The payments the sale posted (each movement names the sale) leave force; a receivable paid
     // into the register names its title, not the sale, and stays. Only in the registers locked

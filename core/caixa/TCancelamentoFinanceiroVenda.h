@@ -51,6 +51,10 @@ public:
     // database's one rule (SP_TITULOS_VENDA_ENCERRADA), which the upgrades call as well; a sale
     // still in force is left as it is, and a second call changes nothing.
     static void CancelarTitulos(Connection& AConexao, int AIdVenda);
+    // The sale's card instalments still open, in the transaction the caller holds on AConexao
+    // (their rows locked already, TOrdemTravas::TravarDaVenda): the card company will never pay
+    // them; a settled one was paid and stays. A second call changes nothing.
+    static void DescartarCartoesAbertos(Connection& AConexao, int AIdVenda);
     // "A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado..."
     [[nodiscard]] static QString MensagemSemCaixa(int AIdVenda, Currency AValor);
 };

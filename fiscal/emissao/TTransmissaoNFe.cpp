@@ -282,8 +282,8 @@ TFimTransmissao TTransmissaoNFe::Executar()
     } catch (const ETransmissaoEmCurso& e) {
         // Another terminal sends it, or writes into the draft, past the lock's timeout.
         fecharEspera();
-        TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi enviado à SEFAZ por este terminal."),
-                                   QStringLiteral("Transmitir NF-e"));
+        // The turn's own text says already that nothing was done by this terminal.
+        TSistemaMensagens::Atencao(e.mensagem(), QStringLiteral("Transmitir NF-e"));
         return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         fecharEspera();
@@ -969,17 +969,24 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
         // this key: the number held under another): nothing is closed, billed, posted, printed or
         // mailed, and the sale stays as it was until the situation is asked again.
         fecharEspera();
-        TSistemaMensagens::Atencao(
-            TConversaSefaz::TextoRetida(QStringLiteral("a NF-e %1 (chave %2)")
-                                            .arg(FVenda.NUMERO_NOTAFISCAL)
-                                            .arg(FVenda.NFE_CHAVEACESSO),
-                                        r,
-                                        FRetransmissaoContingencia
-                                            ? QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba "
-                                                             "\"Contingência\": \"Alterar | F3\")")
-                                            : QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba "
-                                                             "\"Aberta\": \"Concluir | F6\")")),
-            QStringLiteral("Situação da NF-e"));
+        {
+            QString tecla;
+            if (r.Desfecho == D::Retida)
+                tecla = FRetransmissaoContingencia
+                    ? QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba \"Contingência\": "
+                                     "\"Alterar | F3\")")
+                    : QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba \"Aberta\": "
+                                     "\"Concluir | F6\")");
+            else if (FRetransmissaoContingencia)
+                // The document issued in contingency stands: its closing goes on without a send.
+                tecla = QStringLiteral("A venda é concluída (estoque e pagamento) sem enviar a nota de novo por "
+                                       "\"Concluir | F6\" na lista de NF-e, aba \"Contingência\"");
+            TSistemaMensagens::Atencao(TConversaSefaz::TextoRetida(QStringLiteral("a NF-e %1 (chave %2)")
+                                                                       .arg(FVenda.NUMERO_NOTAFISCAL)
+                                                                       .arg(FVenda.NFE_CHAVEACESSO),
+                                                                   r, tecla),
+                                       QStringLiteral("Situação da NF-e"));
+        }
         return TEnvio::Retida;
     case D::Recusada:
     case D::SemResposta:

@@ -321,10 +321,11 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
         // Denied now: the sale left force for good, and its open payment rows go with it.
         TRecebiveisVenda(*dmConexao).DescartarNaResolucao(AIDVenda);
     } else if (semFechamento) {
-        // No money was received: the cancellation's money step undoes what the sale set up of
-        // every kind (its titles, down payment and open card instalments) and finds nothing to
-        // hand back; no refund waits for money never received.
-        TCancelamentoFinanceiroVenda::Aplicar(AIDVenda);
+        // No money was received: its titles and down payment leave with the denial, and so do its
+        // card instalments still open (their rows locked above, with the titles); no register is
+        // touched and no refund waits for money never received.
+        TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
+        TCancelamentoFinanceiroVenda::DescartarCartoesAbertos(AConexao, AIDVenda);
     } else {
         Query e(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                          "SELECT CODIGO, EMPRESA, :USUARIO, :AGORA FROM VENDAS WHERE CODIGO = :VENDA"));

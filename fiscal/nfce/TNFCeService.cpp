@@ -137,11 +137,13 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     // recovering or cancelling this sale meanwhile are told at once that the counter transmits it,
     // and this counter is told so while another terminal holds it (nothing built or sent).
     std::optional<TVezVenda> vez;
+    VezOcupada = false;
     if (dmConexao && AVenda.IDVenda > 0) {
         try {
             vez.emplace(dmConexao->DBConexao, AVenda.IDVenda, TVezVenda::TerminalAtual(),
                         TVezVenda::TAcao::Transmissao);
         } catch (const EVendaEmConversa& e) {
+            VezOcupada = true;
             Erro(e.mensagem());
             return false;
         }

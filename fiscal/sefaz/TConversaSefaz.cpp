@@ -227,17 +227,21 @@ TConversaSefaz::TResposta TConversaSefaz::lerEnvio(TFisNFe& ANFe, const QString&
 
 QString TConversaSefaz::TextoRetida(const QString& ADocumento, const TResposta& AResposta, const QString& ATecla)
 {
-    const QString naoConfirmada = AResposta.Desfecho == TDesfecho::Desconhecida
-        ? QStringLiteral("A SEFAZ respondeu que já tem o número de %1 (%2), mas a consulta não encontrou nada sob a "
-                         "chave desta nota: ela não está confirmada como autorizada nem como denegada.")
-              .arg(ADocumento, AResposta.Texto())
-        : QStringLiteral("A SEFAZ já tem %1 (%2), mas a consulta da sua situação não confirmou se ela está autorizada "
-                         "ou denegada.")
-              .arg(ADocumento, AResposta.Texto());
-    return naoConfirmada
-        + QStringLiteral("\r\nNada foi concluído, impresso ou enviado por e-mail: a venda continua como estava. A "
-                         "situação é consultada de novo por %1.")
-              .arg(ATecla);
+    const QString nada =
+        QStringLiteral("\r\nNada foi concluído, impresso ou enviado por e-mail: a venda continua como estava.");
+    if (AResposta.Desfecho == TDesfecho::Desconhecida) {
+        // The number is another document's there: asking again under this key gets the same answer.
+        const QString t = QStringLiteral("A SEFAZ respondeu que o número de %1 já está em uso lá sob outra chave (%2), "
+                                         "e a consulta não encontrou nada sob a chave desta nota: transmiti-la de novo "
+                                         "recebe a mesma resposta.")
+                              .arg(ADocumento, AResposta.Texto())
+            + nada;
+        return ATecla.isEmpty() ? t : t + QStringLiteral(" %1.").arg(ATecla);
+    }
+    return QStringLiteral("A SEFAZ já tem %1 (%2), mas a consulta da sua situação não confirmou se ela está autorizada "
+                          "ou denegada.")
+               .arg(ADocumento, AResposta.Texto())
+        + nada + QStringLiteral(" A situação é consultada de novo por %1.").arg(ATecla);
 }
 
 TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QString& AChave,

@@ -89,9 +89,10 @@ public:
     // ADuplicidade when a failure with no code names a duplicate (asked about as one).
     [[nodiscard]] static TResposta LerEnvio(TFisNFe& ANFe, const QString& AFalha, bool ASemResposta,
                                             bool ADuplicidade = false);
-    // What a Retida answer (or, where a window does not take a new number for it, a Desconhecida
-    // one) tells the user: the authority holds document ADocumento, here it stays as
-    // it was, and ATecla asks the situation again.
+    // What a Retida answer tells the user: the authority holds document ADocumento, here it stays as
+    // it was, and ATecla asks the situation again. A Desconhecida one (where a window does not take
+    // a new number for it): the number is in use there under another key, asking again gets the
+    // same answer, and ATecla (a sentence, none when empty) is what moves the sale on.
     [[nodiscard]] static QString TextoRetida(const QString& ADocumento, const TResposta& AResposta,
                                              const QString& ATecla);
 

@@ -71,6 +71,9 @@ public:
     // and calls ImprimirNFCe after the sale's final commit, so that no receipt leaves the
     // printer for a sale a crash would then leave unconcluded.
     bool ImprimirAoEmitir = true;
+    // Set by NFCeEnviar when it returned false because another terminal holds the sale's turn with
+    // the authority (the cashier was told who, through OnNFCeError): nothing was built or sent.
+    bool VezOcupada = false;
 
     // The three events: status (text, error flag), success (access key) and error (text). The
     // sale screen sets the status and error ones.

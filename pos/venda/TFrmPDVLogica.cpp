@@ -1878,6 +1878,7 @@ bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
     } else {
         try {
             ServicoNFCe->ImprimirAoEmitir = false;
+            ServicoNFCe->VezOcupada = false;
             sucesso = ServicoNFCe->NFCeEnviar(VendaFiscalInfo(aIDVenda));
         } catch (const std::exception& e) {
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFCeEnviar"));
@@ -2135,10 +2136,12 @@ bool TFrmPDVLogica::ConcluirVenda()
     // printing or a later step reported a failure.
     const bool aberta = StatusVenda(venda) == u"ABERTO";
     if (!emitido && (aberta || !FTipoVendaFiscal)) {
-        TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão do "
-                                               "cupom falhou.\r\nA venda não foi concluída. Verifique a conexão ou "
-                                               "os logs de erro."),
-                                QStringLiteral("Venda Não Concluída"));
+        // Another terminal holding the sale's turn was told by name already: no failure to look for.
+        if (!(ServicoNFCe && ServicoNFCe->VezOcupada))
+            TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão "
+                                                   "do cupom falhou.\r\nA venda não foi concluída. Verifique a "
+                                                   "conexão ou os logs de erro."),
+                                    QStringLiteral("Venda Não Concluída"));
         ReabrirTabela();
         return false;
     }

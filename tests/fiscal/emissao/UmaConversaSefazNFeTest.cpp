@@ -21,11 +21,17 @@
 #include <gtest/gtest.h>
 
 #include "core/TSituacaoVenda.h"
+#include "core/TVezVenda.h"
 #include "core/TdmConexao.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/db/Query.h"
 #include "platform/net/MailOutbox.h"
@@ -108,6 +114,8 @@ struct CasoNaoConfirmada
     // What the authority holds already and how this send is answered (run before the send).
     void (*preparar)(UmaConversaSefazNFeNaoConfirmada&, int);
     const char* codigo; // the authority's code the user reads
+    const char* tecla;  // the key the message names (none when empty)
+    bool emUso;         // the number is in use under another key: asking again is not offered
 };
 
 void PrintTo(const CasoNaoConfirmada& c, std::ostream* os)
@@ -197,22 +205,45 @@ TEST_P(UmaConversaSefazNFeNaoConfirmada, NadaMudaENomeiaATecla)
     EXPECT_EQ(static_cast<int>(previa.shown().size()), impressas) << "no DANFE";
     EXPECT_TRUE(mostrou(QString::fromLatin1(caso.codigo))) << ditas;
     EXPECT_TRUE(mostrou(QStringLiteral("Nada foi concluído, impresso ou enviado por e-mail"))) << ditas;
-    EXPECT_TRUE(mostrou(caso.contingencia ? QStringLiteral("\"Alterar | F3\"") : QStringLiteral("\"Concluir | F6\"")))
-        << ditas;
+    if (*caso.tecla)
+        EXPECT_TRUE(mostrou(QString::fromUtf8(caso.tecla))) << ditas;
+    EXPECT_EQ(mostrou(QStringLiteral("já está em uso lá sob outra chave")), caso.emUso) << ditas;
+    EXPECT_EQ(mostrou(QStringLiteral("consultada de novo")), !caso.emUso) << ditas;
     EXPECT_FALSE(mostrou(QStringLiteral("emitida em contingência"))) << ditas;
+    if (!caso.emUso || !caso.contingencia)
+        return;
+
+    // The key the message names, pressed on the list: the contingency NF-e's sale is closed
+    // without another send, once.
+    const int envios = static_cast<int>(doNumero(1).size());
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    ASSERT_GT(abrirCaixa(), 0);
+    {
+        QPointer<TFrmNotaFiscal> l = lista(AbaContingencia, v);
+        ASSERT_TRUE(l);
+        tela.clear();
+        QTest::keyClick(l->edtLoc, Qt::Key_F6);
+        if (l)
+            l->close();
+    }
+    EXPECT_EQ(situacao(v), QStringLiteral("NFE_FECHADA_CONTINGENCIA")) << mostradas().join(u'\n').toStdString();
+    EXPECT_FALSE(caixaDaVenda(v).isEmpty());
+    EXPECT_EQ(static_cast<int>(doNumero(1).size()), envios) << "nothing sent again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Respostas, UmaConversaSefazNFeNaoConfirmada,
     ::testing::Values(
-        CasoNaoConfirmada{"Contingencia539ConsultaSemChave", true, NumeroSobOutraChave, "539"},
+        CasoNaoConfirmada{"Contingencia539ConsultaSemChave", true, NumeroSobOutraChave, "539",
+                          "\"Concluir | F6\" na lista de NF-e, aba \"Contingência\"", true},
         CasoNaoConfirmada{"Contingencia204ConsultaFalha", true,
                           [](UmaConversaSefazNFeNaoConfirmada& t, int v) { RespostaPerdidaConsultaFalha(t, v, false); },
-                          "204"},
+                          "204", "\"Alterar | F3\"", false},
         CasoNaoConfirmada{"Contingencia205ConsultaFalha", true,
                           [](UmaConversaSefazNFeNaoConfirmada& t, int v) { RespostaPerdidaConsultaFalha(t, v, true); },
-                          "205"},
-        CasoNaoConfirmada{"Envio539ConsultaSemChave", false, NumeroSobOutraChave, "539"}),
+                          "205", "\"Alterar | F3\"", false},
+        CasoNaoConfirmada{"Envio539ConsultaSemChave", false, NumeroSobOutraChave, "539", "", true}),
     [](const ::testing::TestParamInfo<CasoNaoConfirmada>& i) { return std::string(i.param.nome); });
 
 // A contingency NF-e whose closing has not happened is sent from the wizard; the authority
@@ -297,6 +328,140 @@ TEST_F(UmaConversaSefazNFe, Contingencia205SemConsultaNadaFecha)
     EXPECT_TRUE(caixaDaVenda(v).isEmpty());
     EXPECT_EQ(static_cast<int>(previa.shown().size()), impressas);
     EXPECT_EQ(doNumero(1).size(), 1);
+}
+
+namespace {
+
+// How the contingency NF-e's customer pays: its card instalments or its store-credit titles, set
+// up on the wizard's payment tab before the send.
+struct CasoDenegadaSemFechamento
+{
+    const char* nome;
+    const char* tipo;
+};
+
+void PrintTo(const CasoDenegadaSemFechamento& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class UmaConversaSefazNFeDenegadaSemFechamento : public UmaConversaSefazNFe,
+                                                 public ::testing::WithParamInterface<CasoDenegadaSemFechamento>
+{
+protected:
+    void SetUp() override
+    {
+        UmaConversaSefazNFe::SetUp();
+        for (const char* tipo : {"FPCREDITOLOJA", "FPCARTAOCREDITO"})
+            for (int dias : {0, 30})
+                executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                         {{"F", formas.value(QString::fromLatin1(tipo))}, {"D", dias}});
+    }
+};
+
+} // namespace
+
+// A contingency NF-e whose closing never happened (no money posted) is denied by the authority on
+// "F3 | Transmitir" while another terminal holds the user's open register (its closing under
+// way). The denial touches no register: it commits at once, its open card instalments are gone and
+// its titles say the sale was denied; nothing is handed back or waits for a register.
+TEST_P(UmaConversaSefazNFeDenegadaSemFechamento, NaoEsperaOCaixaESoltaParcelas)
+{
+    const QString tipo = QString::fromLatin1(GetParam().tipo);
+    const bool cartao = tipo.startsWith(QLatin1String("FPCARTAO"));
+    const int v = rascunho(tipo);
+    {
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        if (cartao) {
+            l.QryVenda().setValue(QStringLiteral("CARTAO_TPBANDEIRA"), QStringLiteral("06"));
+            l.QryVenda().setValue(QStringLiteral("CARTAO_CNPJ"), QStringLiteral("01.425.787/0001-04"));
+            l.QryVenda().setValue(QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("AUT777"));
+            ASSERT_TRUE(l.ParcelarCartao(TCartaoParcelas{formas.value(tipo), 1, QStringLiteral("NSU777"), false}))
+                << mostradas().join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
+        }
+        ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+    }
+    const QString tabela = cartao ? QStringLiteral("FIN_CARTAO") : QStringLiteral("FIN_CTARECEBER");
+    ASSERT_GT(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDVENDA = :V").arg(tabela), {{"V", v}}), 0);
+    transmitirSemFechar(v, false, true);
+    ASSERT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
+    // The user's register open (the shop's fixture opens it).
+    const int caixa = valorInteiro(QStringLiteral("SELECT MAX(ID) FROM CAIXA WHERE STATUS = 'ABERTO'"));
+    ASSERT_GT(caixa, 0);
+
+    // Another terminal holds the user's register row (as its closing does) until the send is over.
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Transaction t(outro);
+    t.start();
+    Query trava(outro, QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :C WITH LOCK"));
+    trava.setTransaction(&t);
+    trava.param(QStringLiteral("C")).setInteger(caixa);
+    trava.open();
+    trava.close();
+
+    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    tela.clear();
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return true; };
+        EXPECT_NE(assistente.Transmitir(), Fim::Concluida);
+    }
+    t.rollback();
+    const std::string ditas = mostradas().join(u'\n').toStdString();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << ditas;
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLO_DENEGACAO")), doNumero(1)[0].nProt) << ditas;
+    EXPECT_EQ(situacao(v), QStringLiteral("DENEGADA")) << ditas;
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V AND "
+                                          "COALESCE(QUITADO, 'NAO') <> 'SIM'"),
+                           {{"V", v}}),
+              0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND "
+                                          "(QUITADO <> 'CENCELADO' OR OBSERVACAO NOT LIKE '%CANCELADO: VENDA DENEGADA ID:%')"),
+                           {{"V", v}}),
+              0);
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
+    EXPECT_EQ(movimentos(v, caixa), 0);
+    EXPECT_EQ(estornosAguardando(v), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, UmaConversaSefazNFeDenegadaSemFechamento,
+                         ::testing::Values(CasoDenegadaSemFechamento{"Cartao", "FPCARTAOCREDITO"},
+                                           CasoDenegadaSemFechamento{"CreditoLoja", "FPCREDITOLOJA"}),
+                         [](const ::testing::TestParamInfo<CasoDenegadaSemFechamento>& i) {
+                             return std::string(i.param.nome);
+                         });
+
+// The wizard's "F3 | Transmitir" of a contingency NF-e while another terminal holds the sale's turn
+// with the authority: the user reads who holds it and, once, that nothing was done by this
+// terminal; nothing is sent.
+TEST_F(UmaConversaSefazNFe, VezDeOutroTerminalDitaUmaVez)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    transmitirSemFechar(v, false, true);
+    ASSERT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    tela.clear();
+    {
+        TVezVenda vez(outro, v, QStringLiteral("CAIXA-03"), TVezVenda::TAcao::Transmissao);
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return true; };
+        EXPECT_NE(assistente.Transmitir(), Fim::Concluida);
+    }
+    const QString ditas = mostradas().join(u'\n');
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo transmitida no terminal CAIXA-03").arg(v)))
+        << ditas.toStdString();
+    EXPECT_EQ(ditas.count(QStringLiteral("por este terminal")), 1) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Ocorreu um erro"))) << ditas.toStdString();
+    EXPECT_TRUE(doNumero(1).isEmpty());
+    EXPECT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
 }
 
 // The NF-e list's "Inutilizar | F5": the authority voided the range (102) and the program died

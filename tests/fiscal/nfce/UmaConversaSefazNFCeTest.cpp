@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TLembreteNFCeOffline.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
 #include "core/TVezVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
@@ -561,4 +562,101 @@ TEST_F(UmaConversaSefazNFCe, EnvioDoBalcaoTomaAVez)
     EXPECT_TRUE(ditaNaResposta.startsWith(QStringLiteral("A venda %1 está sendo transmitida no terminal ").arg(v)))
         << ditaNaResposta.toStdString();
     EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA"));
+}
+
+// The sale's turn held an instant by a write that records no holder (the NF-e wizard's draft
+// write): the list's "Cancelar Venda" asks again a few times, briefly, before it refuses; the write
+// ends during those tries, and the cancellation goes on.
+TEST_F(UmaConversaSefazNFCe, VezSemDonoLiberadaNasTentativasCancela)
+{
+    prepararBalcao();
+    const int v = autorizada();
+    Connection escrita;
+    escrita.open(dm.DBConexao.params());
+    Transaction t(escrita);
+    t.start();
+    Query q(escrita, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+    q.setTransaction(&t);
+    q.param(QStringLiteral("V")).setInteger(v);
+    q.open();
+    q.close();
+    int tentativas = 0;
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo == QLatin1String(TVezVenda::PassoTentativa) && ++tentativas == 2 && t.isActive())
+            t.rollback();
+    });
+    const QString ditas = cancelar(v);
+    Checkpoint::setHandler({});
+    if (t.isActive())
+        t.rollback();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("está sendo"))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v).left(20), QStringLiteral("CANCELADA_AUTORIZADA"));
+}
+
+// A holder whose name another terminal is reading at the moment it holds its own record (that
+// reader's lock a little longer than an instant) keeps asking for it, a little longer each time:
+// while it cancels, another terminal is told that sale is being cancelled on this one, by name.
+TEST_F(UmaConversaSefazNFCe, DonoRetemORegistroENomeado)
+{
+    prepararBalcao();
+    const int v = autorizada();
+    Connection leitor;
+    leitor.open(dm.DBConexao.params());
+    Transaction t(leitor);
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    int tentativas = 0;
+    QString ditaAoOutro;
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo == QLatin1String(TVezVenda::PassoRegistrada) && !t.isActive()) {
+            // Another terminal reads who holds the turn and holds the record while it reads.
+            t.start();
+            Query l(leitor, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V WITH LOCK"));
+            l.setTransaction(&t);
+            l.param(QStringLiteral("V")).setInteger(v);
+            l.open();
+            l.close();
+        } else if (passo == QLatin1String(TVezVenda::PassoTentativa) && t.isActive() && ++tentativas == 4) {
+            t.rollback();
+        } else if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoVenda) && ditaAoOutro.isEmpty()) {
+            ditaAoOutro = TVezVenda::Ocupada(outro, v);
+        }
+    });
+    const QString ditas = cancelar(v);
+    Checkpoint::setHandler({});
+    if (t.isActive())
+        t.rollback();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Venda cancelada com sucesso."))) << ditas.toStdString();
+    EXPECT_EQ(tentativas, 4);
+    EXPECT_TRUE(ditaAoOutro.contains(QStringLiteral("A venda %1 está sendo cancelada no terminal ").arg(v)))
+        << ditaAoOutro.toStdString();
+}
+
+// The counter concludes a sale while another terminal holds its turn with the authority: the
+// cashier reads who holds it, once, and no generic failure that sends them to the connection or
+// the logs; the sale stays open on the screen and nothing reached the authority.
+TEST_F(UmaConversaSefazNFCe, BalcaoComVezEmOutroTerminalDizQuemTem)
+{
+    prepararBalcao();
+    Tela caixa(dm);
+    // As the sale screen shows the service's errors.
+    caixa.servico->OnNFCeError = [](const QString& t) {
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + t, QStringLiteral("Erro NFC-e"));
+    };
+    caixa.logica.NovaVenda();
+    adicionar(caixa, QStringLiteral("2"));
+    const int v = caixa.logica.VendaID();
+    const int documentos = static_cast<int>(autoridade->registros().size());
+    bool concluida = true;
+    ComVezEmOutroTerminal(dm.DBConexao.params(), v, QStringLiteral("CAIXA-03"), TVezVenda::TAcao::Transmissao,
+                          [&] { concluida = caixa.logica.ConcluirVenda(); });
+    const QString ditas = mensagens(apresentador);
+    EXPECT_FALSE(concluida) << ditas.toStdString();
+    EXPECT_EQ(ditas.count(QStringLiteral("A venda %1 está sendo transmitida no terminal CAIXA-03").arg(v)), 1)
+        << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("[Venda Pendente]"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Verifique a conexão"))) << ditas.toStdString();
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    EXPECT_EQ(static_cast<int>(autoridade->registros().size()), documentos);
 }
