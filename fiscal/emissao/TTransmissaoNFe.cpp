@@ -977,8 +977,10 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
                                      "\"Alterar | F3\")")
                     : QStringLiteral("\"F3 | Transmitir\" no assistente (na lista de NF-e, aba \"Aberta\": "
                                      "\"Concluir | F6\")");
-            else if (FRetransmissaoContingencia)
-                // The document issued in contingency stands: its closing goes on without a send.
+            else if (FRetransmissaoContingencia
+                     && TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda)).AguardaFechamento)
+                // The document issued in contingency stands: its closing goes on without a send. One
+                // closed already (its stock and payment posted) is left as it is: the row offers no F6.
                 tecla = QStringLiteral("A venda é concluída (estoque e pagamento) sem enviar a nota de novo por "
                                        "\"Concluir | F6\" na lista de NF-e, aba \"Contingência\"");
             TSistemaMensagens::Atencao(TConversaSefaz::TextoRetida(QStringLiteral("a NF-e %1 (chave %2)")

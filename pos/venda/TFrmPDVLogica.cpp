@@ -1864,6 +1864,9 @@ bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
     // A non-fiscal sale has nothing to issue: its receipt prints after the final commit.
     if (!FTipoVendaFiscal)
         return true;
+    // A previous sale's busy turn never hides this one's failure.
+    if (ServicoNFCe)
+        ServicoNFCe->VezOcupada = false;
     CaixaEspera espera;
     CaixaEspera::Texto(QStringLiteral("Preparando dados fiscais..."));
     bool sucesso = false;

@@ -2,9 +2,9 @@
 -- a reading of its own from the raw columns.
 --
 -- VIEW_NOTAFISCAL.IMPRESSO (the shipping labels' search) is 'SIM' when the situation's document
--- stands as one that is printed: authorised, issued in contingency (closed or not), or the
--- cancelled layout of one cancelled after its authorisation; and for a non-fiscal sale concluded,
--- as before. A denied, voided, draft or closed-without-protocol row is 'NAO'.
+-- stands printed and in force: authorised, issued in contingency (closed or not), an NF-e an older
+-- version closed without its protocol (as before); and for a non-fiscal sale concluded, as before.
+-- A cancelled, denied, voided or draft row is 'NAO': the labels never find a cancelled document.
 --
 -- VIEW_VENDAS.STATUS_NFE (the cash book's sales) names the situation's document
 -- in the view's words: 'CANCELADA' and 'DENEGADA' for a sale that left force for good,
