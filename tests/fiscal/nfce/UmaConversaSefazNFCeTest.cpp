@@ -457,6 +457,18 @@ INSTANTIATE_TEST_SUITE_P(Respostas, UmaConversaSefazCancelamento573,
 
 namespace {
 
+// A short write that records no holder (the NF-e wizard's draft write) holding sale v's turn in
+// transaction AT of AEscrita, until AT ends.
+void SegurarVezSemDono(Connection& AEscrita, Transaction& AT, int v)
+{
+    AT.start();
+    Query q(AEscrita, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+    q.setTransaction(&AT);
+    q.param(QStringLiteral("V")).setInteger(v);
+    q.open();
+    q.close();
+}
+
 // Another terminal's request holding sale v's turn with the authority (on a thread of its own, so
 // the messages its turn holds back are its own): AEnquanto runs here while it holds it; then its
 // attachment ends with the turn still held, as when its program is killed.
@@ -509,12 +521,7 @@ TEST_F(UmaConversaSefazNFCe, VezDeProgramaMortoNomeiaQuemTemAgora)
         Connection escrita;
         escrita.open(params);
         Transaction t(escrita);
-        t.start();
-        Query q(escrita, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
-        q.setTransaction(&t);
-        q.param(QStringLiteral("V")).setInteger(v);
-        q.open();
-        q.close();
+        SegurarVezSemDono(escrita, t, v);
         const QString ditas = cancelar(v);
         EXPECT_TRUE(ditas.contains(QStringLiteral("A venda %1 está sendo").arg(v))) << ditas.toStdString();
         EXPECT_TRUE(ditas.contains(QStringLiteral("em outro terminal"))) << ditas.toStdString();
@@ -574,12 +581,7 @@ TEST_F(UmaConversaSefazNFCe, VezSemDonoLiberadaNasTentativasCancela)
     Connection escrita;
     escrita.open(dm.DBConexao.params());
     Transaction t(escrita);
-    t.start();
-    Query q(escrita, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
-    q.setTransaction(&t);
-    q.param(QStringLiteral("V")).setInteger(v);
-    q.open();
-    q.close();
+    SegurarVezSemDono(escrita, t, v);
     int tentativas = 0;
     Checkpoint::setHandler([&](const QString& passo) {
         if (passo == QLatin1String(TVezVenda::PassoTentativa) && ++tentativas == 2 && t.isActive())
