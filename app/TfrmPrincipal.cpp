@@ -588,6 +588,7 @@ bool TfrmPrincipal::FormShow()
         LembrarNFCeOffline();
         if (FDashboard)
             FDashboard->AtualizarGrafico();
+        FEmExecucao = true;
         return true;
     } catch (const std::exception& e) {
         TGerenciadorLog::LogarSistema(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, QStringLiteral("SISTEMA"),
@@ -642,7 +643,9 @@ void TfrmPrincipal::EncerrarPorSinal()
         }
         return;
     }
-    if (isVisible())
+    // The counter hides this window while it runs: once it is dismissed the program ends all the
+    // same (the open sale stays pending, as the counter leaves it).
+    if (isVisible() || FEmExecucao)
         ForcarFechamento(0);
 }
 
@@ -665,6 +668,18 @@ void TfrmPrincipal::VoltarAoLogin()
         show();
     if (!ExecutarLogin())
         return;
+    // The company chosen at this login may be another one: its own terminal row (made as the
+    // first start makes it) is the one the counter and the documents read.
+    try {
+        dmConexao->InicializarTerminal();
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, QStringLiteral("SISTEMA"),
+                                      QStringLiteral("PRINCIPAL"), QStringLiteral("ERRO_INICIALIZACAO"), Mensagem(e),
+                                      TNivelLog::nlError);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro na inicialização"), true);
+        ForcarFechamento(1);
+        return;
+    }
     RecuperarFoco();
 }
 
@@ -675,7 +690,8 @@ void TfrmPrincipal::ForcarFechamento(int ACodigoSaida)
     const bool jaEncerrado = FEncerrado;
     FEncerrado = true;
     LiberarRecursos();
-    if (!jaEncerrado && isVisible())
+    // Hidden behind the counter it is closed as well: its close event ends the main loop.
+    if (!jaEncerrado && (isVisible() || FEmExecucao))
         close();
 }
 

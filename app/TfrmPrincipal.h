@@ -153,6 +153,9 @@ private:
     int FCodigoSaida = 0;
     bool FEncerrado = false;
     bool FPedidoEncerrar = false;
+    // The start-up has ended (login done, FormShow true): from then on a signal closes the
+    // window, shown or hidden behind the counter; before it, the start-up's steps stop.
+    bool FEmExecucao = false;
     // The window a shut-down waits for (its work running), told once; the retry is scheduled.
     QPointer<QWidget> FJanelaAguardada;
     bool FEncerramentoAgendado = false;

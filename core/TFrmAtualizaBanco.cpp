@@ -218,30 +218,39 @@ bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
         TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
         if (!AConexao.isOpen()) {
             form.FormCreate();
-            return true;
+            return false;
         }
         // The database on the server opened: a restore an earlier run cut short is whole by now.
         RemoverRestauracaoDeixada(AConexao.params());
         return form.ExecutarNaVez();
     }
+    // No code runs on a schema its upgrade has not finished: a run that failed on the copy (the
+    // copy thrown away, the database as it was) ends the start as well; the next start retries.
+    bool concluida = true;
     try {
         AtualizarEmCopia(
             AConexao, [&](Connection& ABanco) { return TFrmAtualizaBanco(ABanco, AAjuste).PrecisaAtualizar(); },
             [&](Connection& ACopia) {
                 TFrmAtualizaBanco form(ACopia, AAjuste);
                 form.FormCreate();
-                return form.FConcluida;
+                concluida = form.FConcluida;
+                return concluida;
             });
     } catch (const std::exception& erro) {
-        // The copy could not be made, named or opened: shown as a failure of the run; the
-        // database is as it was and the next start tries again.
-        TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}), QStringLiteral("ERRO"));
-        MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(),
-                                                    TextoDaExcecao(erro), StandardButtons::Ok);
+        // The copy could not be made, named or opened: the database is as it was.
+        TSistemaMensagens::Erro(MensagemFalha(TextoDaExcecao(erro)), QStringLiteral("Erro na atualização"));
+        return false;
     }
+    if (!concluida)
+        return false;
     // Read again after the upgrade's lock: another program started at once may have been a newer
     // one that upgraded the database since the check above.
     return !AConexao.isOpen() || TFrmAtualizaBanco(AConexao, AAjuste).ConferirVersaoDoPrograma();
+}
+
+QString TFrmAtualizaBanco::MensagemFalha(const QString& ACausa)
+{
+    return ACausa + QStringLiteral("\r\n\r\nO Zavo será fechado; ao ser aberto de novo, ele tenta a atualização outra vez.");
 }
 
 bool TFrmAtualizaBanco::ExecutarNaVez()
@@ -269,7 +278,7 @@ bool TFrmAtualizaBanco::ExecutarNaVez()
                                  true);
         if (!PrecisaAtualizar())
             return true;
-        TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}), QStringLiteral("ERRO"));
+        TSistemaMensagens::Erro(MensagemFalha(TextoDaExcecao(erro)), QStringLiteral("Erro na atualização"));
         return false;
     }
     if (esperou)
@@ -290,7 +299,9 @@ bool TFrmAtualizaBanco::ExecutarNaVez()
             FormCreate();
         vez.Liberar();
     }
-    return seguir;
+    // A run that failed (here, or on the computer whose turn this one waited for and now failed
+    // the same way) has been shown once: the start ends on the unfinished schema.
+    return seguir && FConcluida;
 }
 
 int TFrmAtualizaBanco::MaisNova()
@@ -405,17 +416,9 @@ void TFrmAtualizaBanco::FormCreate()
 {
     try {
         ExecutarAtualizacoes();
-    } catch (const EVersaoBancoIlegivel&) {
-        // Already shown once and logged; the start-up goes on.
-    } catch (const std::exception& erro) {
-        // The form's creation shows what escaped it in the program's error box and completes
-        // (held, as the runner's own messages are, while the upgrade's turn is held).
-        const auto mostrar = [texto = TextoDaExcecao(erro)] {
-            MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(), texto,
-                                                        StandardButtons::Ok);
-        };
-        if (!TMensagensAdiadas::Reter(mostrar))
-            mostrar();
+    } catch (const std::exception&) {
+        // ExecutarAtualizacoes has shown the failure, once; FConcluida stays false and Executar
+        // ends the start.
     }
 }
 
@@ -563,12 +566,11 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
         // The message log is a file of its own: it keeps the cause even when the database is
         // what fails.
         TSistemaMensagens::Logar(QStringLiteral("ERRO_VERSAO_BANCO: ") + erro.Causa(), TTipoMensagem::tmErro, true);
-        TSistemaMensagens::Erro(erro.mensagem(), QStringLiteral("Erro na atualização"));
+        TSistemaMensagens::Erro(MensagemFalha(erro.mensagem()), QStringLiteral("Erro na atualização"));
         throw;
     } catch (const std::exception& erro) {
         QryParametro->close();
-        TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}),
-                                    QStringLiteral("ERRO"));
+        TSistemaMensagens::Erro(MensagemFalha(TextoDaExcecao(erro)), QStringLiteral("Erro na atualização"));
         throw;
     }
 }
@@ -652,10 +654,8 @@ void TFrmAtualizaBanco::AplicarAtualizacao(const TAtualizacaoInfo& AInfo)
         if (AInfo.AcaoEspecial)
             AInfo.AcaoEspecial();
     } catch (const std::exception& erro) {
-        const QString texto =
-            Format(u"Erro na atualização para versão %d: %s", {AInfo.Versao, TextoDaExcecao(erro)});
-        TSistemaMensagens::Informar(texto, QStringLiteral("Erro na atualização"));
-        throw PlatformError(texto);
+        // Shown once, by ExecutarAtualizacoes.
+        throw PlatformError(Format(u"Erro na atualização para versão %d: %s", {AInfo.Versao, TextoDaExcecao(erro)}));
     }
 }
 

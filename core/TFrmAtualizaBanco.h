@@ -4,9 +4,10 @@
 // A script and its version row commit together, so an upgrade is whole or not there at all,
 // whatever instant the machine stops (see AplicarAtualizacao); an embedded database is upgraded
 // on a copy, so that a death inside the engine's own commit cannot harm it (see Executar). A
-// failure is shown to the user and leaves the schema at the version before the run (embedded)
-// or at the last version that succeeded (server); the start-up goes on and the next start
-// retries. A version it cannot read stops it before any script runs.
+// failure is shown to the user once and leaves the schema at the version before the run
+// (embedded) or at the last version that succeeded (server); the start-up then ends, so no code
+// runs on a schema it has not finished, and the next start retries. A version it cannot read
+// stops it before any script runs, and ends the start too.
 
 #include <chrono>
 #include <functional>
@@ -76,6 +77,9 @@ public:
     // do when that computer was switched off in the middle).
     [[nodiscard]] static QString MensagemAguardando(const QString& AComputador);
     [[nodiscard]] static QString MensagemEsperaEsgotada(const QString& AComputador);
+    // The one message of a failed run: ACausa, then that the program closes and that its next
+    // start tries the upgrade again.
+    [[nodiscard]] static QString MensagemFalha(const QString& ACausa);
     // How long a start waits for another computer's upgrade on a server (10 minutes); tests
     // shorten it. Zero or less restores the default.
     static void DefinirEsperaMaxima(std::chrono::milliseconds AEspera);
@@ -94,8 +98,9 @@ public:
     TFrmAtualizaBanco& operator=(const TFrmAtualizaBanco&) = delete;
 
     // What the start-up does: create the form, which runs the whole upgrade, and release it.
-    // Never raises: a failure has been shown ("ERRO: %s" and the program's error box; one
-    // message for a version that cannot be read). An embedded database is upgraded on a copy
+    // Never raises: a failure has been shown once (MensagemFalha) and False is returned, so the
+    // start stops before the login; so it does when the connection is closed or the version
+    // cannot be read. An embedded database is upgraded on a copy
     // (AtualizarEmCopia) that takes its place only when every script has run: a run that fails
     // or is cut short leaves the database as it was, and the next start runs it again.
     // Before anything is written it compares the database's version with this program's newest
@@ -105,14 +110,16 @@ public:
     // computer upgrades waits for it (MensagemAguardando) and then finds the schema finished; a
     // wait that ends first is told (MensagemEsperaEsgotada) and returns False as well. The
     // version is read again under the turn, and whatever the run shows under it is shown once
-    // the turn is given back.
+    // the turn is given back. A start that waited for another computer whose run failed finds
+    // the schema unfinished, runs it again under its own turn, and ends as well when it fails.
     static bool Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
 
-    // The run inside the form's creation: ExecutarAtualizacoes, its failure shown once more in
-    // the program's error box (the exception's text under the program's title). Never raises.
+    // The run inside the form's creation: ExecutarAtualizacoes, whose failure it has shown.
+    // Never raises; Executar reads whether it ended.
     void FormCreate();
 
-    // The whole run; a failure is shown as "ERRO: %s" (title "ERRO") and raised again. An
+    // The whole run; a failure is shown once (MensagemFalha, title "Erro na atualização") and
+    // raised again. An
     // empty CONFIG_VERSAO gets its first row ("001"); a version that cannot be read is logged,
     // shown once and raised as EVersaoBancoIlegivel before any script runs.
     void ExecutarAtualizacoes();
@@ -127,7 +134,8 @@ public:
     // statements and its progress row commit in one transaction, the last step's with the
     // version row. A step already committed by an earlier, interrupted run is not run again;
     // nothing runs when the recorded version has reached the script's (another terminal ran it).
-    // A failure is shown as "Erro na atualização para versão %d: %s" and raised with that text.
+    // A failure is raised as "Erro na atualização para versão %d: %s" (ExecutarAtualizacoes
+    // shows it).
     void AplicarAtualizacao(const TAtualizacaoInfo& AInfo);
 
     // A line "COMMIT WORK;" (any case, on its own) ends a step of a script: the runner commits

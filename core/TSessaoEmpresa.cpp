@@ -99,6 +99,10 @@ void TSessaoEmpresa::DefinirEmpresaAtiva(int AEmpresaID)
         QList<TDadosTerminal> terminais = lerTerminais(AEmpresaID);
         FDadosEmpresa = std::move(dados);
         FTerminaisDisponiveis = std::move(terminais);
+        // Another company's terminal row never serves this one (its printer, CFOP, fiscal or
+        // not): the terminal is set again for the company now active.
+        if (FTerminalAtual.EMPRESA != AEmpresaID)
+            FTerminalAtual.Limpar();
         Logar(QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA_CARREGADA"),
               Format(u"Empresa: %d - %s", {FDadosEmpresa.EMPRESA, FDadosEmpresa.RAZAO_SOCIAL}));
         Logar(QStringLiteral("TERMINAIS"), QStringLiteral("TERMINAIS_CARREGADOS"),

@@ -4,6 +4,7 @@
 
 #include "catalogue/cadastro/TTamanhoCampos.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
@@ -258,6 +259,10 @@ void TfrmBaseCadastroLogica::ExecutarSalvar()
     // The right the save needs, as it stands now: one taken away while the record was edited
     // keeps the edit page and writes nothing.
     if (FQryCadastro.state() == EditBuffer::State::Insert ? !PodeIncluir() : !PodeAlterar()) {
+        // A user deleted, made inactive or blocked meanwhile has been told so and logged out by
+        // the check of the right: one message is enough.
+        if (SessaoUsuario && !SessaoUsuario->EstaLogado())
+            return;
         Mensagem(kErro, FQryCadastro.state() == EditBuffer::State::Insert
                             ? QStringLiteral("Você não tem permissão para incluir registros.")
                             : QStringLiteral("Você não tem permissão para alterar registros."));

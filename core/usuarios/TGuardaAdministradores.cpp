@@ -48,5 +48,11 @@ QString TGuardaAdministradores::Alterar(int ACodigo, bool AAtivo, bool AAdminist
 
 QString TGuardaAdministradores::Excluir(int ACodigo, const std::function<void()>& AEscrever)
 {
-    return gravar([&] { return TRegrasUsuario::RecusaExcluirUltimoAdministrador(FConexao, ACodigo); }, AEscrever);
+    return gravar(
+        [&] {
+            // A register open in his name would be left with no one who can close it.
+            const QString caixa = TRegrasUsuario::RecusaExcluirComCaixaAberto(FConexao, ACodigo);
+            return caixa.isEmpty() ? TRegrasUsuario::RecusaExcluirUltimoAdministrador(FConexao, ACodigo) : caixa;
+        },
+        AEscrever);
 }

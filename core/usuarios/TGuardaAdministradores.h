@@ -38,7 +38,9 @@ public:
     // committed. A change that keeps the user an active administrator is written at once.
     // Raises what AEscrever and the database raise (nothing written).
     QString Alterar(int ACodigo, bool AAtivo, bool AAdministrador, const std::function<void()>& AEscrever);
-    // The same for deleting the user (TRegrasUsuario::RecusaExcluirUltimoAdministrador).
+    // The same for deleting the user: refused while a register is open in his name
+    // (TRegrasUsuario::RecusaExcluirComCaixaAberto), or when he is the last administrator
+    // (TRegrasUsuario::RecusaExcluirUltimoAdministrador).
     QString Excluir(int ACodigo, const std::function<void()>& AEscrever);
 
 private:

@@ -113,6 +113,23 @@ QString TRegrasUsuario::RecusaUltimoAdministrador(Connection& AConexao, int ACod
            QLatin1String(kCadastreOutro);
 }
 
+QString TRegrasUsuario::RecusaExcluirComCaixaAberto(Connection& AConexao, int ACodigo)
+{
+    if (ACodigo <= 0)
+        return {};
+    Query q(AConexao, QStringLiteral("SELECT FIRST 1 ID, EMPRESA, NOME_TERMINAL FROM CAIXA"
+                                     " WHERE ID_USUARIO = :ID_USUARIO AND STATUS = 'ABERTO' ORDER BY ID"));
+    q.param(QStringLiteral("ID_USUARIO")).setInteger(ACodigo);
+    q.open();
+    if (q.eof())
+        return {};
+    const QString terminal = q.field(QStringLiteral("NOME_TERMINAL")).asString().trimmed();
+    return Format(u"Não é possível excluir o usuário: o caixa %d da empresa %d (terminal %s) ainda está aberto em "
+                  u"nome dele.\r\nFeche esse caixa antes de excluir o usuário.",
+                  {q.field(QStringLiteral("ID")).asInteger(), q.field(QStringLiteral("EMPRESA")).asInteger(),
+                   terminal.isEmpty() ? QStringLiteral("sem nome") : terminal});
+}
+
 QString TRegrasUsuario::RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo)
 {
     if (ACodigo <= 0)

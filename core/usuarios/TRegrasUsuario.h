@@ -61,6 +61,11 @@ public:
     [[nodiscard]] static QString RecusaUltimoAdministrador(Connection& AConexao, int ACodigo, bool AAtivo,
                                                            bool AAdministrador);
     // The same for deleting the user. Raises DbError.
+    // Why user ACodigo may not be deleted while a register is open in his name (its drawer
+    // would never reach a closing): "Não é possível excluir o usuário: o caixa N da empresa E
+    // (terminal T) ainda está aberto em nome dele. ...", naming the lowest such register, or "" when
+    // none is open. Raises DbError.
+    [[nodiscard]] static QString RecusaExcluirComCaixaAberto(Connection& AConexao, int ACodigo);
     [[nodiscard]] static QString RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo);
     // The user ACodigo is the one administrator who can log in (active, not blocked, user 1 or
     // level 'ADMIN') and no other exists. Raises DbError.

@@ -24,10 +24,12 @@
 // - "contadas": two more versions after the newest, each of two steps, and every step writes
 //   one row (VERSAO, ETAPA) into T_VEZES, which the runner creates when missing: a step run
 //   twice leaves two rows.
+// - "falha": one more version after the newest (after "corte", before "contadas"), whose one
+//   statement fails: the run fails at it.
 // It prints "FIM <version>" when the run ends (failures shown by the runner go to stderr) and
 // exits 0; "FECHADA" and exits 3 when the run left the connection closed; "RECUSADO" and exits
-// 4 when the start must stop (a newer program's database, or another computer's upgrade that
-// outlasted the wait); 1 when the database cannot be opened (the start-up's explanation, when it
+// 4 when the start must stop (a newer program's database, another computer's upgrade that
+// outlasted the wait, or a run that failed); 1 when the database cannot be opened (the start-up's explanation, when it
 // has one, on stderr) or read.
 
 #include <chrono>
@@ -122,6 +124,20 @@ int main(int argc, char** argv)
             for (TAtualizacaoInfo& info : slots)
                 if (info.Versao > corte)
                     info = TAtualizacaoInfo();
+        };
+    }
+    if (opcoes.contains(QStringLiteral("falha"))) {
+        ajuste = [corte = std::move(ajuste)](QList<TAtualizacaoInfo>& slots) {
+            if (corte)
+                corte(slots);
+            int ultima = 0;
+            for (const TAtualizacaoInfo& registrada : slots)
+                ultima = qMax(ultima, registrada.Versao);
+            TAtualizacaoInfo& info = slots[ultima + 1 - 2];
+            info.Versao = ultima + 1;
+            info.Descricao = QStringLiteral("Falha de teste");
+            info.TipoExecucao = TTipoExecucao::teLinhaALinha;
+            info.Memo = QStringList{QStringLiteral("UPDATE T_NAO_EXISTE SET X = 1;")};
         };
     }
     if (opcoes.contains(QStringLiteral("contadas"))) {

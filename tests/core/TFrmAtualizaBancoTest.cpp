@@ -2,6 +2,7 @@
 // versions, failures, and every shipped script run twice.
 
 #include <csignal>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
     QList<int> executar(int AAte = 99, TFrmAtualizaBanco::TAjusteRegistro AAjusteExtra = {})
     {
         QList<int> executadas;
-        TFrmAtualizaBanco::Executar(conexao(), [&](QList<TAtualizacaoInfo>& slots) {
+        FSeguiu = TFrmAtualizaBanco::Executar(conexao(), [&](QList<TAtualizacaoInfo>& slots) {
             for (TAtualizacaoInfo& info : slots) {
                 if (info.Versao > AAte)
                     info = TAtualizacaoInfo();
@@ -81,6 +82,8 @@ protected:
     TempDataRoot FRaiz;
     RecordingPresenter FApresentador;
     TestDatabase FBanco;
+    // What the last executar() returned: whether the start-up may go on.
+    bool FSeguiu = false;
 };
 
 TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
@@ -181,7 +184,7 @@ class VersaoIlegivel : public AtualizacaoBancoTest, public testing::WithParamInt
 {
 };
 
-TEST_P(VersaoIlegivel, NaoRodaNadaEAvisaUmaVez)
+TEST_P(VersaoIlegivel, NucleoSemPontaSolta_NaoRodaNadaAvisaUmaVezEEncerra)
 {
     executar(26);
     Executar(conexao(), QString::fromUtf8(GetParam().preparo));
@@ -189,12 +192,13 @@ TEST_P(VersaoIlegivel, NaoRodaNadaEAvisaUmaVez)
     FApresentador.clear();
 
     EXPECT_TRUE(executar().isEmpty());
+    EXPECT_FALSE(FSeguiu);
 
     EXPECT_EQ(Catalogo(conexao()), catalogo);
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
     ASSERT_EQ(mensagens.size(), 1);
-    EXPECT_EQ(mensagens[0].text, QStringLiteral("Não foi possível ler a versão do banco de dados; nenhuma "
-                                                "atualização foi executada."));
+    EXPECT_EQ(mensagens[0].text, TFrmAtualizaBanco::MensagemFalha(QStringLiteral(
+                                     "Não foi possível ler a versão do banco de dados; nenhuma atualização foi executada.")));
     EXPECT_EQ(mensagens[0].iconKind, QStringLiteral("ERRO"));
     // The cause is in the program's message log.
     QString logs;
@@ -238,8 +242,8 @@ class ScriptQueFalha : public AtualizacaoBancoTest, public testing::WithParamInt
 
 // Version 3 is replaced by a script that first creates a table, then fails. The embedded
 // database is upgraded on a copy that takes its place only when every script ran: the failure
-// leaves it as it was before the run, version 2 included.
-TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
+// leaves it as it was before the run, version 2 included. It is shown once and the start-up ends.
+TEST_P(ScriptQueFalha, NucleoSemPontaSolta_DesfazOScriptMantemAVersaoAnteriorAvisaUmaVezEEncerra)
 {
     const CasoFalha& caso = GetParam();
     const QStringList catalogo = Catalogo(conexao());
@@ -259,24 +263,20 @@ TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
                   "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_ANTES_DA_FALHA'")),
               0);
 
+    EXPECT_FALSE(FSeguiu);
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
-    ASSERT_EQ(mensagens.size(), 3);
+    ASSERT_EQ(mensagens.size(), 1);
     const QString texto = mensagens[0].text;
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Erro na atualização para versão 3: ")
                                  + QString::fromUtf8(caso.inicioErro)))
         << texto.toStdString();
-    EXPECT_EQ(mensagens[0].operation, RecordingPresenter::Operation::Dialog);
+    EXPECT_TRUE(texto.endsWith(TFrmAtualizaBanco::MensagemFalha(QString()))) << texto.toStdString();
     EXPECT_EQ(mensagens[0].messageTitle, QStringLiteral("Erro na atualização"));
-    EXPECT_EQ(mensagens[1].operation, RecordingPresenter::Operation::Dialog);
-    EXPECT_EQ(mensagens[1].messageTitle, QStringLiteral("ERRO"));
-    EXPECT_EQ(mensagens[1].text, QStringLiteral("ERRO: ") + texto);
-    EXPECT_EQ(mensagens[2].operation, RecordingPresenter::Operation::StandardBox);
-    EXPECT_EQ(mensagens[2].iconKind, QStringLiteral("error"));
-    EXPECT_EQ(mensagens[2].text, texto);
 
     // The next start runs the upgrade again: with the real script back, it reaches the newest.
     FApresentador.clear();
     EXPECT_EQ(executar(), VersoesEntre(2, kUltima));
+    EXPECT_TRUE(FSeguiu);
     EXPECT_TRUE(FApresentador.messages().isEmpty());
 }
 
@@ -308,7 +308,8 @@ TEST_F(AtualizacaoBancoTest, ErroDoScriptCompletoTrazOsPrimeiros500CaracteresDoC
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
     ASSERT_FALSE(mensagens.isEmpty());
     EXPECT_TRUE(mensagens[0].text.endsWith(QStringLiteral("\r\n\r\nSQL (primeiros 500 caracteres):\r\n")
-                                           + longo.left(500) + QStringLiteral("...")))
+                                           + longo.left(500) + QStringLiteral("...")
+                                           + TFrmAtualizaBanco::MensagemFalha(QString())))
         << mensagens[0].text.toStdString();
 }
 
@@ -316,14 +317,13 @@ TEST_F(AtualizacaoBancoTest, SemConexaoAvisaENaoAtualiza)
 {
     conexao().close();
 
-    EXPECT_NO_THROW(TFrmAtualizaBanco::Executar(conexao()));
+    EXPECT_FALSE(TFrmAtualizaBanco::Executar(conexao()));
 
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
-    ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_EQ(mensagens[0].messageTitle, QStringLiteral("ERRO"));
-    EXPECT_EQ(mensagens[0].text, QStringLiteral("ERRO: Conexão com banco de dados não está ativa"));
-    EXPECT_EQ(mensagens[1].operation, RecordingPresenter::Operation::StandardBox);
-    EXPECT_EQ(mensagens[1].text, QStringLiteral("Conexão com banco de dados não está ativa"));
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].messageTitle, QStringLiteral("Erro na atualização"));
+    EXPECT_EQ(mensagens[0].text,
+              TFrmAtualizaBanco::MensagemFalha(QStringLiteral("Conexão com banco de dados não está ativa")));
 }
 
 class PrimeiroDiaDaLojaAtualizacaoSemTrava : public AtualizacaoBancoTest
@@ -344,7 +344,7 @@ TEST_F(PrimeiroDiaDaLojaAtualizacaoSemTrava, AtualizacaoParaComMensagemClara)
     Connection banco;
     banco.open(longo);
 
-    EXPECT_NO_THROW(TFrmAtualizaBanco::Executar(banco));
+    EXPECT_FALSE(TFrmAtualizaBanco::Executar(banco));
 
     const QString motivo = QStringLiteral("Não foi possível travar o banco de dados %1 para atualizá-lo: o arquivo "
                                           "%1.lock não pôde ser criado.\r\nDê ao usuário que abre o Zavo permissão de "
@@ -352,10 +352,8 @@ TEST_F(PrimeiroDiaDaLojaAtualizacaoSemTrava, AtualizacaoParaComMensagemClara)
                                           "alterado.")
                                .arg(longo.database, FBanco.folder());
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
-    ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_EQ(mensagens[0].text, QStringLiteral("ERRO: ") + motivo);
-    EXPECT_EQ(mensagens[1].operation, RecordingPresenter::Operation::StandardBox);
-    EXPECT_EQ(mensagens[1].text, motivo);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].text, TFrmAtualizaBanco::MensagemFalha(motivo));
     ASSERT_TRUE(banco.isOpen());
     EXPECT_EQ(Inteiro(banco, QStringLiteral("SELECT COUNT(*) FROM CONFIG_VERSAO")), 0);
     EXPECT_EQ(QDir(FBanco.folder()).entryList(QDir::Files).filter(QStringLiteral("zzz")),
@@ -890,6 +888,70 @@ TEST_F(ServidorAtualizacao, MesmaVersao_MortoComAVezOOutroTerminaCadaEtapaUmaVez
     }
 }
 
+// A step that fails on the server while a second computer waits for the turn: the first shows the
+// failure once and stops before the login; the second takes the turn, finds the schema unfinished,
+// fails the same way and stops too. Neither runs on the unfinished schema; the next start, with
+// the cause gone, finishes the upgrade.
+TEST_F(ServidorAtualizacao, NucleoSemPontaSolta_FalhaComOutroEsperandoNenhumSegueEAProximaTermina)
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ZAVO_SENHA_BANCO"), FParams.password);
+    const QStringList comum = {QStringLiteral("0"), QStringLiteral("servidor=%1:%2").arg(FParams.server).arg(FParams.port),
+                               QStringLiteral("corte=40")};
+    QProcess primeiro;
+    primeiro.setProcessEnvironment(ambiente);
+    QByteArray saidaPrimeiro;
+    AtualizacaoInterrompida::IniciarDriver(primeiro, FParams.database,
+                                           comum + QStringList{QStringLiteral("falha"), QStringLiteral("computador=CAIXA-1"),
+                                                               QStringLiteral("esperar=atualizacao.etapa:1")});
+    ASSERT_TRUE(AtualizacaoInterrompida::LerAte(primeiro, saidaPrimeiro, "ESPERANDO "))
+        << primeiro.readAllStandardError().constData();
+    QProcess segundo;
+    segundo.setProcessEnvironment(ambiente);
+    QByteArray saidaSegundo;
+    AtualizacaoInterrompida::IniciarDriver(segundo, FParams.database,
+                                           comum + QStringList{QStringLiteral("falha"), QStringLiteral("computador=CAIXA-2"),
+                                                               QStringLiteral("anunciar")});
+    ASSERT_TRUE(AtualizacaoInterrompida::LerAte(segundo, saidaSegundo, " atualizacao.vez.esperando "))
+        << segundo.readAllStandardError().constData();
+    ::kill(static_cast<pid_t>(primeiro.processId()), SIGCONT);
+
+    for (QProcess* p : {&primeiro, &segundo})
+        ASSERT_TRUE(p->waitForFinished(120000));
+    saidaPrimeiro += primeiro.readAllStandardOutput();
+    saidaSegundo += segundo.readAllStandardOutput();
+    const QString errosPrimeiro = QString::fromUtf8(primeiro.readAllStandardError());
+    const QString errosSegundo = QString::fromUtf8(segundo.readAllStandardError());
+    for (const auto& [saida, erros, codigo] :
+         {std::tuple{saidaPrimeiro, errosPrimeiro, primeiro.exitCode()},
+          std::tuple{saidaSegundo, errosSegundo, segundo.exitCode()}}) {
+        EXPECT_EQ(codigo, 4) << saida.constData() << erros.toStdString();
+        EXPECT_TRUE(saida.contains("RECUSADO")) << saida.constData();
+        EXPECT_FALSE(saida.contains("FIM ")) << saida.constData();
+        // One message for the failure, and it says the program closes.
+        EXPECT_EQ(erros.count(QStringLiteral("Erro na atualização para versão 41: ")), 1) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(TFrmAtualizaBanco::MensagemFalha(QString()))) << erros.toStdString();
+    }
+    EXPECT_TRUE(errosSegundo.contains(TFrmAtualizaBanco::MensagemAguardando(QStringLiteral("CAIXA-1"))))
+        << errosSegundo.toStdString();
+    {
+        Connection c;
+        c.open(FParams);
+        EXPECT_EQ(Valor(c, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("040"));
+        c.close();
+    }
+
+    // The next start, with the failing script mended (here: left out), finishes the upgrade.
+    QProcess proximo;
+    proximo.setProcessEnvironment(ambiente);
+    QByteArray saidaProxima;
+    AtualizacaoInterrompida::IniciarDriver(proximo, FParams.database, comum + QStringList{QStringLiteral("contadas")});
+    ASSERT_TRUE(proximo.waitForFinished(120000));
+    saidaProxima += proximo.readAllStandardOutput();
+    EXPECT_EQ(proximo.exitCode(), 0) << saidaProxima.constData() << proximo.readAllStandardError().constData();
+    EXPECT_TRUE(saidaProxima.contains("FIM 042")) << saidaProxima.constData();
+}
+
 // Whatever a start shows while it holds the turn is shown once the turn is given back, so no
 // other computer waits for the turn behind a message box: the messages of a script that fails,
 // and the refusal of a database that a newer program upgraded between this program's first look
@@ -909,7 +971,7 @@ TEST_F(ServidorAtualizacao, MesmaVersao_MensagensSoComAVezDevolvida)
         const char* versao;
     };
     const Caso casos[] = {
-        {"script que falha", true, false, true, "040"},
+        {"script que falha", true, false, false, "040"},
         {"banco mais novo na vez", false, true, false, "042"},
     };
     Connection outro;
@@ -1009,12 +1071,12 @@ TEST_F(ServidorAtualizacao, ConexaoQueFalhaNaoRodaNada)
         outra.close();
     }
 
-    EXPECT_NO_THROW(TFrmAtualizaBanco::Executar(conexao, SoAVersao41));
+    EXPECT_FALSE(TFrmAtualizaBanco::Executar(conexao, SoAVersao41));
 
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
     ASSERT_EQ(mensagens.size(), 1);
-    EXPECT_EQ(mensagens[0].text, QStringLiteral("Não foi possível ler a versão do banco de dados; nenhuma "
-                                                "atualização foi executada."));
+    EXPECT_EQ(mensagens[0].text, TFrmAtualizaBanco::MensagemFalha(QStringLiteral(
+                                     "Não foi possível ler a versão do banco de dados; nenhuma atualização foi executada.")));
     try {
         conexao.close();
     } catch (const DbError&) {

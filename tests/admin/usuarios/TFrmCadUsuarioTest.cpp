@@ -864,3 +864,48 @@ TEST_F(OperadorDeCaixa, RightsGrantedUnderCompanyTwoTakeEffectWhenTheUserLogsInt
 }
 
 } // namespace
+
+namespace {
+
+// A register open in a user's name: deleting him in "Usuários" is refused, naming the register,
+// and nothing is deleted (its drawer would reach no closing); a register he closed does not hold
+// him.
+struct CasoCaixaDoUsuario
+{
+    const char* nome;
+    const char* status;  // the register's STATUS
+    bool exclui;
+};
+
+class NucleoSemPontaSoltaCaixaDoUsuario : public Usuarios, public ::testing::WithParamInterface<CasoCaixaDoUsuario>
+{};
+
+TEST_P(NucleoSemPontaSoltaCaixaDoUsuario, ExcluirOUsuarioRespeitaOCaixaAbertoEmSeuNome)
+{
+    const CasoCaixaDoUsuario& c = GetParam();
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) "
+                            "VALUES (77, 2, 21, 'CAIXA-2', :S)"),
+             {{"S", QString::fromLatin1(c.status)}});
+    abrir();
+    tela.clear();
+    selecionar(21);
+    if (c.exclui)
+        tela.answer(true);
+    janela->btnExcluirClick();
+    const int restantes = contar(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 21"));
+    if (c.exclui) {
+        EXPECT_EQ(restantes, 0) << textos().join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(restantes, 1);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Não é possível excluir o usuário: o caixa 77 da empresa 2 "
+                                                       "(terminal CAIXA-2) ainda está aberto em nome dele.\r\nFeche "
+                                                       "esse caixa antes de excluir o usuário.")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaCaixaDoUsuario,
+                         ::testing::Values(CasoCaixaDoUsuario{"Aberto", "ABERTO", false},
+                                           CasoCaixaDoUsuario{"Fechado", "FECHADO", true}),
+                         [](const testing::TestParamInfo<CasoCaixaDoUsuario>& p) { return std::string(p.param.nome); });
+
+} // namespace

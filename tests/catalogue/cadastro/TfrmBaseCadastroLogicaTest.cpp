@@ -487,6 +487,31 @@ TEST_F(CadastroLogica, MesmaVersao_SalvarConfereODireitoNaHora)
     }
 }
 
+// The user deleted at another terminal while he edits a record: his save is told once that his
+// user was deleted (and he is logged out), never also that he lacks the right; nothing is written.
+TEST_F(CadastroLogica, NucleoSemPontaSolta_UsuarioExcluidoAoSalvarOuveUmaMensagem)
+{
+    inserirPai(QStringLiteral("ANA"));
+    entrarComoBalconista(true, true, true, true, false);
+    CadastroTesteJanela& j = criar();
+    j.Logica.FormCreate();
+    pesquisar(QString());
+    selecionar(QStringLiteral("ANA"));
+    j.Logica.ExecutarEditar();
+    j.Logica.QryCadastro().setValue(QStringLiteral("NOME"), QStringLiteral("CARLA"));
+    executar(QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 5"));
+    tela.clear();
+    const qsizetype antes = j.Mensagens.size();
+
+    j.Logica.ExecutarSalvar();
+
+    EXPECT_EQ(j.Mensagens.size(), antes) << ultimaMensagem().toStdString();
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(tela.messages().constFirst().text.contains(QStringLiteral("Seu usuário foi excluído.")))
+        << tela.messages().constFirst().text.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI WHERE NOME = 'CARLA'")), QStringLiteral("0"));
+}
+
 // The right to delete taken away at another terminal while "Deseja realmente excluir" is on the
 // screen: the answer "Sim" deletes nothing and says why; granted again, the same delete goes.
 TEST_F(CadastroLogica, MesmaVersao_ExcluirConfereODireitoDepoisDaPergunta)
