@@ -10,6 +10,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/FailureLog.h"
+#include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 
 namespace {
@@ -193,6 +194,8 @@ struct TDono
 {
     QString Terminal;
     QString Acao;
+    // When the holder took the turn (its record's INICIO); null when not recorded.
+    TDateTime Inicio;
     bool Vivo = false; // its record held by the turn's holder now
 };
 
@@ -202,7 +205,7 @@ TDono lerDono(Connection& AConexao, int AVenda)
     try {
         Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
         t.start();
-        Query q(AConexao, QStringLiteral("SELECT TERMINAL, ACAO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V"));
+        Query q(AConexao, QStringLiteral("SELECT TERMINAL, ACAO, INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.open();
@@ -210,6 +213,7 @@ TDono lerDono(Connection& AConexao, int AVenda)
         if (existe) {
             dono.Terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
             dono.Acao = q.field(QStringLiteral("ACAO")).asString().trimmed();
+            dono.Inicio = q.field(QStringLiteral("INICIO")).asDateTime();
         }
         q.close();
         if (existe) {
@@ -252,8 +256,17 @@ QString TVezVenda::MensagemOcupada(Connection& AConexao, int AVenda)
                                     : dono.Acao;
     const QString onde = dono.Vivo && !dono.Terminal.isEmpty() ? QStringLiteral("no terminal %1").arg(dono.Terminal)
                                                                : QStringLiteral("em outro terminal");
-    return QStringLiteral("A venda %1 está sendo %2 %3; aguarde o fim e tente de novo: nada foi feito por este "
-                          "terminal.")
+    // Since when, and what frees a turn whose terminal died with it: its attachment's end, which
+    // the server's keep-alive brings within minutes of a cut cable or power.
+    const QString desde = dono.Vivo && !dono.Inicio.isNull()
+                              ? QStringLiteral(" desde ") + FormatDateTime(u"dd/mm/yyyy hh:nn:ss", dono.Inicio)
+                              : QString();
+    const QString livre = dono.Vivo ? QStringLiteral("\r\nSe esse terminal foi desligado ou perdeu a rede no meio, o "
+                                                     "servidor libera a venda em poucos minutos; fechar o Zavo naquele "
+                                                     "terminal também a libera.")
+                                    : QString();
+    return QStringLiteral("A venda %1 está sendo %2 %3%4; aguarde o fim e tente de novo: nada foi feito por este "
+                          "terminal.%5")
         .arg(AVenda)
-        .arg(acao, onde);
+        .arg(acao, onde, desde, livre);
 }

@@ -58,7 +58,8 @@ public:
 
     // "transmitida", "consultada" ...
     [[nodiscard]] static QString Texto(TAcao AAcao);
-    // "A venda 12 está sendo transmitida no terminal CAIXA-02; ...", from what the holder recorded,
+    // "A venda 12 está sendo transmitida no terminal CAIXA-02 desde 31/07/2025 10:00:00; ...", then
+    // what frees a turn whose terminal died, from what the holder recorded,
     // read only while the holder holds that record with the turn: a name another terminal left (it
     // gave the turn back, or died and its turn was taken over by a holder that recorded nothing)
     // is never read as the holder's ("em outro terminal").

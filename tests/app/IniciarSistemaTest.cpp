@@ -596,3 +596,139 @@ TEST_F(InicioTest, MesmaVersao_SigtermDuranteOBackupEsperaOFimEEncerra)
 }
 
 } // namespace
+
+namespace {
+
+// A step of the upgrade that fails on the embedded database: the start shows it once and ends
+// before the login (the copy thrown away, the database at the version it had); the next start,
+// the cause gone, upgrades and reaches the login.
+TEST_F(InicioTest, NucleoSemPontaSolta_AtualizacaoQueFalhaNaoChegaAoLogin)
+{
+    usarBanco();
+    empresaEUsuario();
+    const int ultima = TFrmAtualizaBanco::UltimaVersao();
+    const QString anterior = QStringLiteral("%1").arg(ultima - 1, 3, 10, QLatin1Char('0'));
+    executar(QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = :T"), anterior);
+    // A step count no run of the newest script can have: its run fails at its first step.
+    executar(QStringLiteral("EXECUTE BLOCK AS BEGIN"
+                            " IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIG_VERSAO_ETAPA')) THEN"
+                            " EXECUTE STATEMENT 'CREATE TABLE CONFIG_VERSAO_ETAPA (VERSAO INTEGER NOT NULL, ETAPAS INTEGER NOT NULL,"
+                            " CONSTRAINT PK_CONFIG_VERSAO_ETAPA PRIMARY KEY (VERSAO))';"
+                            " END"));
+    executar(QStringLiteral("INSERT INTO CONFIG_VERSAO_ETAPA (VERSAO, ETAPAS) VALUES (%1, 99)").arg(ultima));
+    banco().connection().close();
+    {
+        RoteiroModal roteiro;  // no window may open: not the login
+        EXPECT_EQ(iniciar(), 1);
+    }
+    const QStringList vistos = textos();
+    ASSERT_EQ(vistos.size(), 1) << vistos.join(u'|').toStdString();
+    EXPECT_TRUE(vistos.constFirst().startsWith(
+        QStringLiteral("Erro na atualização para versão %1: CONFIG_VERSAO_ETAPA registra 99 etapas").arg(ultima)))
+        << vistos.constFirst().toStdString();
+    EXPECT_TRUE(vistos.constFirst().endsWith(TFrmAtualizaBanco::MensagemFalha(QString())));
+    banco().connection().open(banco().params());
+    EXPECT_EQ(valor(QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), anterior);
+
+    executar(QStringLiteral("DELETE FROM CONFIG_VERSAO_ETAPA"));
+    banco().connection().close();
+    tela.clear();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    const int codigo = iniciar([&](TfrmPrincipal& principal) { sairConfirmando(principal); });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    banco().connection().open(banco().params());
+    EXPECT_EQ(valor(QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")),
+              QStringLiteral("%1").arg(ultima, 3, 10, QLatin1Char('0')));
+}
+
+// SIGTERM while the counter covers the main window (which steps aside for it): the counter is
+// dismissed and the program ends with code 0, the database released, as from the main window,
+// without the exit question.
+TEST_F(InicioTest, NucleoSemPontaSolta_SigtermComOBalcaoAbertoEncerra)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    bool balcaoAberto = false;
+    roteiro.esperar(QStringLiteral("FrmPDV"), [&](QWidget*) {
+        balcaoAberto = true;
+        ::raise(SIGTERM);
+    });
+    bool conectadoNoFim = true;
+    bool principalVisivel = true;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        QObject::connect(&principal, &TfrmPrincipal::Fechado, [&] {
+            conectadoNoFim = dmConexao && dmConexao->EstaConectado();
+            principalVisivel = principal.isVisible();
+        });
+        principal.Executar(QStringLiteral("AcPDV"));
+    });
+    EXPECT_TRUE(balcaoAberto);
+    EXPECT_EQ(codigo, 0);
+    EXPECT_FALSE(conectadoNoFim);
+    EXPECT_FALSE(principalVisivel);
+    for (const QString& t : textos())
+        EXPECT_FALSE(t.contains(QStringLiteral("Deseja sair do sistema?"))) << t.toStdString();
+}
+
+// Back to the login after the user was deleted at another terminal, into another company: the
+// counter reads that company's terminal row (made as the first start makes it), never the first
+// company's.
+TEST_F(InicioTest, NucleoSemPontaSolta_VoltaAoLoginEmOutraEmpresaUsaOTerminalDela)
+{
+    usarBanco();
+    empresaEUsuario();
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (RAZAO_SOCIAL, END_CIDADE) VALUES ('MERCADO DO PORTO', 'SANTOS')"));
+    const int segunda = valor(QStringLiteral("SELECT MAX(EMPRESA) FROM CONFIG_EMPRESAS")).toInt();
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('BIA', 'BIA', :T, 'ADMIN')"),
+             TSenhaUsuario::GerarHashSenha(kSenha));
+    const int bia = valor(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE USERNAME = 'BIA'")).toInt();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("BIA"), kSenha); });
+    roteiro.esperar(QStringLiteral("frmLogin"), [segunda](QWidget* janela) {
+        auto* empresas = janela->findChild<QComboBox*>(QStringLiteral("cbxEmpresa"));
+        ASSERT_NE(empresas, nullptr);
+        empresas->setCurrentIndex(empresas->findData(segunda));
+        digitarLogin(QStringLiteral("ANA"), kSenha);
+    });
+    int empresaDoTerminal = 0;
+    int empresaAtiva = 0;
+    QTimer fim;
+    int voltas = 0;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        QApplication::setActiveWindow(&principal);
+        EXPECT_EQ(SessaoEmpresa->TerminalAtual().EMPRESA, 1);
+        {
+            TGuardaAdministradores guarda(banco().connection());
+            EXPECT_EQ(guarda.Excluir(bia, [&] {
+                          Query q(banco().connection(), QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = :C"));
+                          q.param(QStringLiteral("C")).setInteger(bia);
+                          q.execute();
+                      }),
+                      QString());
+        }
+        principal.Executar(QStringLiteral("AcCliente"));
+        QObject::connect(&fim, &QTimer::timeout, &principal, [&] {
+            const bool pronto = !QApplication::activeModalWidget() && SessaoUsuario->EstaLogado() &&
+                                SessaoUsuario->LoginUsuario() == QStringLiteral("ANA");
+            if (!pronto && ++voltas < 500)
+                return;
+            fim.stop();
+            empresaAtiva = SessaoEmpresa->DadosEmpresa().EMPRESA;
+            empresaDoTerminal = SessaoEmpresa->TerminalAtual().EMPRESA;
+            sairConfirmando(principal);
+        });
+        fim.start(20);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(empresaAtiva, segunda);
+    EXPECT_EQ(empresaDoTerminal, segunda);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS WHERE EMPRESA = %1").arg(segunda)),
+              QStringLiteral("1"));
+}
+
+} // namespace
