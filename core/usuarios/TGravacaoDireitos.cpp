@@ -6,6 +6,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
 
 const char* const TGravacaoDireitos::SqlEmVigor =
     "P.STATUS_PERMISSAO = 'ATIVA' AND (P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)";
@@ -25,6 +27,20 @@ void LigarJanela(Query& AQuery, int AUsuario, int AEmpresa, int AFormulario)
 } // namespace
 
 TGravacaoDireitos::TGravacaoDireitos(Connection& AConexao) : FConexao(AConexao) {}
+
+QString TGravacaoDireitos::TextoUsuarioExcluido(int AUsuario)
+{
+    return Format(u"O usuário %d foi excluído em outro terminal; nenhuma permissão foi gravada.", {AUsuario});
+}
+
+void TGravacaoDireitos::TravarUsuario(int AUsuario)
+{
+    Query q(FConexao, QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE CODIGO = :CODIGO WITH LOCK"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AUsuario);
+    q.open();
+    if (q.eof())
+        throw PlatformError(TextoUsuarioExcluido(AUsuario));
+}
 
 void TGravacaoDireitos::Postar(const std::function<void()>& APostagem)
 {
@@ -72,6 +88,7 @@ void TGravacaoDireitos::Definir(int AUsuario, int AEmpresa, int AFormulario, con
         alterar.execute();
         if (alterar.rowsAffected() > 0 || !AValor)
             return;
+        TravarUsuario(AUsuario);
         RetirarVencidas(AUsuario, AEmpresa, AFormulario);
         Query inserir(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") +
                                     QStringList(AColunas.begin(), AColunas.end()).join(QStringLiteral(", ")) +
@@ -96,6 +113,7 @@ void TGravacaoDireitos::Remover(int AUsuario, int AEmpresa, int AFormulario)
 void TGravacaoDireitos::Inserir(int AUsuario, int AEmpresa, const std::function<void()>& APostagem)
 {
     Postar([&] {
+        TravarUsuario(AUsuario);
         RetirarVencidas(AUsuario, AEmpresa, 0);
         APostagem();
     });

@@ -909,3 +909,48 @@ INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaCaixaDoUsuario,
                          [](const testing::TestParamInfo<CasoCaixaDoUsuario>& p) { return std::string(p.param.nome); });
 
 } // namespace
+
+namespace {
+
+// The user shown in the editor deleted at another terminal: a right, a window or a category
+// granted to him in the tree is refused, told why, and no row is written for him (none said
+// "CONCEDIDA").
+struct CasoDireitoDeExcluido
+{
+    const char* nome;
+    const char* alvo;  // "direito", "janela", "categoria"
+};
+
+class NucleoSemPontaSoltaDireitoDeExcluido : public Usuarios, public ::testing::WithParamInterface<CasoDireitoDeExcluido>
+{};
+
+TEST_P(NucleoSemPontaSoltaDireitoDeExcluido, NadaEhGravadoParaQuemNaoExisteMais)
+{
+    const QString alvo = QLatin1String(GetParam().alvo);
+    abrir();
+    editar(21);
+    ASSERT_NE(no(QStringLiteral("Clientes"), 2), nullptr);
+    executar(QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 21"));
+    tela.clear();
+    tela.answer(true);  // "Deseja CONCEDER todas as permissões ...?"
+    if (alvo == u"direito")
+        acionar(no(QStringLiteral("Clientes"), 2));
+    else if (alvo == u"janela")
+        acionar(no(QStringLiteral("Clientes")));
+    else
+        acionar(no(QStringLiteral("Clientes"))->parent());
+    EXPECT_EQ(linhas(21), 0);
+    const QStringList vistos = textos();
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.last(), TGravacaoDireitos::TextoUsuarioExcluido(21)) << vistos.join(u'|').toStdString();
+    for (const QString& t : vistos)
+        EXPECT_FALSE(t.contains(QStringLiteral("CONCEDIDA"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaDireitoDeExcluido,
+                         ::testing::Values(CasoDireitoDeExcluido{"Direito", "direito"},
+                                           CasoDireitoDeExcluido{"Janela", "janela"},
+                                           CasoDireitoDeExcluido{"Categoria", "categoria"}),
+                         [](const testing::TestParamInfo<CasoDireitoDeExcluido>& p) { return std::string(p.param.nome); });
+
+} // namespace
