@@ -25,6 +25,7 @@
 #include "core/TFrmCadAdministrador.h"
 #include "core/TInfFile.h"
 #include "core/TfrmLogin.h"
+#include "core/usuarios/TGravacaoDireitos.h"
 #include "core/usuarios/TPermissoesUsuario.h"
 #include "core/usuarios/TRegrasUsuario.h"
 #include "platform/crypto/TSenhaUsuario.h"
