@@ -45,13 +45,17 @@ TDadosBancoDados TInfFile::CarregarConfigBancoDados() const
     return d;
 }
 
-void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados) const
+void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados, const QString& AUsuario) const
 {
-    IniFile ini(FArquivoINI);
-    ini.writeString(Parametros, QStringLiteral("Server"), ADados.Endereco);
-    ini.writeString(Parametros, QStringLiteral("Database"), ADados.BancoDados);
-    ini.writeInteger(Parametros, QStringLiteral("Porta"), ADados.Porta);
-    ini.writeString(Parametros, QStringLiteral("TipoConexao"), ADados.TipoConexao);
+    // One save: a program killed meanwhile leaves the old settings or the new ones, never a new
+    // server with the old database path.
+    QList<std::pair<QString, QString>> pares = {{QStringLiteral("Server"), ADados.Endereco},
+                                                {QStringLiteral("Database"), ADados.BancoDados},
+                                                {QStringLiteral("Porta"), QString::number(ADados.Porta)},
+                                                {QStringLiteral("TipoConexao"), ADados.TipoConexao}};
+    if (!AUsuario.trimmed().isEmpty())
+        pares.append({QStringLiteral("Usuario"), AUsuario});
+    IniFile(FArquivoINI).writeStrings(Parametros, pares);
 }
 
 QString TInfFile::LerCaminhoDatabase() const

@@ -38,7 +38,8 @@ public:
     // [PARAMETROS] Server (default empty), Database (default ObterCaminhoBancoPadrao),
     // Porta (default 3050), TipoConexao (default "LOCAL").
     [[nodiscard]] TDadosBancoDados CarregarConfigBancoDados() const;
-    void GravarConfigBancoDados(const TDadosBancoDados& ADados) const;
+    // Server, Database, Porta, TipoConexao (and Usuario when given) in one save of the file.
+    void GravarConfigBancoDados(const TDadosBancoDados& ADados, const QString& AUsuario = QString()) const;
     // [PARAMETROS] Database, default "Zavo.FDB".
     [[nodiscard]] QString LerCaminhoDatabase() const;
     // [PARAMETROS] Server, default empty (the embedded database).

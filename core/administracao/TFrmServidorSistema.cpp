@@ -188,9 +188,7 @@ void TFrmServidorSistema::GravarConfiguracao()
     dados.BancoDados = EditLocalDB->text();
     dados.Porta = PortaDoTexto(EditPorta->text());
     dados.TipoConexao = TipoConexaoDoServidor(dados.Endereco);
-    FInfFile->GravarConfigBancoDados(dados);
-    if (!editUsurario->text().trimmed().isEmpty())
-        FInfFile->GravarItemINI(Parametros, QStringLiteral("Usuario"), editUsurario->text());
+    FInfFile->GravarConfigBancoDados(dados, editUsurario->text());
 }
 
 void TFrmServidorSistema::BtnOkClick()

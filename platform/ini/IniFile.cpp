@@ -1,5 +1,7 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/money/Checkpoint.h"
+
 #include <climits>
 
 #include <QFile>
@@ -98,6 +100,7 @@ void IniFile::salvar() const
     arquivo.write(bytes);
     if (!arquivo.commit())
         throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(FCaminho, arquivo.errorString()));
+    Checkpoint::reach(QStringLiteral("ini.gravado"));
 }
 
 qsizetype IniFile::indiceSecao(const QString& secao) const
@@ -198,6 +201,19 @@ TDateTime IniFile::readDateTime(const QString& secao, const QString& chave, TDat
 
 void IniFile::writeString(const QString& secao, const QString& chave, const QString& valor)
 {
+    definir(secao, chave, valor);
+    salvar();
+}
+
+void IniFile::writeStrings(const QString& secao, const QList<std::pair<QString, QString>>& pares)
+{
+    for (const auto& [chave, valor] : pares)
+        definir(secao, chave, valor);
+    salvar();
+}
+
+void IniFile::definir(const QString& secao, const QString& chave, const QString& valor)
+{
     const QString nomeSecao = secao.trimmed();
     const QString nomeChave = chave.trimmed();
     Linha nova;
@@ -233,7 +249,6 @@ void IniFile::writeString(const QString& secao, const QString& chave, const QStr
             FLinhas.insert(pos, nova);
         }
     }
-    salvar();
 }
 
 void IniFile::writeInteger(const QString& secao, const QString& chave, int valor)

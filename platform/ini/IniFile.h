@@ -6,6 +6,8 @@
 // comments in place.
 // Files are read as UTF-8, or as Latin-1 when they are not valid UTF-8; they are written as UTF-8.
 
+#include <utility>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,8 @@ public:
     void writeFloat(const QString& secao, const QString& chave, double valor);
     void writeDate(const QString& secao, const QString& chave, TDateTime valor);
     void writeDateTime(const QString& secao, const QString& chave, TDateTime valor);
+    // Several keys of one section in one save: the file on disk has all of them or none.
+    void writeStrings(const QString& secao, const QList<std::pair<QString, QString>>& pares);
 
     [[nodiscard]] bool sectionExists(const QString& secao) const;
     [[nodiscard]] bool valueExists(const QString& secao, const QString& chave) const;
@@ -64,6 +68,9 @@ private:
     [[nodiscard]] qsizetype indiceChave(const QString& secao, const QString& chave) const;
     void ler();
     void lerLinhas(const QStringList& linhas);
+    // Sets the key in memory; salvar() writes it.
+    void definir(const QString& secao, const QString& chave, const QString& valor);
+    // Checkpoint "ini.gravado" once the file is on disk.
     void salvar() const;
 
     QString FCaminho;

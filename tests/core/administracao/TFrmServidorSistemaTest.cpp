@@ -12,6 +12,7 @@
 #include "core/TInfFile.h"
 #include "core/administracao/EncerramentoPrograma.h"
 #include "platform/ini/IniFile.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/LocalListener.h"
 #include "tests/support/QtPrinters.h"
@@ -108,6 +109,31 @@ TEST_F(ServidorSistema, PortaInvalidaUsuarioVazioEOkQueEncerra)
     EXPECT_EQ(tela.messages().constFirst().messageTitle, QStringLiteral("O Sistema será fechado."));
     EXPECT_EQ(FFechamentos, 1);
     EXPECT_FALSE(janela->isVisible());
+}
+
+// Saved by F5, the settings reach the disk in one write: a program killed at any instant leaves
+// the old settings or the new ones whole, never the new server with the old database path. At
+// the one write every key is already the new one.
+TEST_F(ServidorSistema, NucleoSemPontaSolta_ConfiguracoesGravadasNumaSoVez)
+{
+    janela->EditServidor->setText(QStringLiteral("servidor-novo"));
+    janela->EditLocalDB->setText(QStringLiteral("/novo/Zavo.FDB"));
+    janela->EditPorta->setText(QStringLiteral("3060"));
+    janela->editUsurario->setText(QStringLiteral("CAIXA"));
+    QStringList vistos;
+    Checkpoint::setHandler([&vistos](const QString& ponto) {
+        if (ponto != QLatin1String("ini.gravado"))
+            return;
+        QStringList valores;
+        for (const char* nome : {"Server", "Database", "Porta", "TipoConexao", "Usuario"})
+            valores << chave(nome);
+        vistos << valores.join(u'|');
+    });
+    QTest::keyClick(janela->EditPorta, Qt::Key_F5);
+    Checkpoint::setHandler({});
+
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("servidor-novo|/novo/Zavo.FDB|3060|REDE|CAIXA")});
+    EXPECT_EQ(FFechamentos, 1);
 }
 
 TEST_F(ServidorSistema, OkSemMudarNadaTambemEncerraEComF5)
