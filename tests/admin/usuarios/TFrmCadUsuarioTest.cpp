@@ -922,7 +922,7 @@ struct CasoDireitoDeExcluido
     const char* alvo;  // "direito", "janela", "categoria"
 };
 
-class NucleoSemPontaSoltaDireitoDeExcluido : public Usuarios, public ::testing::WithParamInterface<CasoDireitoDeExcluido>
+class NucleoSemPontaSoltaDireitoDeExcluido : public OperadorDeCaixa, public ::testing::WithParamInterface<CasoDireitoDeExcluido>
 {};
 
 TEST_P(NucleoSemPontaSoltaDireitoDeExcluido, NadaEhGravadoParaQuemNaoExisteMais)
