@@ -890,8 +890,7 @@ TEST_P(NucleoSemPontaSoltaCaixaDoUsuario, ExcluirOUsuarioRespeitaOCaixaAbertoEmS
     abrir();
     tela.clear();
     selecionar(21);
-    if (c.exclui)
-        tela.answer(true);
+    tela.answer(true);  // "Deseja realmente excluir o registro?"; the register is checked after it
     janela->btnExcluirClick();
     const int restantes = contar(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 21"));
     if (c.exclui) {
@@ -933,7 +932,8 @@ TEST_P(NucleoSemPontaSoltaDireitoDeExcluido, NadaEhGravadoParaQuemNaoExisteMais)
     ASSERT_NE(no(QStringLiteral("Clientes"), 2), nullptr);
     executar(QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 21"));
     tela.clear();
-    tela.answer(true);  // "Deseja CONCEDER todas as permissões ...?"
+    if (alvo != u"direito")
+        tela.answer(true);  // "Deseja CONCEDER todas as permissões ...?"
     if (alvo == u"direito")
         acionar(no(QStringLiteral("Clientes"), 2));
     else if (alvo == u"janela")
