@@ -897,9 +897,11 @@ TEST_P(NucleoSemPontaSoltaCaixaDoUsuario, ExcluirOUsuarioRespeitaOCaixaAbertoEmS
         EXPECT_EQ(restantes, 0) << textos().join(u'|').toStdString();
     } else {
         EXPECT_EQ(restantes, 1);
-        EXPECT_EQ(textos(), QStringList{QStringLiteral("Não é possível excluir o usuário: o caixa 77 da empresa 2 "
-                                                       "(terminal CAIXA-2) ainda está aberto em nome dele.\r\nFeche "
-                                                       "esse caixa antes de excluir o usuário.")});
+        // The question, then the refusal naming the register.
+        ASSERT_EQ(textos().size(), 2) << textos().join(u'|').toStdString();
+        EXPECT_EQ(textos().last(), QStringLiteral("Não é possível excluir o usuário: o caixa 77 da empresa 2 "
+                                                  "(terminal CAIXA-2) ainda está aberto em nome dele.\r\nFeche "
+                                                  "esse caixa antes de excluir o usuário."));
     }
 }
 
