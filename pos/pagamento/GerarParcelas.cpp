@@ -5,11 +5,12 @@
 namespace
 {
 // The due date of one instalment: the sale date plus the schedule's days, moved to the method's
-// fixed day of that month when it has one.
+// fixed day of that month when it has one. A 0-day instalment is the down payment handed over
+// with the sale: it falls on the sale's day whatever the fixed day.
 QDate Vencimento(const QDate& emissao, int dias, int vencimentoDia)
 {
     QDate data = emissao.addDays(dias);
-    if (vencimentoDia > 0)
+    if (vencimentoDia > 0 && dias > 0)
         data = QDate(data.year(), data.month(), std::min(vencimentoDia, data.daysInMonth()));
     return data;
 }
@@ -86,7 +87,9 @@ TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos
         parcela.numero = i + 1;
         parcela.vencimento = Vencimento(emissao, prazos.DIAS[i], prazos.VENCIMENTO_DIA);
         parcela.valor = (i == qtParc - 1) ? vlrParc + vlrCent : vlrParc;
-        parcela.quitado = parcela.vencimento == emissao;
+        // Paid means handed over: only the 0-day instalment, never one a fixed day lands on the
+        // sale's date.
+        parcela.quitado = prazos.DIAS[i] == 0;
         resultado.total += parcela.valor;
         resultado.parcelas.append(parcela);
     }

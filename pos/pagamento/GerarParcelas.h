@@ -27,7 +27,7 @@ struct TParcelaGerada
     int numero = 0;                 // 1, 2, 3 ...
     QDate vencimento;
     Currency valor;
-    bool quitado = false;           // due on the sale's date
+    bool quitado = false;           // the 0-day instalment: handed over with the sale
 };
 
 struct TResultadoParcelas
@@ -39,7 +39,7 @@ struct TResultadoParcelas
 };
 
 // `valor` below zero counts as zero (the caller refuses a zero amount before). A `VENCIMENTO_DIA`
-// beyond the computed month's last day falls on that last day.
+// beyond the computed month's last day falls on that last day; it never moves a 0-day instalment.
 [[nodiscard]] TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao);
 
 // The amount the customer owes for `valor` split by a method with that surcharge and discount

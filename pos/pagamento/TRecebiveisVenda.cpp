@@ -321,14 +321,17 @@ void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
     guarda.commit();
 }
 
-void TRecebiveisVenda::excluirReceber(int idVenda)
+void TRecebiveisVenda::excluirReceber(int idVenda, const QString* especie)
 {
     // A title received with a payment date stays: its money already reached a register or an
     // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido());
+                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido() +
+                                    (especie ? QStringLiteral(" AND ESPECIE = :ES") : QString()));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
+    if (especie)
+        q.param(QStringLiteral("ES")).setString(*especie);
     q.execute();
 }
 
@@ -337,6 +340,15 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     excluirReceber(idVenda);
+    guarda.commit();
+}
+
+void TRecebiveisVenda::ExcluirParcelasCrediario(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    const QString crediario = QStringLiteral("CREDITOLOJA");
+    excluirReceber(idVenda, &crediario);
     guarda.commit();
 }
 
@@ -406,10 +418,16 @@ void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& venc
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    // The down payment (written settled, not yet posted) keeps its value as paid.
+    // The down payment (written settled, not yet posted) keeps its value as paid while it stays
+    // due on the sale's day (DATA): paid means handed over, so one moved to another day is owed
+    // like the other instalments and is neither posted as the drawer's cash nor stamped received.
+    // VALOR_PAGO is set before QUITADO so that either reading of the SET list sees the old mark.
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
                                                "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
-                                               ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
+                                               "IIF(CAST(DATA AS DATE) = :VENC, CAST(:VALOR AS NUMERIC(18,4)), 0), VALOR_PAGO), "
+                                               "QUITADO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND "
+                                               "CAST(DATA AS DATE) <> :VENC, 'NAO', QUITADO) "
+                                               "WHERE CODIGO = :C AND IDVENDA = :V"));
     q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
     q.param(QStringLiteral("DOC")).setString(documento);
     q.param(QStringLiteral("VALOR")).setCurrency(valor.arredondarABNT(2));
@@ -441,6 +459,43 @@ void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
     guarda.commit();
+}
+
+QStringList TRecebiveisVenda::PagamentosGravados(int idVenda) const
+{
+    QStringList r;
+    const auto valor = [](Currency v) { return QStringLiteral("R$ ") + v.arredondarABNT(2).toText(2); };
+    Query v(FConexao.DBConexao, QStringLiteral("SELECT VALORDINHEIRO + TROCO, VLR_PIX FROM VENDAS WHERE CODIGO = :V"));
+    v.param(QStringLiteral("V")).setInteger(idVenda);
+    v.open();
+    if (!v.eof()) {
+        if (v.field(0).asCurrency() > Currency())
+            r << QStringLiteral("Dinheiro: ") + valor(v.field(0).asCurrency());
+        if (v.field(1).asCurrency() > Currency())
+            r << QStringLiteral("PIX confirmado: ") + valor(v.field(1).asCurrency());
+    }
+    v.close();
+    Query c(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, COALESCE(CARTAO_NSU, ''), SUM(VALOR) FROM FIN_CARTAO "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V GROUP BY 1, 2 ORDER BY 1, 2"));
+    c.param(QStringLiteral("E")).setInteger(empresa());
+    c.param(QStringLiteral("V")).setInteger(idVenda);
+    for (c.open(); !c.eof(); c.next()) {
+        const bool debito = c.field(0).asString().trimmed() == u"CARTAO DEBITO";
+        const QString nsu = c.field(1).asString().trimmed();
+        r << (debito ? QStringLiteral("Cartão de Débito") : QStringLiteral("Cartão de Crédito")) +
+                 (nsu.isEmpty() ? QString() : QStringLiteral(" NSU ") + nsu) + QStringLiteral(": ") +
+                 valor(c.field(2).asCurrency());
+    }
+    c.close();
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, DOCUMENTO, VALOR FROM FIN_CTARECEBER WHERE EMPRESA = :E "
+                                               "AND IDVENDA = :V AND ESPECIE IN ('CHEQUE', 'CREDITOLOJA') "
+                                               "ORDER BY ESPECIE, CODIGO"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    for (q.open(); !q.eof(); q.next())
+        r << (q.field(0).asString().trimmed() == u"CHEQUE" ? QStringLiteral("Cheque ") : QStringLiteral("Crediário parcela "))
+                 + q.field(1).asString().trimmed() + QStringLiteral(": ") + valor(q.field(2).asCurrency());
+    return r;
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)

@@ -122,6 +122,20 @@ QString TRegistraPgtPDV::CondicaoEntrada()
 
 QString TRegistraPgtPDV::TipoEntrada() { return QStringLiteral("ENTRADA A PRAZO"); }
 
+Currency TRegistraPgtPDV::EntradaDaVenda(Connection& db, int idVenda, Currency valorPrazo)
+{
+    Query q(db, QStringLiteral("SELECT (SELECT COALESCE(SUM(VALOR_PAGO), 0) FROM FIN_CTARECEBER WHERE IDVENDA = :V "
+                               "AND ") + CondicaoEntrada() +
+                    QStringLiteral(") + (SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                                   "WHERE ID_VENDA = :V AND TIPO_MOVIMENTO = :T AND ESTORNADO = 'NAO') "
+                                   "FROM RDB$DATABASE"));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.param(QStringLiteral("T")).setString(TipoEntrada());
+    q.open();
+    const Currency entrada = q.field(0).asCurrency().arredondarABNT(2);
+    return entrada > valorPrazo ? valorPrazo : entrada;
+}
+
 Currency TRegistraPgtPDV::EntradaAPostar(int idVenda) const
 {
     Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR_PAGO), 0) FROM FIN_CTARECEBER "

@@ -609,7 +609,22 @@ void TFrmPDVLogica::RestaurarVenda(int aIDVenda)
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
     if (cliente > 0)
         CarregarCliente(cliente);
-    DescartarPagamentos();
+    // What the customer already paid stays with the sale (a PIX confirmed, a card with its NSU,
+    // cheques, store credit): the payment screen reads it back at F5, and only its F11 or Esc,
+    // which say what they drop, discards it.
+    const QStringList recebidos = TRecebiveisVenda(FConexao).PagamentosGravados(aIDVenda);
+    if (!recebidos.isEmpty()) {
+        FPagamentoIniciado = true;
+        TSistemaMensagens::Informar(MensagemPagamentosMantidos(recebidos), QStringLiteral("Venda Pendente"));
+    }
+}
+
+QString TFrmPDVLogica::MensagemPagamentosMantidos(const QStringList& aRecebidos)
+{
+    return QStringLiteral("Esta venda já tem pagamentos recebidos, que foram mantidos:\r\n") +
+           aRecebidos.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n\r\nPressione F5 - Concluir Venda para receber o restante e concluir. Na tela de "
+                          "pagamento, F11 - Limpar pagamentos descarta estes pagamentos.");
 }
 
 bool TFrmPDVLogica::DescartarPagamentos()

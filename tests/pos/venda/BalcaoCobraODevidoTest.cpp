@@ -286,7 +286,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
     const QList<CasoPagamento> casos{
         {"dinheiro com troco", "100", {{P::Dinheiro, "150"}}, 30,
          "100,00 50,00 0,00 0,00 0,00 0,00 0,00", {"DINHEIRO:100,00"}, "100,00 0,00 0,00 0,00 0,00 0,00",
-         {"Dinheiro 100,00", "Troco R$: 50,00"}},
+         {"Dinheiro 150,00", "Troco R$: 50,00"}},
         {"cartão de débito", "100", {{P::Debito, "100"}}, 30, "0,00 0,00 100,00 0,00 0,00 0,00 0,00",
          {"C-DEBITO:100,00"}, "0,00 0,00 100,00 0,00 0,00 0,00", {"Cartão Débito 100,00"}},
         {"PIX", "100", {{P::PIX, "100"}}, 30, "0,00 0,00 0,00 0,00 0,00 0,00 100,00", {"PIX:100,00"},
@@ -304,7 +304,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         {"cheque abaixo do total, Esc, e dinheiro com troco", "100",
          {{P::Cheque, "60", TSaida::Esc}, {P::Dinheiro, "50"}}, 30, "40,00 10,00 0,00 0,00 0,00 60,00 0,00",
          {"DINHEIRO:40,00", "CHEQUE:60,00"}, "40,00 60,00 0,00 0,00 0,00 0,00",
-         {"Dinheiro 40,00", "Troco R$: 10,00", "Cheque 60,00"}},
+         {"Dinheiro 50,00", "Troco R$: 10,00", "Cheque 60,00"}},
         {"crediário 0/30/60 com entrada em dinheiro", "300", {{P::Crediario}}, 30,
          "0,00 0,00 0,00 0,00 300,00 0,00 0,00", {"DINHEIRO:100,00", "PRAZO:200,00"},
          "100,00 0,00 0,00 0,00 0,00 200,00", {"CREDIARIO 0/30/60 300,00"}},
@@ -314,7 +314,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         {"misto: PIX, débito e dinheiro com troco", "100",
          {{P::PIX, "20"}, {P::Debito, "30"}, {P::Dinheiro, "70"}}, 30, "50,00 20,00 30,00 0,00 0,00 0,00 20,00",
          {"DINHEIRO:50,00", "C-DEBITO:30,00", "PIX:20,00"}, "50,00 0,00 30,00 0,00 20,00 0,00",
-         {"Dinheiro 50,00", "PIX 20,00", "Cartão Débito 30,00", "Troco R$: 20,00"}},
+         {"Dinheiro 70,00", "PIX 20,00", "Cartão Débito 30,00", "Troco R$: 20,00"}},
     };
     int n = 0;
     for (const CasoPagamento& c : casos) {
@@ -367,7 +367,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         // The closing counts the drawer's cash as handed over and kept, the rest apart.
         EXPECT_EQ(fechamento(turnoCaso), QString::fromLatin1(c.fechamento));
 
-        // The receipt prints the amounts stored.
+        // The receipt prints the amounts stored, the cash as handed over beside its change.
         ASSERT_GE(gravador.vezes(), 1);
         QStringList recibo;
         for (const QString& l : gravador.ultimo().texto)
