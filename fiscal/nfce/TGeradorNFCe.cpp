@@ -334,7 +334,7 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
     const Currency troco = valor("TROCO") > Currency() ? valor("TROCO").arredondarABNT(2) : Currency();
     const Currency credito = valor("VALORPRAZO");
     const Currency entrada =
-        credito > Currency() ? TRegistraPgtPDV::EntradaDaVenda(FQryGetCartao.connection(), venda, credito) : Currency();
+        credito > Currency() ? TRegistraPgtPDV::EntradaDaVenda(venda, credito) : Currency();
     const Currency dinheiro = valor("VALORDINHEIRO") + troco + entrada;
     if (dinheiro > Currency())
         novo(F::fpDinheiro, I::ipVista, dinheiro);

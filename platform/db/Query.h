@@ -44,7 +44,6 @@ public:
     // Closes the query, drops the prepared statement and every bound value.
     void setSql(const QString& sql);
     [[nodiscard]] const QString& sql() const { return FSql; }
-    [[nodiscard]] Connection& connection() const { return FConexao; }
     // nullptr (the default) follows the rule above.
     void setTransaction(Transaction* transacao);
     // Runs before every open(), as a before-open event: binds the parameters that

@@ -62,7 +62,7 @@ std::optional<TVendaPagamento> TRecebiveisVenda::LerVenda(int idVenda) const
 std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const QStringList& tipos) const
 {
     Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA, "
-                                               "NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+                                               "NOME, ARREDONDAR, ARRED_SN FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
     q.param(QStringLiteral("F")).setInteger(idForma);
     q.open();
     if (q.eof() || !tipos.contains(q.field(QStringLiteral("TIPO_PAGAMENTO")).asString().trimmed()))
@@ -73,6 +73,8 @@ std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const 
     p.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
     p.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
     p.NOME = q.field(QStringLiteral("NOME")).asString().trimmed();
+    p.CENTAVOS_NA_PRIMEIRA = CentavosNaPrimeira(q.field(QStringLiteral("ARREDONDAR")).asString());
+    p.ARREDONDAR = ArredondarParcelas(q.field(QStringLiteral("ARRED_SN")).asString());
     p.CODIGO = idForma;
     Query d(FConexao.DBConexao, QStringLiteral("SELECT DIAS FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F ORDER BY DIAS, ID"));
     d.param(QStringLiteral("F")).setInteger(idForma);

@@ -11,7 +11,6 @@
 
 #include "platform/money/Currency.h"
 
-class Connection;
 class TdmConexao;
 
 // The sale's columns the postings read.
@@ -89,7 +88,8 @@ public:
     // The sale's down payment, posted or not: the one to post plus the movements posted as it
     // ('ENTRADA A PRAZO', not reversed), at most the sale's store credit. It is cash the customer
     // handed over: the register, the closing and the sale's document count it as such.
-    [[nodiscard]] static Currency EntradaDaVenda(Connection& db, int idVenda, Currency valorPrazo);
+    // Read on the program's connection (TUtilitarios::QueryCriar).
+    [[nodiscard]] static Currency EntradaDaVenda(int idVenda, Currency valorPrazo);
 
     // Whether the sale has any cash-register movement.
     [[nodiscard]] bool VendaTemPostagem(int idVenda) const;

@@ -1423,7 +1423,7 @@ TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
         {QStringLiteral("DATA_PEDIDO"), QStringLiteral("DATA:"), TTipoBusca::tbIgual},
         {QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA ENTREGA:"), TTipoBusca::tbIgual},
         {QStringLiteral("QTDE_TOTAL"), QStringLiteral("QTDE TOTAL:"), TTipoBusca::tbSomenteExibir, false,
-         QStringLiteral("###,##0")},
+         QStringLiteral("###,##0.####")},
         {QStringLiteral("VLR_TOTAL"), QStringLiteral("VALOR TOTAL:"), TTipoBusca::tbSomenteExibir, false,
          QStringLiteral("###,##0.00")},
         {QStringLiteral("STATUS"), QStringLiteral("FATURADO:"), TTipoBusca::tbSomenteExibir},
