@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, DivisaoParcelas,
     ::testing::Values(
         CasoDivisao{"tres", "100", "0", "0", "0", 0, Dias03060, Emissao,
-                    {{1, Emissao, v("33.33")}, {2, QDate(2026, 4, 9), v("33.33")}, {3, QDate(2026, 5, 9), v("33.34")}},
+                    {{1, Emissao, v("33.34")}, {2, QDate(2026, 4, 9), v("33.33")}, {3, QDate(2026, 5, 9), v("33.33")}},
                     {}},
         CasoDivisao{"acrescimo", "100", "10", "0", "0", 0, Dias03060, Emissao,
-                    {{1, Emissao, v("36.67")}, {2, QDate(2026, 4, 9), v("36.67")}, {3, QDate(2026, 5, 9), v("36.66")}},
+                    {{1, Emissao, v("36.66")}, {2, QDate(2026, 4, 9), v("36.67")}, {3, QDate(2026, 5, 9), v("36.67")}},
                     {}},
         CasoDivisao{"desconto", "100", "0", "5", "0", 0, {0, 30}, Emissao,
                     {{1, Emissao, v("47.50")}, {2, QDate(2026, 4, 9), v("47.50")}},
