@@ -78,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const ::testing::TestParamInfo<CasoDivisao>& i) { return std::to_string(i.index); });
 
+// The NF-e's instalments put the cents where the payment method says, as the counter does.
+struct CasoCentavosNFe
+{
+    const char* nome;
+    bool primeira;            // "Centavos": first instalment, else the last
+    bool arredondar;          // "Arredondar": whole reais
+    QList<Currency> valores;  // 100,00 on 0/30/60
+};
+
+class BalcaoGuardaCadaPagamentoNFe : public ::testing::TestWithParam<CasoCentavosNFe>
+{
+};
+
+TEST_P(BalcaoGuardaCadaPagamentoNFe, TheMethodDecidesWhereTheCentsGo)
+{
+    const CasoCentavosNFe& c = GetParam();
+    TFormaParcelamento f;
+    f.DIAS = Dias03060;
+    f.CENTAVOS_NA_PRIMEIRA = c.primeira;
+    f.ARREDONDAR = c.arredondar;
+    QList<Currency> valores;
+    for (const TParcela& p : DividirParcelas(v("100"), f, Emissao, TDestinoParcelas::ContasReceber).Parcelas)
+        valores << p.Valor;
+    EXPECT_EQ(valores, c.valores);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BalcaoGuardaCadaPagamentoNFe,
+    ::testing::Values(CasoCentavosNFe{"Primeira", true, false, {v("33.34"), v("33.33"), v("33.33")}},
+                      CasoCentavosNFe{"Ultima", false, false, {v("33.33"), v("33.33"), v("33.34")}},
+                      CasoCentavosNFe{"ArredondarNaPrimeira", true, true, {v("34"), v("33"), v("33")}},
+                      CasoCentavosNFe{"ArredondarNaUltima", false, true, {v("33"), v("33"), v("34")}}),
+    [](const ::testing::TestParamInfo<CasoCentavosNFe>& i) { return std::string(i.param.nome); });
+
 TEST(ParcelasNFe, DocumentAndKinds)
 {
     EXPECT_EQ(DocumentoParcela(123, 1), QStringLiteral("123/001"));
