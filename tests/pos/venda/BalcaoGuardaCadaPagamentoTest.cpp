@@ -72,10 +72,12 @@ TEST_P(BalcaoGuardaCadaPagamentoRestauro, ARestoredSaleKeepsWhatWasReceived)
     logica->NovaVenda();
     ASSERT_TRUE(vender(QStringLiteral("R1"), QStringLiteral("1")));
     const int v = venda();
+    // F5 opened the payment screen and its dialogs wrote their rows; the program dies before the
+    // payment screen's F5 (nothing of the screen's own runs after that instant).
     morreAntesDoF5 = true;
-    logica->Dialogos.Pagamento = [&](int id) { return pagar(id, c.antes, 30); };
-    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_FALSE(pagar(v, c.antes, 30).has_value());
     const QStringList antes = linhasPagamento(v);
+    ASSERT_FALSE(antes.isEmpty() && coluna("VLR_PIX", v) == QStringLiteral("0,00"));
     const QString pixAntes = coluna("VLR_PIX", v);
 
     // The program starts again on the same terminal.

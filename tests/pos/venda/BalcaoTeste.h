@@ -226,7 +226,8 @@ protected:
                 break;
             }
         }
-        // The program dies here: every row the dialogs wrote is committed, the screen's cash is not.
+        // As the program dying here: every row the dialogs wrote is committed, the screen's cash is
+        // not, and the screen is never left.
         if (morreAntesDoF5)
             return std::nullopt;
         pg.ConcluirPagamento();
