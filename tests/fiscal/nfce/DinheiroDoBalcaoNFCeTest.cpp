@@ -586,6 +586,6 @@ INSTANTIATE_TEST_SUITE_P(
                            {"01=40.00", "02=60.00", "vTroco=0.00"}, {"Dinheiro 40,00", "Cheque 60,00"}},
         CasoChequeDinheiro{"CrediarioComEntrada", "300", {"crediario"}, "0,00 0,00 0,00 300,00",
                            {"01=100.00", "05=200.00", "vTroco=0.00"}, {}}),
-    [](const ::testing::TestParamInfo<CasoChequeDinheiro>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoChequeDinheiro>& p) { return std::string(p.param.nome); });
 
 } // namespace

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"PIX confirmado: R$ 20,00", "Cartão de Débito NSU 777: R$ 30,00"}, {{P::Dinheiro, "70"}},
                      "50,00 20,00 30,00 0,00 0,00 0,00 20,00", {"DINHEIRO:50,00", "C-DEBITO:30,00", "PIX:20,00"},
                      {"Dinheiro 70,00", "PIX 20,00", "Cartão Débito 30,00", "Troco R$: 20,00"}}),
-    [](const ::testing::TestParamInfo<CasoRestauro>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoRestauro>& p) { return std::string(p.param.nome); });
 
 // --- Paid means handed over ----------------------------------------------------------------------
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DINHEIRO:100,00", "PRAZO:200,00"}, "100,00 0,00 0,00 0,00 0,00 200,00"},
         CasoEntrada{"DiaFixoDepoisDaVenda", 20, 0, {"15/08 SIM PAGO", "20/09 NAO", "20/10 NAO"},
                     {"DINHEIRO:100,00", "PRAZO:200,00"}, "100,00 0,00 0,00 0,00 0,00 200,00"}),
-    [](const ::testing::TestParamInfo<CasoEntrada>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoEntrada>& p) { return std::string(p.param.nome); });
 
 // --- A dialog's delete removes its own rows --------------------------------------------------------
 
@@ -269,6 +269,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCentavos{"LinhaAntigaSemCentavos", nullptr, "NAO", {"33,34", "33,33", "33,33"}},
                       CasoCentavos{"ArredondarNaPrimeira", "P", "SIM", {"34,00", "33,00", "33,00"}},
                       CasoCentavos{"ArredondarNaUltima", "U", "SIM", {"33,00", "33,00", "34,00"}}),
-    [](const ::testing::TestParamInfo<CasoCentavos>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoCentavos>& p) { return std::string(p.param.nome); });
 
 } // namespace
