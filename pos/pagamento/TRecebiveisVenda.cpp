@@ -354,6 +354,10 @@ void TRecebiveisVenda::ExcluirParcelasCrediario(int idVenda)
     guarda.commit();
 }
 
+const QString TRecebiveisVenda::MensagemEntradaNoAto =
+    QStringLiteral("A entrada é paga no ato, no dia da venda: o seu vencimento não muda. Para cobrá-la em outro dia, "
+                   "exclua as parcelas (F11) e escolha uma forma de pagamento sem entrada.");
+
 const QString TRecebiveisVenda::MensagemCartaoBaixado =
     QStringLiteral("Uma parcela de cartão desta venda já foi baixada no financeiro. Estorne a baixa antes de "
                    "excluir as parcelas.");
@@ -420,16 +424,22 @@ void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& venc
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    // The down payment (written settled, not yet posted) keeps its value as paid while it stays
-    // due on the sale's day (DATA): paid means handed over, so one moved to another day is owed
-    // like the other instalments and is neither posted as the drawer's cash nor stamped received.
-    // VALOR_PAGO is set before QUITADO so that either reading of the SET list sees the old mark.
+    // Paid means handed over: the down payment (written settled, not yet posted) is paid on the
+    // sale's day (DATA) at the counter, so its due date stays that day; moving it is refused, and
+    // the cashier reads why and what to do. It keeps its value as paid.
+    Query entrada(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE CODIGO = :C AND "
+                                                     "IDVENDA = :V AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND "
+                                                     "CAST(DATA AS DATE) <> :VENC"));
+    entrada.param(QStringLiteral("C")).setInteger(codigo);
+    entrada.param(QStringLiteral("V")).setInteger(idVenda);
+    entrada.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
+    entrada.open();
+    if (entrada.field(0).asInteger() > 0)
+        throw InvalidOperationError(MensagemEntradaNoAto);
+    entrada.close();
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
                                                "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
-                                               "IIF(CAST(DATA AS DATE) = :VENC, CAST(:VALOR AS NUMERIC(18,4)), 0), VALOR_PAGO), "
-                                               "QUITADO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND "
-                                               "CAST(DATA AS DATE) <> :VENC, 'NAO', QUITADO) "
-                                               "WHERE CODIGO = :C AND IDVENDA = :V"));
+                                               ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
     q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
     q.param(QStringLiteral("DOC")).setString(documento);
     q.param(QStringLiteral("VALOR")).setCurrency(valor.arredondarABNT(2));

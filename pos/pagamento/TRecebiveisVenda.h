@@ -128,8 +128,10 @@ public:
     // sale's other cards stay.
     void ExcluirCartaoNSU(int idVenda, const QString& nsu);
     // An instalment's due date, document and amount edited in the dialog's grid (the down payment
-    // keeps its value as paid), under the rule above.
+    // keeps its value as paid), under the rule above. The down payment's due date is the sale's
+    // day: moving it raises InvalidOperationError MensagemEntradaNoAto, nothing written.
     void AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
+    static const QString MensagemEntradaNoAto;
     static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
     // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's

@@ -136,7 +136,7 @@ struct CasoEntrada
 {
     const char* nome;
     int diaFixo;              // the method's VENCIMENTO_DIA (0 for none)
-    int moverDias;            // days the cashier moves the first instalment by in "*Vencimento"
+    int moverDias;            // days the cashier tries to move the first instalment by in "*Vencimento"
     QStringList vencimentos;  // the instalments' due dates and marks, as "dd/MM QUITADO"
     QStringList postado;      // the sale's movements
     const char* fechamento;   // Dinheiro Cheques Débito Crédito PIX Outros
@@ -151,9 +151,9 @@ protected:
 };
 
 // Store credit 0/30/60 on a sale of 300: the 0-day instalment is the down payment, handed over in
-// cash and posted as the drawer's, only while it stays due on the sale's day; moved by the
-// cashier it is owed like the others (nothing in the drawer, nothing stamped received); a fixed due
-// day never moves it.
+// cash and posted as the drawer's, due on the sale's day: the cashier's move of its due date is
+// refused (F11 and a method without a down payment make it all owed: nothing in the drawer,
+// nothing stamped received); a fixed due day never moves it.
 TEST_P(BalcaoGuardaCadaPagamentoEntrada, OnlyAnInstalmentHandedOverIsPaid)
 {
     const CasoEntrada& c = GetParam();
@@ -165,16 +165,23 @@ TEST_P(BalcaoGuardaCadaPagamentoEntrada, OnlyAnInstalmentHandedOverIsPaid)
     aoGerarParcelas = [&](TFrmGeraParcelasPDVLogica& d) {
         if (c.moverDias == 0)
             return;
+        // Moving the down payment's due date is refused, saying why and which key to press; F11
+        // then a method without a down payment makes the whole amount owed.
         TParcelaArmazenada primeira = d.Parcelas().first();
         primeira.VENCIMENTO = primeira.VENCIMENTO.addDays(c.moverDias);
-        EXPECT_TRUE(d.AlterarParcela(primeira)) << ultimaMensagem().toStdString();
+        EXPECT_FALSE(d.AlterarParcela(primeira));
+        EXPECT_EQ(ultimaMensagem(), TRecebiveisVenda::MensagemEntradaNoAto);
+        tela.answer(true); // "Excluir faturas?"
+        ASSERT_TRUE(d.ExcluirParcelas());
+        d.DefinirFormaPagto(32);
+        d.GerarParcelas();
     };
     logica->Dialogos.Pagamento = [&](int id) { return pagar(id, {{Passo::Crediario}}, 30); };
     ASSERT_TRUE(logica->ConcluirVenda()) << ultimaMensagem().toStdString();
 
-    EXPECT_EQ(linhas(QStringLiteral("SELECT LPAD(EXTRACT(DAY FROM VENCIMENTO), 2, '0') || '/' || "
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TRIM(LPAD(EXTRACT(DAY FROM VENCIMENTO), 2, '0') || '/' || "
                                     "LPAD(EXTRACT(MONTH FROM VENCIMENTO), 2, '0') || ' ' || TRIM(QUITADO) || "
-                                    "IIF(DATA_PAGTO IS NULL, '', ' PAGO') FROM FIN_CTARECEBER WHERE IDVENDA = :V "
+                                    "IIF(DATA_PAGTO IS NULL, '', ' PAGO')) FROM FIN_CTARECEBER WHERE IDVENDA = :V "
                                     "ORDER BY PARCELA"),
                      {{"V", v}}),
               c.vencimentos);
@@ -189,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoEntrada{"VencimentoMantido", 0, 0, {"15/08 SIM PAGO", "14/09 NAO", "14/10 NAO"},
                     {"DINHEIRO:100,00", "PRAZO:200,00"}, "100,00 0,00 0,00 0,00 0,00 200,00"},
-        CasoEntrada{"VencimentoMovido", 0, 7, {"22/08 NAO", "14/09 NAO", "14/10 NAO"}, {"PRAZO:300,00"},
+        CasoEntrada{"VencimentoMovido", 0, 7, {"14/09 NAO", "14/10 NAO"}, {"PRAZO:300,00"},
                     "0,00 0,00 0,00 0,00 0,00 300,00"},
         CasoEntrada{"DiaFixoAntesDaVenda", 10, 0, {"15/08 SIM PAGO", "10/09 NAO", "10/10 NAO"},
                     {"DINHEIRO:100,00", "PRAZO:200,00"}, "100,00 0,00 0,00 0,00 0,00 200,00"},
