@@ -292,8 +292,8 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
                     TConversaSefaz::TextoArquivoNaoGravado(
                         QStringLiteral("o cancelamento da NFC-e %1 (protocolo %2)").arg(numero, registro.nProt),
                         registro.FalhaArquivo,
-                        QStringLiteral("O evento processado foi guardado na venda: \"Email\" o envia com a nota "
-                                       "cancelada.")),
+                        QStringLiteral("O evento processado foi guardado na venda: \"F7 | Email\" da "
+                                       "\"Manutenção NFC-e\" o envia com a nota cancelada.")),
                     TituloCancelamento);
         }
     }

@@ -148,7 +148,8 @@ QString TEventosNotaFiscal::TextoEventoNaoGravado(int ANumero, const TRegistroCa
         ARegistro.Xml.isEmpty()
             ? QStringLiteral("O evento é gravado na venda por \"Cancelar | F4\" de novo: a SEFAZ é consultada, sem "
                              "novo evento.")
-            : QStringLiteral("O evento processado foi guardado na venda: \"Email\" o envia com a nota cancelada."));
+            : QStringLiteral("O evento processado foi guardado na venda: \"Email | F9\" o envia com a nota "
+                             "cancelada."));
 }
 
 bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,

@@ -288,27 +288,11 @@ TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QStr
     // records nothing and tells so.
     const QString registrado = QStringLiteral("%1 - %2").arg(resposta.cStat).arg(resposta.xMotivo);
     QString consultada;
-    try {
-        (void)ANFe.Consultar(AChave);
-        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
-        consultada = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(consulta.XMotivo);
-        if (TFisNFe::CstatCancelada(consulta.cStat))
-            c = {true, consulta.cStat, {}, consulta.XMotivo, {}, {}, {}};
-        for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
-            const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
-            for (int j = 0; j < ev.retEvento.Count(); ++j) {
-                const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
-                if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
-                     || r.tpEvento == TFisTipoEvento::teCancelamento)
-                    && cancelamentoRegistrado(r.cStat))
-                    c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}, {}};
-            }
-        }
-    } catch (const std::exception& e) {
-        consultada = TClassificacaoErro::Mensagem(e);
-    }
-    if (c.Registrado)
+    if (const TCancelamento q = CancelamentoConsultado(ANFe, AChave, &consultada); q.Registrado) {
+        c = q;
+        c.FalhaArquivo = falhaArquivo;
         return c;
+    }
     c.cStat = resposta.cStat;
     c.nProt.clear();
     c.xMotivo = resposta.xMotivo;
@@ -328,6 +312,38 @@ QString TConversaSefaz::TextoArquivoNaoGravado(const QString& AAto, const QStrin
     return QStringLiteral("A SEFAZ registrou %1 e o registro foi gravado aqui, mas o arquivo XML da resposta não foi "
                           "salvo na pasta de XML (%2). %3")
         .arg(AAto, AFalha, ATecla);
+}
+
+TConversaSefaz::TCancelamento TConversaSefaz::CancelamentoConsultado(TFisNFe& ANFe, const QString& AChave,
+                                                                     QString* AConsultada)
+{
+    TCancelamento c;
+    QString consultada;
+    try {
+        (void)ANFe.Consultar(AChave);
+        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+        consultada = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(consulta.XMotivo);
+        if (TFisNFe::CstatCancelada(consulta.cStat))
+            c = {true, consulta.cStat, {}, consulta.XMotivo, {}, {}, {}};
+        for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
+            const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
+            for (int j = 0; j < ev.retEvento.Count(); ++j) {
+                const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
+                if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
+                     || r.tpEvento == TFisTipoEvento::teCancelamento)
+                    && cancelamentoRegistrado(r.cStat))
+                    c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}, {}};
+            }
+        }
+    } catch (const std::exception& e) {
+        consultada = TClassificacaoErro::Mensagem(e);
+        c = {};
+    }
+    if (!c.Registrado)
+        c.Falha = consultada;
+    if (AConsultada)
+        *AConsultada = consultada;
+    return c;
 }
 
 int TConversaSefaz::ProximaSequenciaCCe(TFisNFe& ANFe, const QString& AChave)

@@ -109,6 +109,12 @@ public:
         // The engine's failure after the answer was read (a file it writes): the answer stands.
         QString FalhaArquivo;
     };
+    // The key's situation query read for its cancellation: Registrado with the registered event's
+    // answer and processed event (Xml) when the reply carries one, without protocol nor event when
+    // the key reads cancelled alone; not registered otherwise. Falha (and AConsultada) is the
+    // query's answer as the user reads it, or its failure. Never raises.
+    [[nodiscard]] static TCancelamento CancelamentoConsultado(TFisNFe& ANFe, const QString& AChave,
+                                                              QString* AConsultada = nullptr);
     // What the user reads when the authority's answer to AAto ("o cancelamento da NF-e 000012
     // (protocolo ...)") was recorded but the engine failed to write its file (AFalha); ATecla is
     // the sentence naming what keeps or writes the document again.

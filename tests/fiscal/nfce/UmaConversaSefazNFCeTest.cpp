@@ -706,10 +706,8 @@ TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOQueASefazTem)
     const QString ditas = mensagens(apresentador) + falha;
     EXPECT_EQ(situacao(v).trimmed(), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
     EXPECT_FALSE(ditas.contains(QStringLiteral("não foi gravada"))) << ditas.toStdString();
-    if (caso.denegacao > 0)
-        EXPECT_FALSE(coluna(v, "NFE_PROTOCOLO_DENEGACAO").trimmed().isEmpty()) << ditas.toStdString();
-    else
-        EXPECT_FALSE(coluna(v, "NFE_PROTOCOLOUSO").trimmed().isEmpty()) << ditas.toStdString();
+    const char* protocolo = caso.denegacao > 0 ? "NFE_PROTOCOLO_DENEGACAO" : "NFE_PROTOCOLOUSO";
+    EXPECT_FALSE(coluna(v, protocolo).trimmed().isEmpty()) << ditas.toStdString();
     EXPECT_EQ(documentos(), 1);
 }
 

@@ -200,7 +200,7 @@ TEST_P(TodaRespostaGravadaNFeArquivo, RespostaGravadaArquivoNomeado)
         EXPECT_TRUE(coluna(v, "CANCELAMENTO_XML").contains(QStringLiteral("<procEventoNFe")));
         EXPECT_TRUE(texto.contains(QStringLiteral("A SEFAZ registrou o cancelamento da NF-e 000702"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("arquivo XML da resposta não foi salvo"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("\"Email\""))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("\"Email | F9\""))) << texto.toStdString();
     } else {
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 40 WHERE EMPRESA = 1"));
         arquivos.setPathInu(pastaImpossivel());
