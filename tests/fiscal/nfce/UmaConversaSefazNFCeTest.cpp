@@ -696,6 +696,8 @@ TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOQueASefazTem)
     ASSERT_EQ(situacao(v).trimmed(), QStringLiteral("OUTRA"));
 
     apresentador.clear();
+    if (caso.denegacao > 0)
+        apresentador.answer(true); // "Lançar o estorno no caixa N, aberto agora?"
     QString falha;
     try {
         TOperacoesNFCe operacoes(modulo(), TListaNFCe::Escritorio);
