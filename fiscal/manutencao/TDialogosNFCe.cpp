@@ -122,6 +122,9 @@ TFrmInutilizarNFCe::TFrmInutilizarNFCe(TOperacoesNFCe& AOperacoes, QWidget* AOwn
     edtFinal = campo("edtFinal", "Numeração Final:");
     edtModelo = campo("edtModelo", "Modelo:");
     edtModelo->setValidator(new QIntValidator(0, 99, edtModelo));
+    // NFC-e numbers only (TOperacoesNFCe::Inutilizar): the model is shown, never typed.
+    edtModelo->setText(QStringLiteral("65"));
+    edtModelo->setReadOnly(true);
     edtJustificativa = campo("edtJustificativa", "Justificativa:");
     layout->addLayout(campos);
     auto* botoes = new QHBoxLayout;

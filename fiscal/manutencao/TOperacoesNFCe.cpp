@@ -287,6 +287,14 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
             vez.reset();
             if (!aplicado)
                 return false;
+            if (!registro.FalhaArquivo.isEmpty())
+                TSistemaMensagens::Avisar(
+                    TConversaSefaz::TextoArquivoNaoGravado(
+                        QStringLiteral("o cancelamento da NFC-e %1 (protocolo %2)").arg(numero, registro.nProt),
+                        registro.FalhaArquivo,
+                        QStringLiteral("O evento processado foi guardado na venda: \"F7 | Email\" da "
+                                       "\"Manutenção NFC-e\" o envia com a nota cancelada.")),
+                    TituloCancelamento);
         }
     }
     if (!registro.Registrado) {
@@ -448,6 +456,14 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     }
     const int ano = inteiro(APedido.Ano);
     const int modelo = inteiro(APedido.Modelo);
+    // This list records NFC-e numbers only: an NF-e number is voided and recorded by the NF-e list,
+    // under the NF-e numbering's lock, so that its wizard never numbers a draft with it.
+    if (modelo != 65) {
+        TSistemaMensagens::Avisar(QStringLiteral("Esta lista inutiliza apenas números de NFC-e (modelo 65): nada foi "
+                                                 "enviado à SEFAZ. Números de NF-e (modelo 55) são inutilizados na "
+                                                 "lista de Notas Fiscais, em \"Inutilizar\"."));
+        return false;
+    }
     // "001" is series 1; a series is a number from 0 to 999.
     const std::optional<int> valorSerie = TSerieFiscal::Valor(APedido.Serie);
     if (!valorSerie) {

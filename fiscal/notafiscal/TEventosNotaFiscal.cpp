@@ -137,7 +137,19 @@ TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe
                                  QStringLiteral("a nota fiscal eletrônica"), QStringLiteral("\"Cancelar | F4\""));
     if (!c.Registrado)
         throw PlatformError(c.Falha);
-    return {c.cStat, c.nProt, c.xMotivo, c.Xml};
+    return {c.cStat, c.nProt, c.xMotivo, c.Xml, c.FalhaArquivo};
+}
+
+QString TEventosNotaFiscal::TextoEventoNaoGravado(int ANumero, const TRegistroCancelamento& ARegistro)
+{
+    return TConversaSefaz::TextoArquivoNaoGravado(
+        QStringLiteral("o cancelamento da NF-e %1 (protocolo %2)").arg(Seis(ANumero), ARegistro.nProt),
+        ARegistro.FalhaArquivo,
+        ARegistro.Xml.isEmpty()
+            ? QStringLiteral("O evento é gravado na venda por \"Cancelar | F4\" de novo: a SEFAZ é consultada, sem "
+                             "novo evento.")
+            : QStringLiteral("O evento processado foi guardado na venda: \"Email | F9\" o envia com a nota "
+                             "cancelada."));
 }
 
 bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,
@@ -167,6 +179,10 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
                                {QStringLiteral("NFE_SITUACAOSEFAZ"), texto(V::SituacaoSefaz::CanceladaNaSefaz), {}},
                                {QStringLiteral("NFE_SITUACAOCODIGO"), texto(V::SituacaoCodigo::Cancelada), {}},
                                {QStringLiteral("NFE_NFECANCELADA"), texto(V::Sim), {}},
+                               // The authority held it authorised: an older row closed by its code
+                               // alone (no protocol, not marked sent) reads as cancelled after its
+                               // authorisation only with this mark, the move the table allows.
+                               {QStringLiteral("NFE_TRANSMITIDO"), texto(V::Sim), {}},
                                {QStringLiteral("ID_PLANO_CONTAS"), AAutor.PlanoContasCancelada, {}},
                                {QStringLiteral("NFE_APROVADA"), texto(V::Nao), {}},
                                {QStringLiteral("VLR_RECEBIDO"), {}, QStringLiteral("0")},

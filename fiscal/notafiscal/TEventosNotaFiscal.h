@@ -53,6 +53,8 @@ struct TRegistroCancelamento
     QString xMotivo;
     // The processed event (procEventoNFe), when the reply carried it.
     QString Xml;
+    // The engine's failure to write the event's file after the answer (the answer stands).
+    QString FalhaArquivo;
 };
 
 // Who cancels: the company (its cancelled-sale account) and the user.
@@ -71,6 +73,8 @@ public:
     // The row of that sale; CODIGO 0 when there is none.
     [[nodiscard]] static TDocumentoNFe LerDocumento(Connection& AConexao, int ACodigo);
     [[nodiscard]] static QString Seis(int ANumero);
+    // What the list tells of a cancellation recorded whose event file the engine failed to write.
+    [[nodiscard]] static QString TextoEventoNaoGravado(int ANumero, const TRegistroCancelamento& ARegistro);
 
     // Loads the document's XML into the engine's emptied collection. Raises when it cannot.
     void CarregarDocumento(const TDocumentoNFe& ADocumento);

@@ -758,8 +758,10 @@ void TFrmNotaFiscal::BtnCancelarClick()
             Erro(QStringLiteral("EnviarEmailNFContador"), e);
         }
         // Told with what followed: the cash handed back, or what waits and the keys that finish it.
-        const QString cancelada = QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
-                                  QStringLiteral(" cancelada com sucesso.");
+        QString cancelada = QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
+                            QStringLiteral(" cancelada com sucesso.");
+        if (!r.FalhaArquivo.isEmpty())
+            cancelada += QStringLiteral("\r\n\r\n") + TEventosNotaFiscal::TextoEventoNaoGravado(d.NUMERO_NOTAFISCAL, r);
         if (final.Aguardando)
             TSistemaMensagens::Atencao(cancelada + QStringLiteral("\r\n\r\n") + final.Texto);
         else if (!final.Texto.isEmpty())

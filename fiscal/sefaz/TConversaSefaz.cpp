@@ -258,10 +258,20 @@ TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QStr
     evento.chNFe = AChave;
     evento.detEvento.nProt = AProtocolo;
     evento.detEvento.xJust = AJustificativa;
-    (void)ANFe.EnviarEvento(ALote);
+    QString falhaArquivo;
+    try {
+        (void)ANFe.EnviarEvento(ALote);
+    } catch (const std::exception& e) {
+        // The engine writes the processed event and the reply after reading the answer: a full disk
+        // or a folder gone raises then, and the answer read stands. A failure before any answer
+        // raises as it came.
+        if (ANFe.EventoNFe().Evento[0].RetInfEvento.cStat == 0)
+            throw;
+        falhaArquivo = TClassificacaoErro::Mensagem(e);
+    }
     const TRetInfEvento& resposta = ANFe.EventoNFe().Evento[0].RetInfEvento;
     TCancelamento c{cancelamentoRegistrado(resposta.cStat), resposta.cStat, resposta.nProt, resposta.xMotivo,
-                    resposta.XML, {}};
+                    resposta.XML, {}, falhaArquivo};
     if (c.Registrado)
         return c;
     if (resposta.cStat != 573) {
@@ -278,27 +288,11 @@ TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QStr
     // records nothing and tells so.
     const QString registrado = QStringLiteral("%1 - %2").arg(resposta.cStat).arg(resposta.xMotivo);
     QString consultada;
-    try {
-        (void)ANFe.Consultar(AChave);
-        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
-        consultada = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(consulta.XMotivo);
-        if (TFisNFe::CstatCancelada(consulta.cStat))
-            c = {true, consulta.cStat, {}, consulta.XMotivo, {}, {}};
-        for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
-            const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
-            for (int j = 0; j < ev.retEvento.Count(); ++j) {
-                const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
-                if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
-                     || r.tpEvento == TFisTipoEvento::teCancelamento)
-                    && cancelamentoRegistrado(r.cStat))
-                    c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}};
-            }
-        }
-    } catch (const std::exception& e) {
-        consultada = TClassificacaoErro::Mensagem(e);
-    }
-    if (c.Registrado)
+    if (const TCancelamento q = CancelamentoConsultado(ANFe, AChave, &consultada); q.Registrado) {
+        c = q;
+        c.FalhaArquivo = falhaArquivo;
         return c;
+    }
     c.cStat = resposta.cStat;
     c.nProt.clear();
     c.xMotivo = resposta.xMotivo;
@@ -310,6 +304,45 @@ TConversaSefaz::TCancelamento TConversaSefaz::Cancelar(TFisNFe& ANFe, const QStr
                                         : QStringLiteral("Pressione %1 de novo mais tarde: a situação é consultada e "
                                                          "o cancelamento é gravado, sem novo evento.")
                                               .arg(ATecla));
+    return c;
+}
+
+QString TConversaSefaz::TextoArquivoNaoGravado(const QString& AAto, const QString& AFalha, const QString& ATecla)
+{
+    return QStringLiteral("A SEFAZ registrou %1 e o registro foi gravado aqui, mas o arquivo XML da resposta não foi "
+                          "salvo na pasta de XML (%2). %3")
+        .arg(AAto, AFalha, ATecla);
+}
+
+TConversaSefaz::TCancelamento TConversaSefaz::CancelamentoConsultado(TFisNFe& ANFe, const QString& AChave,
+                                                                     QString* AConsultada)
+{
+    TCancelamento c;
+    QString consultada;
+    try {
+        (void)ANFe.Consultar(AChave);
+        const TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+        consultada = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(consulta.XMotivo);
+        if (TFisNFe::CstatCancelada(consulta.cStat))
+            c = {true, consulta.cStat, {}, consulta.XMotivo, {}, {}, {}};
+        for (int i = 0; i < consulta.procEventoNFe().Count(); ++i) {
+            const TRetEventoNFe& ev = consulta.procEventoNFe()[i].RetEventoNFe;
+            for (int j = 0; j < ev.retEvento.Count(); ++j) {
+                const TRetInfEvento& r = ev.retEvento[j].RetInfEvento;
+                if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento
+                     || r.tpEvento == TFisTipoEvento::teCancelamento)
+                    && cancelamentoRegistrado(r.cStat))
+                    c = {true, r.cStat, r.nProt, r.xMotivo, ev.XML, {}, {}};
+            }
+        }
+    } catch (const std::exception& e) {
+        consultada = TClassificacaoErro::Mensagem(e);
+        c = {};
+    }
+    if (!c.Registrado)
+        c.Falha = consultada;
+    if (AConsultada)
+        *AConsultada = consultada;
     return c;
 }
 
@@ -334,31 +367,44 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
     TNFeInutilizacao& resposta = ANFe.WebServices().Inutilizacao();
     const QString faixa = AInicial == AFinal ? QStringLiteral("o número %1").arg(seis(AInicial))
                                              : QStringLiteral("os números %1 a %2").arg(seis(AInicial), seis(AFinal));
-    QString falha;
+    QString falhaArquivo;
     // A previous request's answer is never read as this one's (a failure before the engine clears it).
     resposta.cStat = 0;
     resposta.xMotivo.clear();
+    resposta.Protocolo.clear();
     try {
         ANFe.WebServices().Inutiliza(digitos(ACNPJ), AJustificativa, AAno, AModelo, ASerie, AInicial, AFinal);
     } catch (const std::exception& e) {
-        falha = TClassificacaoErro::Mensagem(e);
-        // A failure before any answer keeps its own text.
-        if (resposta.cStat == 0 || resposta.cStat == 102)
-            throw PlatformError(falha);
+        // A failure before any answer keeps its own text; after it (the processed voiding's file
+        // refused), the answer read stands and is recorded.
+        if (resposta.cStat == 0)
+            throw PlatformError(TClassificacaoErro::Mensagem(e));
+        falhaArquivo = TClassificacaoErro::Mensagem(e);
     }
     const QString recusa = QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(resposta.cStat).arg(resposta.xMotivo);
-    if (resposta.cStat == 563) {
-        // Some number of the range was voided before, by another request: this one voided
-        // nothing. Asked for one number alone, the answer says that number is voided there (an
-        // earlier voiding whose record here failed): it is recorded as a 102 records it, unless a
-        // sale carries it. A longer range does not say which: the user voids them one by one.
-        if (AInicial != AFinal)
-            throw PlatformError(recusa + QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
-                                                        "contém números já inutilizados. Consulte a aba \"%1\" e "
-                                                        "inutilize apenas os números restantes, um a um (número "
-                                                        "inicial igual ao final): um número que a SEFAZ já inutilizou "
-                                                        "é então registrado.")
+    const QString arquivo =
+        falhaArquivo.isEmpty()
+            ? QString()
+            : QStringLiteral("\r\n\r\n")
+                + TextoArquivoNaoGravado(QStringLiteral("a inutilização d%1 da série %2").arg(faixa).arg(ASerie),
+                                         falhaArquivo,
+                                         QStringLiteral("Os números estão registrados em \"%1\"; o arquivo da "
+                                                        "inutilização é salvo de novo por \"Inutilizar\" com a "
+                                                        "mesma faixa: a SEFAZ responde que ela já está inutilizada.")
                                              .arg(ARegistro.Aba));
+    // 563: this very range was voided before (a voiding whose record here failed, or was killed
+    // after the 102): the authority holds it voided. 256 to one number: a range voided before holds
+    // it. A 256 to a range does not say which of its numbers: each is voided alone, and recorded.
+    if (resposta.cStat == 256 && AInicial != AFinal)
+        throw PlatformError(recusa + QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
+                                                    "contém números já inutilizados por outro pedido. Inutilize os "
+                                                    "números da faixa um a um (número inicial igual ao final): cada "
+                                                    "número que a SEFAZ já inutilizou é então registrado em \"%1\".")
+                                         .arg(ARegistro.Aba));
+    const bool jaInutilizada = resposta.cStat == 563 || resposta.cStat == 256;
+    if (!jaInutilizada && resposta.cStat != 102)
+        throw PlatformError(recusa);
+    if (jaInutilizada && AInicial == AFinal) {
         bool registrado = false;
         try {
             registrado = ARegistro.Numero(AInicial);
@@ -383,16 +429,15 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
                                                         "lista.")
                                              .arg(seis(AInicial))
                                              .arg(ASerie));
-        return {{},
+        return {resposta.Protocolo,
                 QStringLiteral("A SEFAZ informa que o número %1 da série %2 já estava inutilizado. Ele foi registrado "
                                "em \"%3\" e saiu dos números a inutilizar.")
-                    .arg(seis(AInicial))
-                    .arg(ASerie)
-                    .arg(ARegistro.Aba)};
+                        .arg(seis(AInicial))
+                        .arg(ASerie)
+                        .arg(ARegistro.Aba)
+                    + arquivo};
     }
-    if (resposta.cStat != 102)
-        throw PlatformError(falha.isEmpty() || resposta.cStat != 0 ? recusa : falha);
-    // The authority voided the range: recorded alone (nothing follows it).
+    // The authority voided the range, now or before: recorded alone (nothing follows it).
     try {
         ARegistro.Faixa(AInicial, AFinal);
     } catch (const std::exception& e) {
@@ -406,13 +451,21 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
         throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
                                            "não foram registrados em \"%5\": %6\r\nNenhum desses números deve ser "
                                            "usado; o protocolo da inutilização está no log do sistema. Pressione "
-                                           "\"Inutilizar\" com cada número outra vez: a SEFAZ responde que ele já "
-                                           "está inutilizado e ele é registrado.")
+                                           "\"Inutilizar\" com a mesma faixa outra vez: a SEFAZ responde que ela já "
+                                           "está inutilizada e ela é registrada.")
                                 .arg(seis(AInicial), seis(AFinal))
                                 .arg(ASerie)
                                 .arg(resposta.Protocolo, ARegistro.Aba, TClassificacaoErro::Mensagem(e)));
     }
-    return {resposta.Protocolo, {}};
+    if (!jaInutilizada)
+        return {resposta.Protocolo, arquivo.trimmed()};
+    return {resposta.Protocolo,
+            QStringLiteral("A SEFAZ informa que %1 da série %2 já estavam inutilizados (%3). Eles foram registrados "
+                           "em \"%4\" e saíram dos números a inutilizar.")
+                    .arg(faixa)
+                    .arg(ASerie)
+                    .arg(QStringLiteral("%1 - %2").arg(resposta.cStat).arg(resposta.xMotivo), ARegistro.Aba)
+                + arquivo};
 }
 
 QStringList TConversaSefaz::Situacao(TFisNFe& ANFe, const QString& ATitulo, const QString& AChave)

@@ -106,7 +106,20 @@ public:
         QString Xml; // the processed event, when the answer carried it
         // "Ocorreu o seguinte erro ao cancelar ...": the refusal as the user reads it.
         QString Falha;
+        // The engine's failure after the answer was read (a file it writes): the answer stands.
+        QString FalhaArquivo;
     };
+    // The key's situation query read for its cancellation: Registrado with the registered event's
+    // answer and processed event (Xml) when the reply carries one, without protocol nor event when
+    // the key reads cancelled alone; not registered otherwise. Falha (and AConsultada) is the
+    // query's answer as the user reads it, or its failure. Never raises.
+    [[nodiscard]] static TCancelamento CancelamentoConsultado(TFisNFe& ANFe, const QString& AChave,
+                                                              QString* AConsultada = nullptr);
+    // What the user reads when the authority's answer to AAto ("o cancelamento da NF-e 000012
+    // (protocolo ...)") was recorded but the engine failed to write its file (AFalha); ATecla is
+    // the sentence naming what keeps or writes the document again.
+    [[nodiscard]] static QString TextoArquivoNaoGravado(const QString& AAto, const QString& AFalha,
+                                                        const QString& ATecla);
     // The cancellation event (sequence 1) of key AChave, authorised under AProtocolo, by ACNPJ,
     // batch ALote. A 573 (registered before: a cancellation whose record here failed) is followed
     // by the key's situation query, and only the cancellation it confirms comes back (the event's
@@ -141,15 +154,17 @@ public:
         QString Aba;
     };
     // Voids AInicial..AFinal of model AModelo and series ASerie for ACNPJ's digits, and records it:
-    // 102, the range; 563 (a number voided before) to one number, that number (an earlier voiding
-    // whose record failed), told; 563 to a range, nothing, with the advice to void the rest one by
-    // one. Raises the text to show for every refusal and for a record that failed after the
-    // authority voided (the numbers named, never to be used). The protocol, or the text of a 563
-    // recorded.
+    // 102, the range; 563 (this same range voided before: a voiding whose record failed or was
+    // killed), the range (one number through Numero), told; 256 to one number (a range voided
+    // before holds it), that number; 256 to a range, nothing, with the advice to void its numbers
+    // one by one. An engine failure after the answer (its file) leaves the answer standing: it is
+    // recorded and told in Aviso. Raises the text to show for every refusal and for a record that
+    // failed after the authority voided (the numbers named, never to be used). The protocol (when
+    // the answer carried one), and what the user reads when it is more than a plain 102.
     struct TInutilizacao
     {
         QString Protocolo;
-        QString Aviso; // a 563 recorded: what the user reads
+        QString Aviso; // a 563 or 256 recorded, or a file not written: what the user reads
     };
     [[nodiscard]] static TInutilizacao Inutilizar(TFisNFe& ANFe, const QString& ACNPJ, const QString& AJustificativa,
                                                   int AAno, int AModelo, int ASerie, int AInicial, int AFinal,

@@ -395,7 +395,12 @@ bool TFrmPDVLogica::TravarVendaAberta()
     // The one lock on the sale row, taken before the first write: an office or another screen
     // settling the sale meanwhile waits for this change, or this change finds the sale gone from
     // the open state and writes nothing (the screen then tells it as ReabrirTabela does).
-    return TTravaVenda::NoEstado(FConexao.DBConexao, VendaID(), {QStringLiteral("ABERTO")});
+    if (!TTravaVenda::NoEstado(FConexao.DBConexao, VendaID(), {QStringLiteral("ABERTO")}))
+        return false;
+    // Locked: the sale's situation, never its raw status, says whether it is still open here (a
+    // sale denied by its code alone keeps 'ABERTO' and takes nothing more).
+    return TSituacaoVenda::Classificar(TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()))
+        == TSituacaoVenda::TSituacao::Aberta;
 }
 
 void TFrmPDVLogica::RecarregarVenda()

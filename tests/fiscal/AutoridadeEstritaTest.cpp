@@ -512,6 +512,10 @@ const QList<TCaso>& Casos()
          }},
         {R::FaixaInutilizada, [](T& f) {
              EXPECT_EQ(f.inutilizar(10, 12).cStat, 102);
+             return f.inutilizar(10, 12);
+         }},
+        {R::NumeroDeFaixaInutilizada, [](T& f) {
+             EXPECT_EQ(f.inutilizar(10, 12).cStat, 102);
              return f.inutilizar(12, 14);
          }},
     };

@@ -120,6 +120,9 @@ QList<TRecusa> Montar()
         {R::FaixaInutilizada, 563,
          QStringLiteral("Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização"),
          Caso("FaixaInutilizada")},
+        {R::NumeroDeFaixaInutilizada, 256,
+         QStringLiteral("Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ"),
+         Caso("NumeroDeFaixaInutilizada")},
     };
 }
 

@@ -82,7 +82,8 @@ enum class TRegra {
     CancelamentoPrazo,     // a cancellation of an NFC-e after 24 hours
     // Voiding.
     FaixaUsada,            // a number of the range was authorised or denied
-    FaixaInutilizada,      // the range overlaps one already voided
+    FaixaInutilizada,      // the same range was voided already
+    NumeroDeFaixaInutilizada, // the range overlaps another one already voided
 };
 
 struct TRecusa

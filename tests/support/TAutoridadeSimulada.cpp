@@ -613,7 +613,8 @@ QByteArray TAutoridadeSimulada::inutilizar(const QString& inutNFe, const TContex
     for (const TInutilizacao& f : FInutilizadas) {
         if (f.cnpj == faixa.cnpj && f.modelo == faixa.modelo && f.serie == faixa.serie && f.inicio <= faixa.fim
             && faixa.inicio <= f.fim)
-            return recusar(TRegra::FaixaInutilizada);
+            return recusar(f.inicio == faixa.inicio && f.fim == faixa.fim ? TRegra::FaixaInutilizada
+                                                                          : TRegra::NumeroDeFaixaInutilizada);
     }
     FInutilizadas.append(faixa);
     const QString nProt = novoProtocolo();

@@ -28,7 +28,8 @@
 //   the sequence of each type); a cancellation needs the document's protocol (222) and is 135 within
 //   the cancellation term (on the program's clock), after it 155 for an NF-e and 501 for an NFC-e;
 //   other events (CC-e) 135 with nSeqEvento kept per key and type;
-// - voiding: 102, 563 for a range that overlaps one already voided, 241 when the range holds a
+// - voiding: 102, 563 for the same range voided again, 256 for a range that overlaps another one
+//   already voided, 241 when the range holds a
 //   number it authorised or denied;
 // - status: 107;
 // - outages, switched at any moment, for the next N requests or until restabelecer(): the

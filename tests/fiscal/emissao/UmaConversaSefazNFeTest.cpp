@@ -465,9 +465,9 @@ TEST_F(UmaConversaSefazNFe, VezDeOutroTerminalDitaUmaVez)
 }
 
 // The NF-e list's "Inutilizar | F5": the authority voided the range (102) and the program died
-// before its record committed. Pressed again for the same range, the authority answers 563 and the
-// user is told to void the numbers one by one; pressed for each number, each is recorded as voided,
-// as the NFC-e list records it.
+// before its record committed. Pressed again for the same range, the authority answers 563 (that
+// range is voided) and the range is recorded; pressed for a number of it, the authority answers 256
+// and nothing is written twice.
 TEST_F(UmaConversaSefazNFe, InutilizacaoMortaDepoisDo102ERegistradaDeNovo)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 20 WHERE EMPRESA = 1"));
@@ -498,9 +498,8 @@ TEST_F(UmaConversaSefazNFe, InutilizacaoMortaDepoisDo102ERegistradaDeNovo)
     ASSERT_EQ(registradas(), 0);
 
     const QString faixa = inutilizar(10, 12);
-    EXPECT_TRUE(faixa.contains(QStringLiteral("Código: 563"))) << faixa.toStdString();
-    EXPECT_TRUE(faixa.contains(QStringLiteral("um a um"))) << faixa.toStdString();
-    EXPECT_EQ(registradas(), 0);
+    EXPECT_TRUE(faixa.contains(QStringLiteral("já estavam inutilizados (563 - "))) << faixa.toStdString();
+    EXPECT_EQ(registradas(), 3);
     for (int n = 10; n <= 12; ++n) {
         SCOPED_TRACE(n);
         const QString um = inutilizar(n, n);

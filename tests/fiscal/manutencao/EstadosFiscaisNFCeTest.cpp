@@ -332,8 +332,8 @@ TEST_F(EstadosFiscaisNFCe, DocumentoSomaReimpressaoComOProprioProtocolo)
     });
 }
 
-// Voiding: 102 records the numbers of the range; 563 (a number of the range voided before)
-// records nothing, and the numbers that remain are voided next; a range that overlaps an issued
+// Voiding: 102 records the numbers of the range; 256 (a number of the range voided before by
+// another request) records nothing, and the numbers that remain are voided next; a range that overlaps an issued
 // document is refused before anything is sent, on the NFC-e side.
 TEST_F(EstadosFiscaisNFCe, VoidingRecordsWhatTheAuthorityVoided)
 {
@@ -364,14 +364,14 @@ TEST_F(EstadosFiscaisNFCe, VoidingRecordsWhatTheAuthorityVoided)
     EXPECT_EQ(ultima(), QStringLiteral("Inutilizado com sucesso!"));
     EXPECT_EQ(inutilizados(primeiro, primeiro + 4), 2);
 
-    // 563 for a range that reaches into them: nothing recorded by it; told what to do.
+    // 256 for a range that reaches into them: nothing recorded by it; told what to do.
     mensagens.clear();
     try {
         (void)escritorio.Inutilizar(pedido(primeiro + 1, primeiro + 3));
-        ADD_FAILURE() << "a 563 must be told";
+        ADD_FAILURE() << "a 256 must be told";
     } catch (const std::exception& e) {
         const QString texto = QString::fromUtf8(e.what());
-        EXPECT_TRUE(texto.contains(QStringLiteral("inutilize apenas os números restantes"))) << e.what();
+        EXPECT_TRUE(texto.contains(QStringLiteral("um a um"))) << e.what();
     }
     EXPECT_EQ(inutilizados(primeiro, primeiro + 4), 2);
     // The numbers that remain go.

@@ -474,7 +474,7 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
     EXPECT_TRUE(AssinaturaXmlsec1Valida(gravar(QStringLiteral("inutilizacao.xml"), proc), QStringLiteral("infInut")));
 
-    // A range overlapping it: 563, nothing recorded, the authority's message raised.
+    // A range overlapping it: 256, nothing recorded, the authority's message raised.
     pedido.Inicial = QStringLiteral("13");
     pedido.Final = QStringLiteral("14");
     EXPECT_THROW(op.Inutilizar(pedido), PlatformError);

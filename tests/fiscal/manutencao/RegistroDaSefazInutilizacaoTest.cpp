@@ -101,7 +101,7 @@ TEST_F(RegistroDaSefazInutilizacao, RegistroQueFalhouGravadoNaProximaVez)
         << mostradas().join(u'\n').toStdString();
 }
 
-// Answered 563 for a range of two numbers, only one of which the authority voided before: the
+// Answered 256 for a range of two numbers, only one of which the authority voided before: the
 // answer does not say which, so neither is recorded, and the user is told to void them one by one;
 // the other number, voided alone, is voided by the authority and recorded.
 TEST_F(RegistroDaSefazInutilizacao, FaixaJaInutilizadaEmParteNadaRegistra)

@@ -662,3 +662,60 @@ TEST_F(UmaConversaSefazNFCe, BalcaoComVezEmOutroTerminalDizQuemTem)
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
     EXPECT_EQ(static_cast<int>(autoridade->registros().size()), documentos);
 }
+
+namespace {
+
+// An off-line NFC-e that the previous version's "Reenviar Todas" sent and marked 'NAO' with
+// NFE_TRANSMITIDO 'OFFLINE' ("Sem efeito" here), whose answer was lost while the authority holds
+// it authorised or denied: the office's "F4 | Recuperar" asks the authority and records what it
+// holds, never a refusal after the authority answered.
+struct CasoLinhaAntiga
+{
+    const char* nome;
+    int denegacao;        // the code the authority denies it with; 0: authorised
+    const char* situacao; // the sale's situation after "F4 | Recuperar"
+};
+
+class TodaRespostaGravadaLinhaAntiga : public UmaConversaSefazNFCe,
+                                       public ::testing::WithParamInterface<CasoLinhaAntiga>
+{
+};
+
+TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOQueASefazTem)
+{
+    const CasoLinhaAntiga& caso = GetParam();
+    prepararBalcao();
+    const int v = offline();
+    if (caso.denegacao > 0)
+        autoridade->roteirizarProximos(caso.denegacao, 1, QStringLiteral("Uso Denegado: destinatario"));
+    RespostaPerdida(*this, v);
+    ASSERT_EQ(documentos(), 1);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'NAO' WHERE CODIGO = :V"), {{"V", v}});
+    });
+    ASSERT_EQ(situacao(v).trimmed(), QStringLiteral("OUTRA"));
+
+    apresentador.clear();
+    if (caso.denegacao > 0)
+        apresentador.answer(true); // "Lançar o estorno no caixa N, aberto agora?"
+    QString falha;
+    try {
+        TOperacoesNFCe operacoes(modulo(), TListaNFCe::Escritorio);
+        EXPECT_EQ(operacoes.RecuperarNFCe(*TVendaNFCe::Ler(v)), caso.denegacao == 0);
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    const QString ditas = mensagens(apresentador) + falha;
+    EXPECT_EQ(situacao(v).trimmed(), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("não foi gravada"))) << ditas.toStdString();
+    const char* protocolo = caso.denegacao > 0 ? "NFE_PROTOCOLO_DENEGACAO" : "NFE_PROTOCOLOUSO";
+    EXPECT_FALSE(coluna(v, protocolo).trimmed().isEmpty()) << ditas.toStdString();
+    EXPECT_EQ(documentos(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, TodaRespostaGravadaLinhaAntiga,
+                         ::testing::Values(CasoLinhaAntiga{"Autorizada", 0, "NFCE_AUTORIZADA"},
+                                           CasoLinhaAntiga{"Denegada302", 302, "DENEGADA"}),
+                         [](const ::testing::TestParamInfo<CasoLinhaAntiga>& i) { return std::string(i.param.nome); });
+
+} // namespace

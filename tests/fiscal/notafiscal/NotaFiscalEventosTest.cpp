@@ -493,12 +493,13 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     EXPECT_TRUE(pedido.contains(QStringLiteral("<CNPJ>") + QString::fromLatin1(TestPki::CNPJ) + QStringLiteral("</CNPJ>")));
     EXPECT_TRUE(pedido.contains(QStringLiteral("<mod>55</mod>")));
     EXPECT_TRUE(pedido.contains(QStringLiteral("<nNFIni>600</nNFIni><nNFFin>605</nNFFin>")));
-    // A range overlapping a voided one is refused with the authority's code.
+    // A range overlapping a voided one is refused with the authority's code (256: which number it
+    // holds voided is not said).
     const QString recusa = falha([&] {
         (void)e.InutilizarFaixa(1, QString::fromLatin1(TestPki::CNPJ), QStringLiteral("NUMERACAO PULADA POR FALHA"),
                                 2025, 1, 603, 610);
     });
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 563\r\nMotivo: "))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 256\r\nMotivo: "))) << recusa.toStdString();
     // The voided range is recorded once; the refused one records nothing.
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 600 AND 605 "
                                           "AND NFE_SITUACAOCODIGO = '5'")),

@@ -79,7 +79,7 @@ TEST_F(VendaNoEstadoVistoNFe, InutilizacaoSoDeNumerosAlcancados)
         {"até além da última", 1, 19, 21, "NUMERAÇÃO AINDA NÃO EMITIDA!", 0, 0},
         {"número em uso", 1, 16, 18, "⚠️ NUMERAÇÃO JÁ UTILIZADA!", 0, 0},
         {"números pulados", 1, 12, 14, "", 1, 3},
-        // Voided there before and recorded here: the authority's 563 for it alone is recorded again,
+        // Voided there before and recorded here: the authority's 256 for it alone is recorded again,
         // nothing written twice.
         {"de novo", 1, 13, 13, "", 1, 1},
         {"até a última", 1, 18, 20, "", 1, 3},

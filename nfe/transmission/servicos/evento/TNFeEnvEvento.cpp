@@ -328,6 +328,9 @@ void TNFeEnvEvento::GerarProcEvento(int indice, int resposta)
                         + QStringLiteral("</evento><retEvento versao=\"") + versao + QStringLiteral("\">") + r.XML
                         + QStringLiteral("</retEvento></procEventoNFe>");
 
+    // Kept with the answer before its file is written: a file that fails leaves the event in hand.
+    r.XML = NormalizarXmlUTF8(xml);
+    item.RetInfEvento.XML = r.XML;
     TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
     if (arquivos.SalvarEvento()) {
         const QString nome = DigitosDFe::SomenteDigitos(item.InfEvento.id) + QStringLiteral("-procEventoNFe.xml");
@@ -338,8 +341,6 @@ void TNFeEnvEvento::GerarProcEvento(int indice, int resposta)
         r.NomeArquivo = pasta + nome;
         item.RetInfEvento.NomeArquivo = r.NomeArquivo;
     }
-    r.XML = NormalizarXmlUTF8(xml);
-    item.RetInfEvento.XML = r.XML;
 }
 
 QString TNFeEnvEvento::TextoResultado() const
