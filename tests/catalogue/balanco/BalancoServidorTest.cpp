@@ -60,8 +60,8 @@ TEST_F(ServidorBalanco, TwoTerminalsReversingOneCountMoveTheStockOnce)
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.movimento")));
     // The second waits on the header's row, and outlasts the first's commit.
     ProgramaCarga segundo(FParams, estornar, EsperaNaTrava::Longa);
-    ASSERT_TRUE(EsperaNaTrava::Esperar(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                       {QStringLiteral("UPDATE BALANCO_ESTOQUE ")}))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                              QStringLiteral("BALANCO_ESTOQUE")))
         << "the second never came to the header's row";
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();

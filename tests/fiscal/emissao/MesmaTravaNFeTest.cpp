@@ -217,8 +217,8 @@ TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
     // B's statement waits on the draft's turn, held by A.
     Connection monitor;
     monitor.open(*params);
-    ASSERT_TRUE(EsperaNaTrava::Esperar(monitor, EsperaNaTrava::DoProcesso(b->pid()),
-                                       {QStringLiteral("NFE_ENVIO_EM_CURSO"), QStringLiteral("WITH LOCK")}))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(b->pid()),
+                                              QStringLiteral("NFE_ENVIO_EM_CURSO")))
         << "the second write waits for the first";
     a->continuar();
     EXPECT_EQ(a->terminar(), QStringList{QStringLiteral("ITENS 2 25.00")});
