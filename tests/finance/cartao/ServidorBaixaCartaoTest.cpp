@@ -24,8 +24,10 @@ class ServidorBaixaCartao : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString arquivo = QStringLiteral("baixa-cartao-%1.fdb")
-                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // "/" of a case's name is no file name.
+        const QString arquivo =
+            QStringLiteral("baixa-cartao-%1.fdb")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).replace(u'/', u'-'));
         FParams = TestServer::templateCopy(arquivo);
         if (!FParams)
             GTEST_SKIP() << TestServer::motivo().toStdString();
