@@ -412,14 +412,14 @@ TEST_F(Lancamentos, ADatabaseFailureIsLoggedAndRaisedUnderTheOperationsName)
 }
 
 // Two terminals on the shop's server move one safe, the first holding it uncommitted. In one order
-// the second is seen waiting on the safe's row and the first commits: the second adds to the
-// committed total. In the other the first holds past the second's wait: the second fails on the
-// lock, told as such, and writes nothing. No amount is lost either way.
+// the second is seen waiting on the safe's row and the first commits; in the other the first holds
+// past the second's wait. Either way the second fails on the row, told as such, and writes nothing:
+// no amount is lost.
 struct CasoCofre
 {
     const char* nome;
     int espera;    // the second's lock wait: Longa outlasts the first's commit
-    bool somou;    // the second's amount added after the first's
+    bool somou;    // the second's amount added after the first's (no order does: it is refused)
 };
 
 class ServidorCofre : public ::testing::TestWithParam<CasoCofre>
@@ -470,17 +470,17 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
             falhou = e.mensagem();
         }
     });
-    if (caso.somou) {
+    if (caso.espera == EsperaNaTrava::Longa) {
         EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("COFRE")))
             << "the second terminal never waited on the safe";
         primeiro.ConfirmarTransacao();
         outro.join();
-        EXPECT_EQ(falhou, QString());
     } else {
         outro.join();
         primeiro.ConfirmarTransacao();
-        EXPECT_TRUE(falhou.startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << falhou.toStdString();
     }
+    // Waited for, the safe's row changed under the second: it is refused as on a held row.
+    EXPECT_TRUE(falhou.startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << falhou.toStdString();
     EXPECT_EQ(ConsultaTeste::Linhas(segundo.DBConexao, QStringLiteral("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE")),
               QStringList{caso.somou ? QStringLiteral("1150|2") : QStringLiteral("1100|1")});
 
@@ -492,7 +492,7 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ordens, ServidorCofre,
-                         ::testing::Values(CasoCofre{"EsperaEAcrescenta", EsperaNaTrava::Longa, true},
+                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa, false},
                                            CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta, false}),
                          [](const ::testing::TestParamInfo<CasoCofre>& i) { return std::string(i.param.nome); });
 
