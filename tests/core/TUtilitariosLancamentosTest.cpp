@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/money/Errors.h"
 #include "tests/core/ConsultaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestSessoes.h"
 
@@ -410,11 +411,25 @@ TEST_F(Lancamentos, ADatabaseFailureIsLoggedAndRaisedUnderTheOperationsName)
               QStringLiteral("Erro em SQLExcluirCtaReceber: Nenhuma empresa ativa."));
 }
 
-// Two terminals on the shop's server move one safe: the second waits for the first and then
-// either adds to the committed total or fails on the lock; no amount is lost either way.
-TEST(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
+// Two terminals on the shop's server move one safe, the first holding it uncommitted. In one order
+// the second is seen waiting on the safe's row and the first commits; in the other the first holds
+// past the second's wait. Either way the second fails on the row, told as such, and writes nothing:
+// no amount is lost.
+struct CasoCofre
 {
-    auto params = TestServer::params(QStringLiteral("cofre-concorrente.fdb"));
+    const char* nome;
+    int espera;    // the second's lock wait: Longa outlasts the first's commit
+    bool somou;    // the second's amount added after the first's (no order does: it is refused)
+};
+
+class ServidorCofre : public ::testing::TestWithParam<CasoCofre>
+{
+};
+
+TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
+{
+    const CasoCofre& caso = GetParam();
+    auto params = TestServer::params(QStringLiteral("cofre-concorrente-%1.fdb").arg(QString::fromLatin1(caso.nome)));
     if (!params)
         GTEST_SKIP() << TestServer::motivo().toStdString();
     params->forcedWrites = false;
@@ -430,8 +445,11 @@ TEST(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
         criar.close();
     }
     TdmConexao primeiro, segundo;
+    Connection monitor;
     primeiro.DBConexao.open(*params);
-    segundo.DBConexao.open(*params);
+    segundo.DBConexao.open(EsperaNaTrava::ComEspera(*params, caso.espera));
+    monitor.open(*params);
+    const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(segundo.DBConexao);
     TdmConexao* anterior = dmConexao;
     dmConexao = &primeiro;
     TSessaoUsuario usuario;
@@ -441,25 +459,41 @@ TEST(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
 
     primeiro.IniciarTransacao();
     TUtilitarios::AtualizarSaldoCofre(3, Currency(0), Currency(100), QStringLiteral("DINHEIRO"), QStringLiteral("SUPRIMENTO"));
-    // The first terminal commits while the second is (or is about to be) waiting for the row.
-    std::thread confirmar([&] { primeiro.ConfirmarTransacao(); });
     dmConexao = &segundo;
-    bool somou = true;
-    try {
-        TUtilitarios::AtualizarSaldoCofre(3, Currency(0), Currency(50), QStringLiteral("DINHEIRO"), QStringLiteral("SUPRIMENTO"));
-    } catch (const DbError& e) {
-        somou = false;
-        EXPECT_TRUE(e.isLockConflict()) << e.what();
-        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << e.what();
+    QString falhou;
+    std::thread outro([&] {
+        try {
+            TUtilitarios::AtualizarSaldoCofre(3, Currency(0), Currency(50), QStringLiteral("DINHEIRO"),
+                                              QStringLiteral("SUPRIMENTO"));
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isLockConflict()) << e.what();
+            falhou = e.mensagem();
+        }
+    });
+    if (caso.espera == EsperaNaTrava::Longa) {
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("COFRE")))
+            << "the second terminal never waited on the safe";
+        primeiro.ConfirmarTransacao();
+        outro.join();
+    } else {
+        outro.join();
+        primeiro.ConfirmarTransacao();
     }
-    confirmar.join();
+    // Waited for, the safe's row changed under the second: it is refused as on a held row.
+    EXPECT_TRUE(falhou.startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << falhou.toStdString();
     EXPECT_EQ(ConsultaTeste::Linhas(segundo.DBConexao, QStringLiteral("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE")),
-              QStringList{somou ? QStringLiteral("1150|2") : QStringLiteral("1100|1")});
+              QStringList{caso.somou ? QStringLiteral("1150|2") : QStringLiteral("1100|1")});
 
     dmConexao = anterior;
     primeiro.DBConexao.close();
     segundo.DBConexao.close();
+    monitor.close();
     QFile::remove(params->database);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ordens, ServidorCofre,
+                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa, false},
+                                           CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta, false}),
+                         [](const ::testing::TestParamInfo<CasoCofre>& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include <QDeadlineTimer>
+#include <QString>
 #include <QStringList>
 #include <QThread>
 
@@ -55,77 +56,121 @@ inline TLado DoAnexo(Connection& AConexao)
 
 namespace detalhe {
 
-// True once an attachment of ALado runs a statement matching ACondicao (on S.MON$SQL_TEXT, its
-// parameters :T0, :T1 ... bound to ATrechos in order).
-inline bool EsperarOnde(Connection& AMonitor, const TLado& ALado, const QString& ACondicao, const QStringList& ATrechos)
+// The side's statements that run now (never AMonitor's own): by the attachment, or by the
+// attachments of a process.
+inline QString DoLado(const TLado& ALado)
 {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S"
-                                 " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
-                                 " WHERE S.MON$STATE = 1 AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-    sql += ALado.anexo > 0 ? QStringLiteral(" AND S.MON$ATTACHMENT_ID = :QUEM") : QStringLiteral(" AND A.MON$REMOTE_PID = :QUEM");
-    if (!ACondicao.isEmpty())
-        sql += QStringLiteral(" AND (%1)").arg(ACondicao);
+    return QStringLiteral("SELECT S.MON$STATEMENT_ID, S.MON$STAT_ID FROM MON$STATEMENTS S"
+                          " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
+                          " WHERE S.MON$STATE = 1 AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND ") +
+           (ALado.anexo > 0 ? QStringLiteral("S.MON$ATTACHMENT_ID = %1") : QStringLiteral("A.MON$REMOTE_PID = %1"))
+               .arg(ALado.anexo > 0 ? ALado.anexo : ALado.pid);
+}
+
+// The tables on whose rows a running statement of ALado has waited: the engine counts a record
+// wait (MON$RECORD_WAITS) on the table when the statement meets a row another transaction holds
+// and waits for it, whether by a lock (SELECT ... WITH LOCK), an update or a delete, in the
+// statement itself or in a procedure or trigger it runs (MON$CALL_STACK).
+inline QStringList TabelasEsperadas(Connection& AMonitor, const TLado& ALado)
+{
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT TRIM(T.MON$TABLE_NAME) FROM MON$TABLE_STATS T"
+                       " JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID"
+                       " WHERE R.MON$RECORD_WAITS > 0 AND T.MON$STAT_ID IN ("
+                       " SELECT L.MON$STAT_ID FROM (%1) L"
+                       " UNION ALL SELECT C.MON$STAT_ID FROM MON$CALL_STACK C WHERE C.MON$STATEMENT_ID IN"
+                       " (SELECT L2.MON$STATEMENT_ID FROM (%1) L2))")
+            .arg(DoLado(ALado));
+    // The monitoring tables are a snapshot of their transaction: a new one each time.
+    Transaction t(AMonitor, Transaction::Mode::ReadOnly);
+    t.start();
+    Query q(AMonitor, sql);
+    q.setTransaction(&t);
+    q.open();
+    QStringList tabelas;
+    while (!q.eof()) {
+        tabelas << q.field(0).asString();
+        q.next();
+    }
+    q.close();
+    t.commit();
+    return tabelas;
+}
+
+// The tables of which an attachment of ADono holds rows now: its running transactions locked,
+// updated or deleted rows of them (MON$RECORD_LOCKS, _UPDATES, _DELETES).
+inline QStringList TabelasPresas(Connection& AMonitor, const TLado& ADono)
+{
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT TRIM(T.MON$TABLE_NAME) FROM MON$TABLE_STATS T"
+                       " JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID"
+                       " WHERE R.MON$RECORD_LOCKS + R.MON$RECORD_UPDATES + R.MON$RECORD_DELETES > 0"
+                       " AND T.MON$STAT_ID IN (SELECT X.MON$STAT_ID FROM MON$TRANSACTIONS X"
+                       " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = X.MON$ATTACHMENT_ID"
+                       " WHERE X.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND ") +
+        (ADono.anexo > 0 ? QStringLiteral("X.MON$ATTACHMENT_ID = %1)") : QStringLiteral("A.MON$REMOTE_PID = %1)"))
+            .arg(ADono.anexo > 0 ? ADono.anexo : ADono.pid);
+    Transaction t(AMonitor, Transaction::Mode::ReadOnly);
+    t.start();
+    Query q(AMonitor, sql);
+    q.setTransaction(&t);
+    q.open();
+    QStringList tabelas;
+    while (!q.eof()) {
+        tabelas << q.field(0).asString();
+        q.next();
+    }
+    q.close();
+    t.commit();
+    return tabelas;
+}
+
+} // namespace detalhe
+
+// True when a running statement of ALado waits now on a row of a table whose rows ADono holds
+// (one look, no waiting): for a helper that lets ADono go once the other side either waits on it
+// or has finished without meeting its rows.
+inline bool EsperaPeloDono(Connection& AMonitor, const TLado& ALado, const TLado& ADono)
+{
+    const QStringList esperadas = detalhe::TabelasEsperadas(AMonitor, ALado);
+    if (esperadas.isEmpty())
+        return false;
+    for (const QString& tabela : detalhe::TabelasPresas(AMonitor, ADono))
+        if (esperadas.contains(tabela))
+            return true;
+    return false;
+}
+
+// True once a running statement of ALado (never AMonitor's own) waits on a row of one of
+// ATabelas that another transaction holds, as the engine counts it (see TabelasEsperadas): the
+// table by its exact name (VENDAS is not VENDAS_EM_CONVERSA), whatever the statement's text. The
+// row is the one the holding side holds of that table: a test holds one row of it, or names in a
+// comment which of its rows the side meets first. False when it never does within minutes (the
+// caller's assertion tells it). AMonitor is any free attachment of the same database whose user
+// sees every attachment, as the server's administrator does.
+inline bool EsperarNaLinha(Connection& AMonitor, const TLado& ALado, const QStringList& ATabelas)
+{
     const QDeadlineTimer prazo(std::chrono::minutes(3));
     while (!prazo.hasExpired()) {
-        // The monitoring tables are a snapshot of their transaction: a new one each time.
-        Transaction t(AMonitor, Transaction::Mode::ReadOnly);
-        t.start();
-        Query q(AMonitor, sql);
-        q.setTransaction(&t);
-        q.param(QStringLiteral("QUEM")).setInteger(static_cast<int>(ALado.anexo > 0 ? ALado.anexo : ALado.pid));
-        for (qsizetype i = 0; i < ATrechos.size(); ++i)
-            q.param(QStringLiteral("T%1").arg(i)).setString(ATrechos.at(i));
-        q.open();
-        const bool esperando = q.field(0).asInteger() > 0;
-        q.close();
-        t.commit();
-        if (esperando)
-            return true;
+        const QStringList esperadas = detalhe::TabelasEsperadas(AMonitor, ALado);
+        for (const QString& tabela : ATabelas)
+            if (esperadas.contains(tabela))
+                return true;
         QThread::msleep(20);
     }
     return false;
 }
 
-inline bool Esperar(Connection& AMonitor, const TLado& ALado, const QStringList& ATrechos, const QString& AUniao)
+inline bool EsperarNaLinha(Connection& AMonitor, const TLado& ALado, const QString& ATabela)
 {
-    QStringList textos;
-    for (qsizetype i = 0; i < ATrechos.size(); ++i)
-        textos << QStringLiteral("S.MON$SQL_TEXT CONTAINING :T%1").arg(i);
-    return EsperarOnde(AMonitor, ALado, textos.join(AUniao), ATrechos);
+    return EsperarNaLinha(AMonitor, ALado, QStringList{ATabela});
 }
 
-} // namespace detalhe
-
-// True once an attachment of ALado (never AMonitor's own) runs a statement whose text holds each
-// of ATrechos (e.g. {"FROM CAIXA", "WITH LOCK"}, {"UPDATE VENDAS"}); false when it never does
-// within minutes (the caller's assertion tells it). AMonitor is any free attachment of the same
-// database whose user sees every attachment, as the server's administrator does.
-inline bool Esperar(Connection& AMonitor, const TLado& ALado, const QStringList& ATrechos)
-{
-    return detalhe::Esperar(AMonitor, ALado, ATrechos, QStringLiteral(" AND "));
-}
-
-// As Esperar, for a statement whose text holds one of AAlternativas: the side meets the held row
-// by whichever statement its path takes first (a lock, an update).
-inline bool EsperarAlgum(Connection& AMonitor, const TLado& ALado, const QStringList& AAlternativas)
-{
-    return detalhe::Esperar(AMonitor, ALado, AAlternativas, QStringLiteral(" OR "));
-}
-
-// The lock statement of a row of `tabela` ("SELECT ... FROM VENDAS ... WITH LOCK").
-inline bool EsperarTravar(Connection& AMonitor, const TLado& ALado, const QString& tabela)
-{
-    return Esperar(AMonitor, ALado, {QStringLiteral("FROM ") + tabela, QStringLiteral("WITH LOCK")});
-}
-
-// A sale's row met either way a path takes it: its lock ("SELECT ... FROM VENDAS ... WITH LOCK")
-// or an update of it ("UPDATE VENDAS SET CODIGO = CODIGO ...").
+// A sale's row (VENDAS), met by its lock or an update of it; never the sale's turn
+// (VENDAS_EM_CONVERSA), which a path takes before the sale.
 inline bool EsperarNaVenda(Connection& AMonitor, const TLado& ALado)
 {
-    return detalhe::EsperarOnde(AMonitor, ALado,
-                                QStringLiteral("S.MON$SQL_TEXT CONTAINING :T0 OR (S.MON$SQL_TEXT CONTAINING :T1 AND "
-                                               "S.MON$SQL_TEXT CONTAINING :T2)"),
-                                {QStringLiteral("UPDATE VENDAS"), QStringLiteral("FROM VENDAS"), QStringLiteral("WITH LOCK")});
+    return EsperarNaLinha(AMonitor, ALado, QStringLiteral("VENDAS"));
 }
 
 // AConexao opened again on AParametros with a lock wait of ASegundos (Longa or Curta).

@@ -32,13 +32,13 @@ inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParam
     EsperaNaTrava::Reabrir(AConexao, AParametros, EsperaNaTrava::Longa);
 }
 
-// True once the attachment of process `pid` runs a lock statement on a row of `tabela` ("CAIXA":
+// True once the attachment of process `pid` waits on a row of `tabela` ("CAIXA":
 // a register, "VENDAS": a sale); false when it never does within minutes (the caller's assertion
 // tells it). AConexao is any free attachment of the same database (its user sees every
 // attachment, as the server's administrator does).
 inline bool EsperarNaTrava(Connection& AConexao, qint64 pid, const QString& tabela)
 {
-    return EsperaNaTrava::EsperarTravar(AConexao, EsperaNaTrava::DoProcesso(pid), tabela);
+    return EsperaNaTrava::EsperarNaLinha(AConexao, EsperaNaTrava::DoProcesso(pid), tabela);
 }
 
 inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)

@@ -1,11 +1,11 @@
 #pragma once
 
 // For the race tests on the shop's server: another terminal holding a sale's row (its lock taken
-// in a transaction of its own) until the program's attachment waits on that row with a write of
+// in a transaction of its own) until the program's attachment waits on that row, by a write of
 // VENDAS or the lock every write of a sale's state takes first (TTransicaoVenda: a read of VENDAS
-// WITH LOCK), its statement running, as the monitoring tables show it (a condition waited for with a
-// generous bound, never a pause that hopes), then committing. The program's write then meets the
-// row as the other terminal left it.
+// WITH LOCK), as the monitoring tables count its wait on VENDAS (never the sale's turn, taken
+// before it; a condition waited for with a generous bound, never a pause that hopes), then
+// committing. The program's write then meets the row as the other terminal left it.
 
 #include <chrono>
 #include <future>

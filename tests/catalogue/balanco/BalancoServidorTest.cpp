@@ -60,8 +60,8 @@ TEST_F(ServidorBalanco, TwoTerminalsReversingOneCountMoveTheStockOnce)
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.movimento")));
     // The second waits on the header's row, and outlasts the first's commit.
     ProgramaCarga segundo(FParams, estornar, EsperaNaTrava::Longa);
-    ASSERT_TRUE(EsperaNaTrava::Esperar(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                       {QStringLiteral("UPDATE BALANCO_ESTOQUE ")}))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                              QStringLiteral("BALANCO_ESTOQUE")))
         << "the second never came to the header's row";
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();
@@ -128,7 +128,12 @@ TEST_F(ServidorBalanco, ServidorEstoqueComoLancadoNoEntryAfterFinalising)
     // count with its zero rows.
     ProgramaCarga finaliza(FParams, fechar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.cabecalho")});
     ASSERT_TRUE(finaliza.esperarParada(QStringLiteral("balanco.cabecalho")));
-    ProgramaCarga tarde(FParams, contar("202", "4"));
+    // The scan is seen waiting on the count the finalisation holds, and outlasts its commit.
+    ProgramaCarga tarde(FParams, contar("202", "4"), EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(tarde.pid()),
+                                              QStringList{QStringLiteral("BALANCO_ESTOQUE"),
+                                                          QStringLiteral("BALANCO_ESTOQUE_ITENS")}))
+        << "the late scan never waited on the count";
     // And C from a window that saw the count open, writing once the finalisation committed.
     ProgramaCarga vista(FParams, contar("303", "6") + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.entrada")});
     ASSERT_TRUE(vista.esperarParada(QStringLiteral("balanco.entrada")));

@@ -1,8 +1,8 @@
 // Two terminals editing one record of a register on the Firebird server: each edits from the
 // row it read, the first saves, and the second's save is refused because the stored row is no
 // longer the one it started from. The first save stays whole and the second terminal shows the
-// stored row. Run one after the other and with the first held before its commit while the
-// second saves.
+// stored row. Run one after the other and with the first held before its commit until the
+// second waits on the row.
 
 #include <future>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TesteServidor.h"
 
@@ -170,10 +171,15 @@ TEST_P(ServidorRegistroInteiro, SegundoSalvarEnquantoOPrimeiroNaoConfirmouRecusa
     Terminal a(FParams, GetParam().tabela), b(FParams, GetParam().tabela);
     editarNosDois(a, b);
     // The first terminal's save is written and holds the row, not yet committed, while the
-    // second saves; either order of the two gives the same end.
+    // second saves: the second is seen waiting on that row, outlasting the first's commit
+    // however long a loaded machine takes, then meets the row as the first left it.
+    EsperaNaTrava::Reabrir(b.FConexao, FParams, EsperaNaTrava::Longa);
     a.FConexao.defaultTransaction().start();
     a.Logica.ExecutarSalvar();
+    const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(b.FConexao);
     std::future<void> segundo = std::async(std::launch::async, [&b] { b.Logica.ExecutarSalvar(); });
+    EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, lado, QString::fromLatin1(GetParam().tabela)))
+        << "the second terminal never waited on the row the first holds";
     a.FConexao.defaultTransaction().commit();
     segundo.get();
     conferirSegundo(b);

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TesteServidor.h"
 
@@ -155,21 +156,10 @@ TEST_F(ServidorEstoque, NfceNumbersTakenAtOnceAreDistinct)
 
 TEST_F(ServidorEstoque, ASecondTerminalWaitsForTheRowAndReadsTheNewBalance)
 {
-    // Is a statement of another attachment waiting for the product row?
-    auto esperandoBloqueio = [this] {
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 60000) {
-            Query q(FConexao, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                             "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
-                                             "'WITH LOCK'"));
-            q.open();
-            if (q.field(0).asInteger() > 0)
-                return true;
-            q.close();
-            QThread::msleep(20);
-        }
-        return false;
+    // The second terminal is seen waiting on the product's row (CAD_PRODUTOS) the first holds.
+    auto esperandoBloqueio = [this](const ProgramaCarga& segundo) {
+        return EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                             QStringLiteral("CAD_PRODUTOS"));
     };
 
     // The first terminal holds the row until it commits; the second waits, then goes on from there.
@@ -178,8 +168,9 @@ TEST_F(ServidorEstoque, ASecondTerminalWaitsForTheRowAndReadsTheNewBalance)
                                          QStringLiteral("3"), QStringLiteral("--parar-em"), QStringLiteral("estoque.inserido")});
         ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("estoque.inserido")));
         ProgramaCarga segundo(FParams, {QStringLiteral("movimento"), QStringLiteral("1"), QStringLiteral("S"),
-                                        QStringLiteral("2")});
-        ASSERT_TRUE(esperandoBloqueio());
+                                        QStringLiteral("2")},
+                              EsperaNaTrava::Longa);
+        ASSERT_TRUE(esperandoBloqueio(segundo));
         primeiro.continuar();
         EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("MOV UNICO S 3.0000")});
         EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("MOV UNICO S 2.0000")}) << segundo.erros().toStdString();
@@ -198,8 +189,9 @@ TEST_F(ServidorEstoque, ASecondTerminalWaitsForTheRowAndReadsTheNewBalance)
                                          QStringLiteral("50"), QStringLiteral("--parar-em"), QStringLiteral("estoque.inserido")});
         ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("estoque.inserido")));
         ProgramaCarga segundo(FParams, {QStringLiteral("movimento"), QStringLiteral("1"), QStringLiteral("S"),
-                                        QStringLiteral("5")});
-        ASSERT_TRUE(esperandoBloqueio());
+                                        QStringLiteral("5")},
+                              EsperaNaTrava::Longa);
+        ASSERT_TRUE(esperandoBloqueio(segundo));
         primeiro.matar();
         EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("MOV UNICO S 5.0000")}) << segundo.erros().toStdString();
     }

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestServer.h"
 
@@ -102,7 +103,11 @@ TEST_F(ServidorCompraComoNotaTabelaPreco, TwoAtOnceLeaveOneWholeTable)
 {
     ProgramaCarga primeiro(FParams, gerar("tabelapreco.gravar"));
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("tabelapreco.gravar"))) << primeiro.erros().toStdString();
-    ProgramaCarga segundo(FParams, gerar());
+    // The second is seen waiting on the table's row (TPRECO) the first holds, and outlasts its
+    // commit.
+    ProgramaCarga segundo(FParams, gerar(), EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("TPRECO")))
+        << "the second never waited on the table's row";
     EXPECT_EQ(tabela(), Antiga);
     primeiro.continuar();
     EXPECT_EQ(primeiro.proximaLinha(), QStringLiteral("TABELA 5")) << primeiro.erros().toStdString();

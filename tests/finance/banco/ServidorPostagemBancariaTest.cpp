@@ -8,6 +8,7 @@
 #include "finance/banco/TPostagemBancaria.h"
 #include "platform/money/Clock.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 
 namespace {
@@ -79,13 +80,18 @@ TEST_F(ServidorPostagemBancaria, KilledTransferLeavesNothing)
     EXPECT_EQ(estado(), QStringLiteral("20|90|1|1"));
 }
 
-// The first terminal is held at its hook with its transfer written; the second transfers at the
-// same moment. Whichever order the server sees, one transfer commits and the other is refused.
+// The first terminal is held at its hook with its transfer written; the second transfers from the
+// same account, is seen waiting on the account's row (CONTA_CORRENTE: the first holds its two
+// accounts, the origin taken first by ascending id) and, once the first commits, reads the balance
+// it left and is refused.
 TEST_F(ServidorPostagemBancaria, TwoTerminalsCannotOverdraw)
 {
-    Connection primeiro, segundo;
+    Connection primeiro, segundo, monitor;
     primeiro.open(*FParams);
-    segundo.open(*FParams);
+    // The second outlasts the first's commit, however long a loaded machine takes.
+    segundo.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+    monitor.open(*FParams);
+    const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(segundo);
     std::promise<void> chegou, soltar;
     std::shared_future<void> solta = soltar.get_future().share();
 
@@ -113,11 +119,14 @@ TEST_F(ServidorPostagemBancaria, TwoTerminalsCannotOverdraw)
             return QString::fromUtf8(e.what());
         }
     });
+    EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("CONTA_CORRENTE")))
+        << "the second terminal never waited on the account";
     soltar.set_value();
     EXPECT_EQ(resultadoA.get(), QStringLiteral("OK"));
     EXPECT_EQ(resultadoB.get(), QStringLiteral("Saldo insuficiente na conta de origem."));
     primeiro.close();
     segundo.close();
+    monitor.close();
     EXPECT_EQ(estado(), QStringLiteral("20|90|1|1"));
 }
 

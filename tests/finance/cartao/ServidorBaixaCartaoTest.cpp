@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -23,8 +24,10 @@ class ServidorBaixaCartao : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString arquivo = QStringLiteral("baixa-cartao-%1.fdb")
-                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // "/" of a case's name is no file name.
+        const QString arquivo =
+            QStringLiteral("baixa-cartao-%1.fdb")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).replace(u'/', u'-'));
         FParams = TestServer::templateCopy(arquivo);
         if (!FParams)
             GTEST_SKIP() << TestServer::motivo().toStdString();
@@ -83,13 +86,17 @@ protected:
     {
         return {std::move(codigos), Clock::today(), 1, Currency(20)};
     }
-    // Runs AOutro while the first terminal's batch of rows 1 and 2 is held at its hook, then lets
-    // the first commit; returns what the other terminal answered.
-    QString enquantoLoteRetido(const std::function<void(Connection&)>& AOutro)
+    // Runs AOutro on another terminal while the first terminal's batch of rows 1 and 2 is held at
+    // its hook; returns what the other terminal answered. With AEspera Longa the first commits once
+    // the other is seen waiting on a card row (FIN_CARTAO: the first holds only rows 1 and 2);
+    // with Curta the first stays held until the other gives up, then commits.
+    QString enquantoLoteRetido(const std::function<void(Connection&)>& AOutro, int AEspera)
     {
-        Connection primeiro, segundo;
+        Connection primeiro, segundo, monitor;
         primeiro.open(*FParams);
-        segundo.open(*FParams);
+        segundo.open(EsperaNaTrava::ComEspera(*FParams, AEspera));
+        monitor.open(*FParams);
+        const EsperaNaTrava::TLado outro = EsperaNaTrava::DoAnexo(segundo);
         std::promise<void> chegou, soltar;
         std::shared_future<void> solta = soltar.get_future().share();
         TBaixaCartao a(primeiro, origem());
@@ -114,11 +121,20 @@ protected:
                 return QString::fromUtf8(e.what());
             }
         });
-        soltar.set_value();
+        QString b;
+        if (AEspera == EsperaNaTrava::Curta) {
+            b = resultadoB.get();
+            soltar.set_value();
+        } else {
+            EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, outro, QStringLiteral("FIN_CARTAO")))
+                << "the other terminal never waited on the held card row";
+            soltar.set_value();
+            b = resultadoB.get();
+        }
         EXPECT_EQ(resultadoA.get(), QStringLiteral("OK"));
-        const QString b = resultadoB.get();
         primeiro.close();
         segundo.close();
+        monitor.close();
         return b;
     }
 
@@ -148,31 +164,60 @@ TEST_F(ServidorBaixaCartao, KilledBatchLeavesEveryRowOpen)
     EXPECT_EQ(estado(), QStringLiteral("130|3|3|1|30"));
 }
 
-// Rows 1 and 2 held by the first terminal; the second settles rows 2 and 3 at the same moment.
+// Rows 1 and 2 held by the first terminal; the second settles rows 2 and 3, waits on row 2 and
+// finds it settled once the first commits.
 TEST_F(ServidorBaixaCartao, OverlappingBatchesCommitOnce)
 {
-    const QString b = enquantoLoteRetido([](Connection& c) { TBaixaCartao(c, origem()).BaixarLote(lote({2, 3})); });
+    const QString b = enquantoLoteRetido([](Connection& c) { TBaixaCartao(c, origem()).BaixarLote(lote({2, 3})); },
+                                         EsperaNaTrava::Longa);
     EXPECT_EQ(b, QStringLiteral("Baixa em lote cancelada: 1 dos 2 títulos selecionados já estavam baixados ou são de "
                                 "outra empresa. Atualize a lista."));
     EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
 }
 
-// A single settlement of row 2 while a batch holds it.
-TEST_F(ServidorBaixaCartao, SingleRacingABatchCreditsOnce)
+// The same batch held past the second's wait: the second batch ends whole, told by name.
+TEST_F(ServidorBaixaCartao, OverlappingBatchHeldPastItsWaitIsToldBusy)
 {
-    const QString b = enquantoLoteRetido([](Connection& c) {
-        TBaixaTituloCartao t;
-        t.CODIGO = 2;
-        t.DATA_PAGTO = Clock::today();
-        t.VALOR_PAGO = Currency(10);
-        t.CONTACAIXA = 1;
-        TBaixaCartao(c, origem()).BaixarTitulo(t);
-    });
-    // Whether it waited on the lock or came after the commit, it is refused.
-    EXPECT_TRUE(b == TOrdemTravas::TextoOcupado(TOrdemTravas::NomeCartao(2, 0)) ||
-                b == u"Documento já foi baixado")
-        << b.toStdString();
+    const QString b = enquantoLoteRetido([](Connection& c) { TBaixaCartao(c, origem()).BaixarLote(lote({2, 3})); },
+                                         EsperaNaTrava::Curta);
+    EXPECT_TRUE(b.contains(TOrdemTravas::TextoOcupado(TOrdemTravas::NomeCartao(2, 0)))) << b.toStdString();
     EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
 }
+
+// A single settlement of row 2 while a batch holds it, in both orders of the commit and the
+// single's wait.
+struct CasoAvulsa
+{
+    const char* nome;
+    int espera;            // the single's lock wait: Longa outlasts the batch's commit
+    bool ocupado;          // told the row is busy (held past its wait), else already settled
+};
+
+class ServidorBaixaCartaoAvulsa : public ServidorBaixaCartao, public ::testing::WithParamInterface<CasoAvulsa>
+{
+};
+
+TEST_P(ServidorBaixaCartaoAvulsa, SingleRacingABatchCreditsOnce)
+{
+    const CasoAvulsa& caso = GetParam();
+    const QString b = enquantoLoteRetido(
+        [](Connection& c) {
+            TBaixaTituloCartao t;
+            t.CODIGO = 2;
+            t.DATA_PAGTO = Clock::today();
+            t.VALOR_PAGO = Currency(10);
+            t.CONTACAIXA = 1;
+            TBaixaCartao(c, origem()).BaixarTitulo(t);
+        },
+        caso.espera);
+    EXPECT_EQ(b, caso.ocupado ? TOrdemTravas::TextoOcupado(TOrdemTravas::NomeCartao(2, 0))
+                              : QStringLiteral("Documento já foi baixado"));
+    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServidorBaixaCartao, ServidorBaixaCartaoAvulsa,
+                         ::testing::Values(CasoAvulsa{"EsperaOLoteEAchaBaixado", EsperaNaTrava::Longa, false},
+                                           CasoAvulsa{"LoteRetidoAlemDaEspera", EsperaNaTrava::Curta, true}),
+                         [](const ::testing::TestParamInfo<CasoAvulsa>& i) { return std::string(i.param.nome); });
 
 } // namespace

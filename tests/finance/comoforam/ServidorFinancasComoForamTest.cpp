@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 
 namespace {
 
@@ -40,28 +41,13 @@ protected:
         m.EFETIVADO = QStringLiteral("SIM");
         return m;
     }
-    // True once attachment AId runs a lock statement on an account's row (bounded wait).
+    // True once attachment AId waits on an account's row (CONTA_CORRENTE) the first holds
+    // (bounded wait).
     bool esperandoNaConta(int AId)
     {
         Connection c;
         c.open(*FParams);
-        const QDeadlineTimer prazo(std::chrono::minutes(2));
-        bool esperando = false;
-        while (!esperando && !prazo.hasExpired()) {
-            Transaction t(c, Transaction::Mode::ReadOnly);
-            t.start();
-            Query q(c, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = :ID"
-                                      " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING 'FROM CONTA_CORRENTE'"
-                                      " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'"));
-            q.setTransaction(&t);
-            q.param(QStringLiteral("ID")).setInteger(AId);
-            q.open();
-            esperando = q.field(0).asInteger() > 0;
-            q.close();
-            t.commit();
-            if (!esperando)
-                QThread::msleep(20);
-        }
+        const bool esperando = EsperaNaTrava::EsperarNaLinha(c, EsperaNaTrava::TLado{0, AId}, QStringLiteral("CONTA_CORRENTE"));
         c.close();
         return esperando;
     }
@@ -88,7 +74,8 @@ TEST_F(ServidorFinancasComoForam, TwoBankEntriesIntoOneAccountAtOnceBothCount)
 {
     Connection primeiro, segundo;
     primeiro.open(*FParams);
-    segundo.open(*FParams);
+    // The second outlasts the first's commit, however long a loaded machine takes.
+    segundo.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
     std::promise<void> chegou, soltar;
     std::shared_future<void> solta = soltar.get_future().share();
     TPostagemBancaria a(primeiro);

@@ -12,6 +12,7 @@
 #include "finance/cartao/TBaixaCartao.h"
 #include "platform/money/Clock.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ struct CasoCorrida
     // "baixar lote" (rows 3 and 4, batch B); the other does the other side.
     const char* primeiro;
     const char* segundo;
+    // The table of the row held by the first on which the second is seen waiting before the first
+    // commits; empty: the second is refused before it meets a held row, and the first commits
+    // after.
+    const char* esperaEm;
     const char* resultadoPrimeiro;
     const char* resultadoSegundo;
     // "balance|settled rows|movements" afterwards.
@@ -76,12 +81,16 @@ protected:
         else
             p.BaixarLote({{3, 4}, Clock::today(), 1, Currency(20)});
     }
-    // The first terminal's action held at its hook until the second's has started; the outcomes.
-    std::pair<QString, QString> correr(const QString& primeiro, const QString& segundo)
+    // The first terminal's action held at its hook until the second waits on the row AEsperaEm
+    // the first holds (or, with none, until the second is refused); the outcomes.
+    std::pair<QString, QString> correr(const QString& primeiro, const QString& segundo, const QString& AEsperaEm)
     {
-        Connection c1, c2;
+        Connection c1, c2, monitor;
         c1.open(*FParams);
-        c2.open(*FParams);
+        // The second outlasts the first's commit, however long a loaded machine takes.
+        c2.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+        monitor.open(*FParams);
+        const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(c2);
         TBaixaCartao a(c1, origem()), b(c2, origem());
         std::promise<void> chegou, soltar;
         std::shared_future<void> solta = soltar.get_future().share();
@@ -109,13 +118,19 @@ protected:
             soltar.set_value();
         }
         std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b, segundo); });
-        // The second is under way (waiting on the account, or refused) before the first commits.
-        rb.wait_for(std::chrono::milliseconds(500));
+        QString resultadoB;
+        if (AEsperaEm.isEmpty()) {
+            resultadoB = rb.get();
+        } else {
+            EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, AEsperaEm))
+                << "the second terminal never waited on " << AEsperaEm.toStdString();
+        }
         if (segurou)
             soltar.set_value();
-        std::pair<QString, QString> r{ra.get(), rb.get()};
+        std::pair<QString, QString> r{ra.get(), AEsperaEm.isEmpty() ? resultadoB : rb.get()};
         c1.close();
         c2.close();
+        monitor.close();
         return r;
     }
 };
@@ -123,7 +138,7 @@ protected:
 TEST_P(ServidorSaldosFinanceiros, ABatchReversalAndAnotherBatchOnOneAccountLoseNothing)
 {
     const CasoCorrida& c = GetParam();
-    const auto [a, b] = correr(QString::fromLatin1(c.primeiro), QString::fromLatin1(c.segundo));
+    const auto [a, b] = correr(QString::fromLatin1(c.primeiro), QString::fromLatin1(c.segundo), QString::fromLatin1(c.esperaEm));
     EXPECT_TRUE(a.startsWith(QString::fromUtf8(c.resultadoPrimeiro))) << a.toStdString();
     EXPECT_TRUE(b.startsWith(QString::fromUtf8(c.resultadoSegundo))) << b.toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1) || '|' ||"
@@ -144,9 +159,12 @@ TEST_P(ServidorSaldosFinanceiros, ABatchReversalAndAnotherBatchOnOneAccountLoseN
 INSTANTIATE_TEST_SUITE_P(
     Corridas, ServidorSaldosFinanceiros,
     ::testing::Values(
-        CasoCorrida{"EstornoDoLoteRetidoEnquantoOutroLoteBaixa", "estornar lote", "baixar lote", "OK", "OK", "120.0000|2|1"},
-        CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "OK", "OK", "120.0000|2|1"},
-        CasoCorrida{"EstornoAvulsoDeUmaLinhaDoLoteRecusado", "baixar lote", "estornar titulo", "OK",
+        // Each batch waits on the account the other holds, and posts on the balance it left.
+        CasoCorrida{"EstornoDoLoteRetidoEnquantoOutroLoteBaixa", "estornar lote", "baixar lote", "CONTA_CORRENTE", "OK",
+                    "OK", "120.0000|2|1"},
+        CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "CONTA_CORRENTE", "OK",
+                    "OK", "120.0000|2|1"},
+        CasoCorrida{"EstornoAvulsoDeUmaLinhaDoLoteRecusado", "baixar lote", "estornar titulo", "", "OK",
                     "Este título faz parte da baixa em lote", "140.0000|4|2"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 

@@ -13,6 +13,7 @@
 
 #include "finance/cofre/TPostagemCofre.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 
 namespace {
@@ -187,8 +188,8 @@ TEST_F(ServidorSaldosVerdadeiros, ClosingTheSafeWhileAnotherTerminalStartsAConfe
     conferirCofres(Currency(1000));
 }
 
-// A withdrawal held at its last step before the commit (its safe locked): the closing waits and
-// carries the withdrawn money.
+// A withdrawal held at its last step before the commit (its safe locked): the closing is seen
+// waiting on the safe's row, then carries the withdrawn money.
 TEST_F(ServidorSaldosVerdadeiros, PostingAWithdrawalWhileAnotherTerminalClosesTheSafe)
 {
     ProgramaDriver sangria(kPdv, *FParams,
@@ -196,24 +197,31 @@ TEST_F(ServidorSaldosVerdadeiros, PostingAWithdrawalWhileAnotherTerminalClosesTh
                             QString::number(FCofre), QStringLiteral("80,00"), QStringLiteral("--parar-em"),
                             QStringLiteral("sangria.destino")});
     ASSERT_TRUE(sangria.esperarParada(QStringLiteral("sangria.destino")));
-    std::future<QString> fechamento = std::async(std::launch::async, [this] {
-        return postar([this](TPostagemCofre& p) {
-            try {
-                return p.Fechar(FCofre, 1, 7, kTerminal).Mensagem;
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            }
-        });
+    // The closing outlasts the withdrawal's commit, however long a loaded machine takes.
+    Connection c, monitor;
+    c.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+    monitor.open(*FParams);
+    const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(c);
+    std::future<QString> fechamento = std::async(std::launch::async, [this, &c] {
+        try {
+            return TPostagemCofre(c).Fechar(FCofre, 1, 7, kTerminal).Mensagem;
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
     });
+    EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("COFRE")))
+        << "the closing never waited on the safe";
     sangria.continuar();
     EXPECT_EQ(sangria.terminar(), QStringList{QStringLiteral("SANGRIA 80,00")}) << sangria.erros().toStdString();
     const QString fechou = fechamento.get();
+    c.close();
+    monitor.close();
     EXPECT_TRUE(fechou.startsWith(QStringLiteral("COFRE Nº %1 foi fechado.").arg(FCofre))) << fechou.toStdString();
     conferirCofres(Currency(880));
 }
 
-// The closing held before its commit: the withdrawal posted meanwhile finds the safe closed and
-// refuses; the register keeps its cash.
+// The closing held before its commit: the withdrawal posted meanwhile is seen waiting on the
+// safe's row, then finds the safe closed and refuses; the register keeps its cash.
 TEST_F(ServidorSaldosVerdadeiros, ClosingTheSafeWhileAnotherTerminalPostsAWithdrawal)
 {
     Connection c;
@@ -235,7 +243,13 @@ TEST_F(ServidorSaldosVerdadeiros, ClosingTheSafeWhileAnotherTerminalPostsAWithdr
     chegou.get_future().wait();
     ProgramaDriver sangria(kPdv, *FParams,
                            {QStringLiteral("sangria"), QStringLiteral("7"), kTerminal, QStringLiteral("cofre"),
-                            QString::number(FCofre), QStringLiteral("80,00")});
+                            QString::number(FCofre), QStringLiteral("80,00")},
+                           EsperaNaTrava::Longa);
+    Connection monitor;
+    monitor.open(*FParams);
+    EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(sangria.pid()), QStringLiteral("COFRE")))
+        << "the withdrawal never waited on the safe";
+    monitor.close();
     soltar.set_value();
     EXPECT_TRUE(fechou.get().startsWith(QStringLiteral("COFRE Nº %1 foi fechado.").arg(FCofre)));
     c.close();

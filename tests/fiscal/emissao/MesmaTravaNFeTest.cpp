@@ -217,8 +217,8 @@ TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
     // B's statement waits on the draft's turn, held by A.
     Connection monitor;
     monitor.open(*params);
-    ASSERT_TRUE(EsperaNaTrava::Esperar(monitor, EsperaNaTrava::DoProcesso(b->pid()),
-                                       {QStringLiteral("NFE_ENVIO_EM_CURSO"), QStringLiteral("WITH LOCK")}))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(b->pid()),
+                                              QStringLiteral("NFE_ENVIO_EM_CURSO")))
         << "the second write waits for the first";
     a->continuar();
     EXPECT_EQ(a->terminar(), QStringList{QStringLiteral("ITENS 2 25.00")});
@@ -520,17 +520,13 @@ protected:
 
     // Waits (as long as a loaded machine needs) until another attachment's statement waits on a
     // draft's turn.
-    bool outroEsperaAVez()
+    // The other terminal's program (process `pid`) is seen waiting on the draft's turn
+    // (NFE_ENVIO_EM_CURSO), which the held side holds.
+    static bool outroEsperaAVez(const ConnectionParams& AServidor, qint64 pid)
     {
-        for (int vez = 0; vez < 3000; ++vez) {
-            if (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                            "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
-                                            "'NFE_ENVIO_EM_CURSO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'"))
-                > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
+        Connection monitor;
+        monitor.open(AServidor);
+        return EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(pid), QStringLiteral("NFE_ENVIO_EM_CURSO"));
     }
 
     // The sum of the sale's receivables, or of its card rows for a card kind.
@@ -719,7 +715,7 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
             auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
             ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
             auto b = receber(*params, v, {}, EsperaNaTrava::Longa);
-            ASSERT_TRUE(outroEsperaAVez()) << "the instalments wait for the item";
+            ASSERT_TRUE(outroEsperaAVez(*params, b->pid())) << "the instalments wait for the item";
             a->continuar();
             saidaA = a->terminar();
             saidaB = b->terminar();
@@ -727,7 +723,7 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
             auto b = receber(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("parcelasnfe.receber.linha")});
             ASSERT_TRUE(b->esperarParada(QStringLiteral("parcelasnfe.receber.linha")));
             auto a = item(*params, v, {}, EsperaNaTrava::Longa);
-            ASSERT_TRUE(outroEsperaAVez()) << "the item waits for the instalments";
+            ASSERT_TRUE(outroEsperaAVez(*params, a->pid())) << "the item waits for the instalments";
             b->continuar();
             saidaB = b->terminar();
             saidaA = a->terminar();

@@ -179,7 +179,7 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
         ASSERT_TRUE(driver->esperarParada(QStringLiteral("pdv.numero.tomado")));
         bool inutilizou = true;
         std::thread escritorioInutiliza([&] { inutilizou = escritorio.Inutilizar(pedido(numero, numero)); });
-        EXPECT_TRUE(EsperaNaTrava::Esperar(monitor, office, {QStringLiteral("UPDATE CONFIG_EMPRESAS")}))
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, office, QStringLiteral("CONFIG_EMPRESAS")))
             << "the office never waited on the numbering";
         driver->continuar();
         const int vendido = numeroVendido(driver->terminar());
@@ -221,9 +221,9 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
         // The seller meets this attachment first at its product's stock (the row the office's
         // transaction holds with the number left at this counter), else at the numbering.
         // TODO(139): find why the office's attachment holds the product while it voids.
-        EXPECT_TRUE(EsperaNaTrava::EsperarAlgum(monitor, EsperaNaTrava::DoProcesso(driver->pid()),
-                                                {QStringLiteral("UPDATE CONFIG_EMPRESAS"),
-                                                 QStringLiteral("INSERT INTO MOV_ESTOQUE")}))
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(driver->pid()),
+                                                 QStringList{QStringLiteral("CONFIG_EMPRESAS"),
+                                                             QStringLiteral("CAD_PRODUTOS")}))
             << "the seller never waited for the office";
         {
             std::lock_guard<std::mutex> l(trava);

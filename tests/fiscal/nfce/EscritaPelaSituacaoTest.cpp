@@ -547,10 +547,10 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
                 QStringList{QStringLiteral("recuperarnfce"), QStringLiteral("7"), QString::number(v),
                             QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")},
                 EsperaNaTrava::Longa);
-            // Waiting on the row the counter holds, or run to its end while the sale is open.
+            // Waiting on the sale's row the counter's final transaction holds, or run to its end
+            // while the sale is open.
             if (caso.aguardar)
-                esperou = EsperaNaTrava::EsperarAlgum(monitor, EsperaNaTrava::DoProcesso(escritorio->pid()),
-                                                      {QStringLiteral("WITH LOCK"), QStringLiteral("UPDATE ")});
+                esperou = EsperaNaTrava::EsperarNaVenda(monitor, EsperaNaTrava::DoProcesso(escritorio->pid()));
             else
                 linhasEscritorio = escritorio->terminar();
         });

@@ -80,18 +80,6 @@ protected:
     {
         return linhas(FechamentosQueNaoBatemSql());
     }
-    // The closing's answer; refused because the movements changed meanwhile, the register closed
-    // again as they now stand by the same key.
-    static QStringList fechadoComoEstao(const QStringList& ASaida, const ConnectionParams& AServidor,
-                                        const QStringList& AFechar)
-    {
-        if (ASaida.value(0).startsWith(QStringLiteral("FECHADO ")))
-            return ASaida;
-        EXPECT_TRUE(ASaida.value(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
-            << ASaida.join(u'\n').toStdString();
-        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), AServidor, AFechar);
-        return outra.terminar();
-    }
     // The sale's movements, in force or not: register|side|credit|debit|reversed.
     QStringList todosMovimentos(int v)
     {
@@ -182,8 +170,10 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
         EXPECT_TRUE(esperou) << "the closing never waited for the refund";
         saidaFechamento = fechamento->terminar();
     }
-    ASSERT_EQ(saidaFechamento.size(), 1);
-    saidaFechamento = fechadoComoEstao(saidaFechamento, *servidor, fecharAna);
+    // Either order closes at once: held first, the closing summed its movements under the
+    // register's lock before the refund came; waiting on the sale, it loads them once the refund
+    // committed. A refusal ("Os movimentos do caixa mudaram") would tell that its sides met in
+    // another order than the one forced.
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
 
     EXPECT_GT(caixaEscritorio, 0) << mensagens(apresentador).toStdString();
@@ -296,8 +286,10 @@ TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
     EXPECT_TRUE(saidaEscritorio.join(u'\n').contains(QStringLiteral("Lançar o estorno no caixa"))) << saidaEscritorio.join(u'\n').toStdString();
     EXPECT_FALSE(saidaEscritorio.join(u'\n').contains(QStringLiteral("foi registrada, mas o estorno do seu pagamento aguarda caixa")))
         << saidaEscritorio.join(u'\n').toStdString();
-    ASSERT_EQ(saidaFechamento.size(), 1);
-    saidaFechamento = fechadoComoEstao(saidaFechamento, *servidor, fecharAna);
+    // Either order closes at once: held first, the closing summed its movements under the
+    // register's lock before the refund came; waiting on the sale, it loads them once the refund
+    // committed. A refusal ("Os movimentos do caixa mudaram") would tell that its sides met in
+    // another order than the one forced.
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
 
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));

@@ -137,7 +137,7 @@ TEST_F(VendaNoEstadoVistoNFe, ServidorInutilizacaoEsperaANumeracao)
     QString recusa;
     std::thread escritorio([&] { recusa = inutilizar(21, 21); });
     // The office is waiting on the numbering when the terminal goes on.
-    const bool esperou = EsperaNaTrava::Esperar(monitor, office, {QStringLiteral("UPDATE CONFIG_EMPRESAS")});
+    const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, office, QStringLiteral("CONFIG_EMPRESAS"));
     terminal.continuar();
     EXPECT_EQ(terminal.terminar(), QStringList{QStringLiteral("NUMEROS 21")}) << terminal.erros().toStdString();
     escritorio.join();

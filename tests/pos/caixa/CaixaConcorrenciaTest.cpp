@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TesteServidor.h"
@@ -186,7 +187,12 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     // The first is held with its shift written, not committed, while the second tries.
     ProgramaDriver primeiro(kPrograma, FParams, argumentos + QStringList{QStringLiteral("--parar-em"), QStringLiteral("abertura.caixa")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("abertura.caixa")));
-    ProgramaDriver segundo(kPrograma, FParams, argumentos);
+    // The second is seen waiting on a row the first holds (its safe, taken before the register
+    // it inserts), and outlasts the first's commit.
+    ProgramaDriver segundo(kPrograma, FParams, argumentos, EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                              QStringList{QStringLiteral("COFRE"), QStringLiteral("CAIXA")}))
+        << "the second opening never waited on the first's rows";
     primeiro.continuar();
     const QStringList saidas = primeiro.terminar() + segundo.terminar();
     ASSERT_EQ(saidas.size(), 2) << primeiro.erros().toStdString() << segundo.erros().toStdString();

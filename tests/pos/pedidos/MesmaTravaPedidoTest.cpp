@@ -226,7 +226,7 @@ TEST_P(MesmaTravaPedidoCorrida, ServidorImportacaoEEdicaoDoMesmoPedido)
         ASSERT_TRUE(a.esperarParada(passo)) << a.erros().toStdString();
         // The second waits on the order's row, and outlasts the first's commit, when the first goes on.
         ProgramaDriver b(kPrograma, FParams, segundo, EsperaNaTrava::Longa);
-        ASSERT_TRUE(EsperaNaTrava::EsperarTravar(FConexao, EsperaNaTrava::DoProcesso(b.pid()), QStringLiteral("PEDIDOS")))
+        ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(b.pid()), QStringLiteral("PEDIDOS")))
             << "the second never came to the order's row";
         a.continuar();
         saidaPrimeiro = a.terminar();

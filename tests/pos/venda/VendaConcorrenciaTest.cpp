@@ -363,7 +363,7 @@ TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
                                        QStringLiteral("300")},
                            EsperaNaTrava::Longa);
     // The second is waiting on the order's row when the first goes on, and outlasts its commit.
-    ASSERT_TRUE(EsperaNaTrava::EsperarTravar(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("PEDIDOS")))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("PEDIDOS")))
         << "the second never came to the order's row";
     primeiro.continuar();
     QStringList saidas = primeiro.terminar();
