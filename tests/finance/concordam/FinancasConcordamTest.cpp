@@ -22,6 +22,7 @@
 #include "finance/cofre/TModeloConferencia.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
+#include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
@@ -173,7 +174,24 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             .calcular = true,
             .complementar = false};
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
-    ASSERT_TRUE(pagar ? baixarPagar(codigo, b) : baixarReceber(codigo, b)) << ultimaMensagem().toStdString();
+    if (b.pago == u"0") {
+        // Written off with nothing paid: "O valor pago está vazio. Deseja baixar este título mesmo
+        // assim?" Yes; "Deseja baixar esta parcela?" Yes; no complementary title.
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(codigo));
+        l.IniciarBaixa();
+        l.DATA_PAGTO = b.data;
+        l.DESPESAS_MULTA = b.multa;
+        l.CalcularValoresBaixa();
+        l.VALOR_PAGO = b.pago;
+        tela.answer(true);
+        tela.answer(true);
+        tela.answer(false);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << ultimaMensagem().toStdString();
+    } else {
+        ASSERT_TRUE(pagar ? baixarPagar(codigo, b) : baixarReceber(codigo, b)) << ultimaMensagem().toStdString();
+    }
     EXPECT_EQ(complementarDe(pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER"), codigo), 0);
 
     const Currency quantia = ValorDigitado::Valor(QString::fromLatin1(c.movido));
@@ -188,9 +206,11 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     EXPECT_EQ(depois.linhas.value(9), movido) << "the statement's result is what moved";
     EXPECT_EQ(depois.semLinha, Currency(0));
     // Every entry of a line shown, adding up to the line.
-    for (auto l = depois.linhas.cbegin(); l != depois.linhas.cend(); ++l)
-        if (l.key() != 3 && l.key() != 5 && l.key() != 9)
+    for (auto l = depois.linhas.cbegin(); l != depois.linhas.cend(); ++l) {
+        if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
             EXPECT_EQ(depois.somaDasContas.value(l.key()), l.value()) << "line " << l.key();
+        }
+    }
     EXPECT_EQ(depois.lucroBruto, depois.linhas.value(5));
     EXPECT_EQ(antes.lucroBruto, antes.linhas.value(5));
 }
@@ -247,7 +267,7 @@ TEST_F(FinancasConcordam, AConferenceWithTheCashCellClearedIsRefusedUntilACountI
     ASSERT_TRUE(contagem.setData(contagem.index(0, cContado), QStringLiteral("100,00")));
     ASSERT_TRUE(contagem.setData(contagem.index(0, cContado), QString()));
     tela.clear();
-    tela.answer(true);
+    // Refused before the confirmation is asked.
     EXPECT_FALSE(janela.ConfirmarConferencia());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("O valor conferido da operação Nº %1 está vazio: digite o valor contado"
                                                " (0,00 quando não havia nada) e clique em Confirmar. Nada foi gravado.")
