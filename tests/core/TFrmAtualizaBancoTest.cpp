@@ -62,7 +62,7 @@ protected:
 
     // Runs the upgrade as the start-up does; the hook empties the slots above AAte and records
     // every version run (through the slot's action after the version is written).
-    QList<int> executar(int AAte = 99, TFrmAtualizaBanco::TAjusteRegistro AAjusteExtra = {})
+    QList<int> executar(int AAte = 999, TFrmAtualizaBanco::TAjusteRegistro AAjusteExtra = {})
     {
         QList<int> executadas;
         TFrmAtualizaBanco::Executar(conexao(), [&](QList<TAtualizacaoInfo>& slots) {
@@ -128,7 +128,7 @@ TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
 
     // What the run records after each script: the version never goes through 5.
     QStringList gravadas;
-    const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    const QList<int> executadas = executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         for (TAtualizacaoInfo& info : slots) {
             if (info.Versao == 0)
                 continue;
@@ -244,7 +244,7 @@ TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
     const CasoFalha& caso = GetParam();
     const QStringList catalogo = Catalogo(conexao());
 
-    const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    const QList<int> executadas = executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         slots[1].TipoExecucao = caso.tipo;
         slots[1].Memo = caso.memo;
     });
@@ -300,7 +300,7 @@ TEST_F(AtualizacaoBancoTest, ErroDoScriptCompletoTrazOsPrimeiros500CaracteresDoC
 {
     const QString longo = QStringLiteral("INSERT INTO TABELA_QUE_NAO_EXISTE (ID) VALUES (1) /*%1*/;")
                               .arg(QString(600, QLatin1Char('x')));
-    executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         slots[1].TipoExecucao = TTipoExecucao::teScriptMemo3;
         slots[1].Memo = {longo};
     });
