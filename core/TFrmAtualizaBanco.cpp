@@ -116,6 +116,7 @@ const TScriptRegistrado kScripts[] = {
     {94, "Memo95", "FINANCAS COMO FORAM: CADA PAGAMENTO NUMA LINHA, ENCARGOS E O ELO DA BAIXA", teFDScript},
     {95, "Memo96", "CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO", teLinhaALinha},
     {96, "Memo97", "TODA RESPOSTA GRAVADA: LINHA ANTIGA RECUPERADA PELA SEFAZ", teLinhaALinha},
+    {98, "Memo99", "FINANCAS CONCORDAM: ENCARGOS SO ATE O PAGO E ESTORNOS ANTIGOS LIGADOS AO TITULO", teFDScript},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

@@ -304,6 +304,19 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
         throw TErroBaixa(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"));
     if (AEdicao.DATA_PAGTO.isValid() && AEdicao.DATA_PAGTO > Clock::today())
         throw TErroBaixa(QStringLiteral("Data de pagamento não pode ser maior que a data de hoje"));
+    // A value an older version stored with a fraction of a cent is settled at the cent, and the
+    // title keeps that value: the procedure's checks, the remainder and a later reversal's
+    // balance all read the figure the window showed.
+    if (const Currency centavos = TCalculoBaixa::ValorEmCentavos(titulo.VALOR); centavos != titulo.VALOR) {
+        Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR = :VALOR, VALOR_SALDO = :VALOR\n"
+                                         "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
+                              .arg(FTabela));
+        q.param(QStringLiteral("VALOR")).setCurrency(centavos);
+        q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
+        q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+        q.execute();
+        titulo.VALOR = centavos;
+    }
     {
         // What is stored is what the window showed: the parts add up.
         TValoresBaixa partes;
@@ -327,6 +340,10 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
         if (titulo.ID_PLANO_CONTA != *AEdicao.ID_PLANO_CONTA)
             throw TErroBaixa(MensagemSemConta);
     }
+    // Last, the bank account the money goes into or out of, here and by name: the procedure
+    // writes its balance, and a held account is told as the account it is.
+    if (AOperacao.CAIXA_BANCO == 1 && AEdicao.CONTA_CREDITO && *AEdicao.CONTA_CREDITO > 0)
+        (void)TOrdemTravas::TravarContas(FConexao, nullptr, {*AEdicao.CONTA_CREDITO});
     gravarEdicao(AOperacao, titulo, AEdicao);
     lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));
@@ -401,6 +418,21 @@ void TBaixaTitulo::estornarUmaVez(const TOperacaoBaixa& AOperacao)
         throw TErroBaixa(recusa);
     removerComplementar(AOperacao, titulo);
     (void)TTravaCaixa::TravarAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
+    {
+        // The accounts the settlement's bank movements restore, by name.
+        Query contas(FConexao, QStringLiteral("SELECT DISTINCT CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO\n"
+                                              "WHERE %1 = :CODIGO AND EMPRESA = :EMPRESA")
+                                   .arg(FTabela == u"FIN_CTAPAGAR" ? QStringLiteral("ID_CTAPAGAR")
+                                                                   : QStringLiteral("ID_CTARECEBER")));
+        contas.param(QStringLiteral("CODIGO")).setInteger(titulo.CODIGO);
+        contas.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+        QList<int> lista;
+        for (contas.open(); !contas.eof(); contas.next())
+            lista << contas.field(0).asInteger();
+        contas.close();
+        if (!lista.isEmpty())
+            (void)TOrdemTravas::TravarContas(FConexao, nullptr, lista);
+    }
     executarProcedimento(AOperacao, titulo, QStringLiteral("ESTORNAR"));
     antesDeConfirmar();
     guarda.commit();

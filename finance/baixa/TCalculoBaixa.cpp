@@ -23,7 +23,7 @@ void TCalculoBaixa::CalcularValoresBaixa(TValoresBaixa& AValores)
           &AValores.DESPESAS_MULTA})
         ZerarNaoPositivo(*campo);
 
-    const Currency valor = AValores.VALOR.value_or(Currency(0));
+    const Currency valor = ValorEmCentavos(AValores.VALOR.value_or(Currency(0)));
     AValores.VALOR = valor;
     // Money is cents: each rate's amount is rounded once, here, before anything adds it up,
     // stores it or moves it.
@@ -39,6 +39,11 @@ void TCalculoBaixa::CalcularValoresBaixa(TValoresBaixa& AValores)
     AValores.VALOR_PAGO = valor - nValorDesconto + *AValores.DESPESAS_TOTAL;
 }
 
+Currency TCalculoBaixa::ValorEmCentavos(Currency AValor)
+{
+    return AValor.arredondarABNT(2);
+}
+
 TRestoBaixa TCalculoBaixa::Resto(Currency AValor, Currency APago, Currency ADesconto, Currency ADespesas)
 {
     TRestoBaixa r;
@@ -50,6 +55,7 @@ TRestoBaixa TCalculoBaixa::Resto(Currency AValor, Currency APago, Currency ADesc
 
 QString TCalculoBaixa::RecusaPartes(Currency AValor, const TValoresBaixa& AValores)
 {
+    const Currency valor = ValorEmCentavos(AValor);
     const auto v = [](const std::optional<Currency>& c) { return c.value_or(Currency(0)); };
     const auto reais = [](Currency c) { return QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", c); };
     const Currency partes = v(AValores.DESPESAS_JUROSVALOR) + v(AValores.DESPESAS_MULTA) +
@@ -58,9 +64,9 @@ QString TCalculoBaixa::RecusaPartes(Currency AValor, const TValoresBaixa& AValor
         return QStringLiteral("A despesa total (%1) não é a soma de juros, multa, cartório e outras despesas (%2).")
             .arg(reais(v(AValores.DESPESAS_TOTAL)), reais(partes));
     const Currency desconto = v(AValores.DESCONTOVALOR);
-    if (desconto < Currency(0) || desconto > AValor)
-        return QStringLiteral("O desconto (%1) não pode passar do valor do título (%2).").arg(reais(desconto), reais(AValor));
-    const Currency devido = AValor - desconto + v(AValores.DESPESAS_TOTAL);
+    if (desconto < Currency(0) || desconto > valor)
+        return QStringLiteral("O desconto (%1) não pode passar do valor do título (%2).").arg(reais(desconto), reais(valor));
+    const Currency devido = valor - desconto + v(AValores.DESPESAS_TOTAL);
     const Currency pago = v(AValores.VALOR_PAGO);
     if (pago < Currency(0) || pago > devido)
         return QStringLiteral("O valor pago (%1) é maior que o devido: valor menos desconto mais despesas (%2).")

@@ -76,7 +76,10 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     VENCIMENTO = DataDoCampo(q.field(QStringLiteral("VENCIMENTO")));
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
-    VALOR = valorCampo(q, "VALOR");
+    // The value the title is settled at: an older row's fraction of a cent is not shown.
+    VALOR = q.field(QStringLiteral("VALOR")).isNull()
+                ? QString()
+                : texto(TCalculoBaixa::ValorEmCentavos(q.field(QStringLiteral("VALOR")).asCurrency()));
     ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
     DESCONTO = textoTaxa(moeda(q.field(QStringLiteral("DESCONTO")).asString()));
     DESCONTOVALOR = valorCampo(q, "DESCONTOVALOR");

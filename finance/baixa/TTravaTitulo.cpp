@@ -1,8 +1,10 @@
 #include "finance/baixa/TTravaTitulo.h"
 
 #include "finance/baixa/TBaixaTitulo.h"
+#include "finance/baixa/TCalculoBaixa.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/money/Format.h"
 
 const QString TTravaTitulo::CondicaoAberto = QStringLiteral("COALESCE(QUITADO, 'NAO') = 'NAO'");
 const QString TTravaTitulo::MensagemNaoGravado =
@@ -43,4 +45,34 @@ void TTravaTitulo::TravarAberto(Connection& AConexao, const QString& ATabela, in
     const QString motivo = MotivoFechado(q.field(0).asString());
     if (!motivo.isEmpty())
         throw TErroBaixa(motivo);
+}
+
+Currency TTravaTitulo::ValorEditado(Connection& AConexao, const QString& ATabela, int ACodigo, Currency ANovo)
+{
+    const bool receber = ATabela == u"FIN_CTARECEBER";
+    // The same rule as the income statement's (VIEW_DRE_TITULOS.CONTA_VALOR).
+    Query q(AConexao, receber ? QStringLiteral("SELECT VALOR, COALESCE(IDVENDA, 0) AS ORIGEM, 'NAO' AS PROPRIO\n"
+                                               "FROM FIN_CTARECEBER WHERE CODIGO = :CODIGO")
+                              : QStringLiteral("SELECT F.VALOR, COALESCE(F.IDCOMPRA, 0) AS ORIGEM,\n"
+                                               "  IIF(TRIM(F.ORIGEM) = 'FRETE' AND NOT EXISTS (SELECT 1 FROM COMPRAS N\n"
+                                               "    WHERE N.CODIGO = F.IDCOMPRA AND N.TOTAL_NF_NOTA = 'SIM'), 'SIM', 'NAO') AS PROPRIO\n"
+                                               "FROM FIN_CTAPAGAR F WHERE F.CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.eof())
+        return ANovo;
+    const Currency guardado = q.field(QStringLiteral("VALOR")).asCurrency();
+    const int origem = q.field(QStringLiteral("ORIGEM")).asInteger();
+    if (origem <= 0 || q.field(QStringLiteral("PROPRIO")).asString() == u"SIM")
+        return ANovo;
+    if (ANovo == TCalculoBaixa::ValorEmCentavos(guardado))
+        return guardado;
+    const QString valor = QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", TCalculoBaixa::ValorEmCentavos(guardado));
+    throw TErroBaixa(QStringLiteral("Este título é da %1 %2, que conta pelo seu total: o seu valor (%3) não muda aqui, "
+                                    "senão os títulos da %1 deixam de somar esse total. Um acréscimo ou um abatimento "
+                                    "entra na baixa, como juros, multa ou desconto. Volte o valor para %3 e salve com "
+                                    "F5. Nada foi gravado.")
+                         .arg(receber ? QStringLiteral("venda") : QStringLiteral("compra"))
+                         .arg(origem)
+                         .arg(valor));
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "platform/money/Currency.h"
+
 class Connection;
 
 class TTravaTitulo
@@ -20,6 +22,13 @@ public:
     // still open: MotivoFechado's reason, TBaixaTitulo::MensagemTituloEmUso when another terminal
     // holds the row, or "Título n não encontrado." when it is gone.
     static void TravarAberto(Connection& AConexao, const QString& ATabela, int ACodigo, int AEmpresa);
+    // In the caller's transaction, after TravarAberto: the value an edit writes for title ACodigo
+    // of ATabela. A title whose value its sale or purchase counts (a receivable of a sale, a
+    // payable of a purchase other than a freight outside its invoice's total) keeps its value,
+    // so that its origin's titles still add up to what the sale or purchase counts: a new value
+    // is refused with TErroBaixa naming why and what to do; the same value at the cent keeps the
+    // stored one (an older row's fraction of a cent included). Any other title takes ANovo.
+    [[nodiscard]] static Currency ValorEditado(Connection& AConexao, const QString& ATabela, int ACodigo, Currency ANovo);
     // The condition an UPDATE of an open title carries: the state the edit saw; an update that
     // then changes no row is refused with MensagemNaoGravado.
     static const QString CondicaoAberto;

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <QMap>
+#include <QStringList>
 
+#include "core/TSituacaoVenda.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "platform/db/Connection.h"
@@ -93,6 +96,27 @@ QList<TLinhaCartao> travarLinhas(Connection& AConexao, int AEmpresa, QList<int> 
         linhas.append(l);
     }
     return linhas;
+}
+
+// After a reversal, under the locks of the rows' sales: the rows of a sale that left force
+// (cancelled, denied: its situation says so) end as its cancellation ends an open row, since
+// the card company will never pay them again and no list offers them. Either order of a
+// reversal and a cancellation so leaves the same rows. Returns those sales, ascending.
+QList<int> descartarDeVendasEncerradas(Connection& AConexao, const QList<TLinhaCartao>& ALinhas)
+{
+    QList<int> vendas;
+    for (const TLinhaCartao& l : ALinhas)
+        if (l.IdVenda > 0 && !vendas.contains(l.IdVenda))
+            vendas << l.IdVenda;
+    std::sort(vendas.begin(), vendas.end());
+    QList<int> encerradas;
+    for (const int venda : vendas) {
+        if (!TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, venda)).Encerrada)
+            continue;
+        TCancelamentoFinanceiroVenda::DescartarCartoesAbertos(AConexao, venda);
+        encerradas << venda;
+    }
+    return encerradas;
 }
 
 // Runs APostagem; a lock conflict it still raises (a row or sale held past the lock's wait, after
@@ -252,6 +276,7 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
 
 void TBaixaCartao::estornarTituloUmaVez(int ACodigo)
 {
+    FVendasEncerradas.clear();
     TransactionGuard guarda(FConexao);
     // The row's sale, the row, then the account (the one order of locks), as the sale's
     // cancellation takes them.
@@ -295,6 +320,7 @@ void TBaixaCartao::estornarTituloUmaVez(int ACodigo)
     u.execute();
     // ExcluirMovimentoBancario: the movement and its credit.
     TMovimentoContaCorrente(FConexao).ExcluirMovimento(movimento);
+    FVendasEncerradas = descartarDeVendasEncerradas(FConexao, linhas);
     antesDeConfirmar();
     guarda.commit();
 }
@@ -518,6 +544,7 @@ int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
 
 int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
 {
+    FVendasEncerradas.clear();
     TransactionGuard guarda(FConexao);
     // In the one order of locks, as a cancellation of one of its sales takes them: the rows'
     // sales, the rows by ascending code, then the account.
@@ -529,7 +556,8 @@ int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
         for (q.open(); !q.eof(); q.next())
             codigos << q.field(0).asInteger();
     }
-    for (const TLinhaCartao& l : travarLinhas(FConexao, FOrigem.EMPRESA, codigos))
+    const QList<TLinhaCartao> linhas = travarLinhas(FConexao, FOrigem.EMPRESA, codigos);
+    for (const TLinhaCartao& l : linhas)
         // Settled again, alone or in another batch, since it was read: not this batch's to reverse.
         if (l.Movimento != ALote.Movimento)
             throw TErroCartao(QStringLiteral("Estorno em lote cancelado: a parcela de cartão %1 mudou em outro terminal. "
@@ -555,7 +583,19 @@ int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
     // The movement and its credit; gone meanwhile (another terminal reversed the batch first).
     if (!TMovimentoContaCorrente(FConexao).ExcluirMovimento(ALote.Movimento))
         throw TErroCartao(kMovimentoNaoEncontrado);
+    FVendasEncerradas = descartarDeVendasEncerradas(FConexao, linhas);
     antesDeConfirmar();
     guarda.commit();
     return estornados;
+}
+
+QString TBaixaCartao::TextoVendasEncerradas(const QList<int>& AVendas)
+{
+    QStringList v;
+    for (const int venda : AVendas)
+        v << QString::number(venda);
+    return QStringLiteral("As parcelas de cartão da venda %1, que já saiu de vigor (cancelada ou denegada), foram "
+                          "excluídas como o cancelamento exclui as parcelas em aberto: a operadora não as pagará "
+                          "de novo.")
+        .arg(v.join(QStringLiteral(", ")));
 }

@@ -107,7 +107,8 @@ public:
     // changed, and refused "Este título faz parte da baixa em lote ..." when the locked row was
     // settled in a batch (its batch document, or a movement other rows share): only the batch's
     // reversal removes a batch's credit. The row goes back to 'NAO', 'PENDENTE' with the
-    // settlement's columns emptied.
+    // settlement's columns emptied; when its sale left force it is then removed, as the sale's
+    // cancellation removes an open row (VendasEncerradas names the sale).
     void EstornarTitulo(int ACodigo);
 
     // "LOTE-" + the clock's "yyyyMMddhhmmss".
@@ -140,8 +141,13 @@ public:
     // Every row of the company holding the batch's movement back to open (nothing received), the
     // movement removed and the balance down by its value, refused as a single reversal is ("Movimento bancário
     // não encontrado!", "Conta corrente não encontrada!", "Saldo insuficiente na conta
-    // corrente!") with nothing changed. Returns the rows reversed.
+    // corrente!") with nothing changed. Returns the rows reversed; those of a sale that left
+    // force are then removed, as its cancellation removes open rows (VendasEncerradas).
     int EstornarLote(const TLoteCartao& ALote);
+    // The sales that left force whose rows the last reversal removed, ascending.
+    [[nodiscard]] const QList<int>& VendasEncerradas() const { return FVendasEncerradas; }
+    // What the user is told of them.
+    [[nodiscard]] static QString TextoVendasEncerradas(const QList<int>& AVendas);
 
 private:
     Currency baixarTituloUmaVez(const TBaixaTituloCartao& ABaixa);
@@ -159,5 +165,6 @@ private:
 
     Connection& FConexao;
     TOrigemBaixaCartao FOrigem;
+    QList<int> FVendasEncerradas;
     std::function<void()> FAntesDeConfirmar;
 };

@@ -227,7 +227,10 @@ bool TFrmBaixarCartaoLogica::Estornar()
         TSistemaMensagens::Informar(QStringLiteral("Erro ao estornar documento"), TClassificacaoErro::Mensagem(e));
         return false;
     }
-    TSistemaMensagens::Avisar(QStringLiteral("Documento ") + DOCUMENTO + QStringLiteral(" foi estornado."));
+    TSistemaMensagens::Avisar(QStringLiteral("Documento ") + DOCUMENTO + QStringLiteral(" foi estornado.") +
+                              (FPostagem.VendasEncerradas().isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("\r") + TBaixaCartao::TextoVendasEncerradas(FPostagem.VendasEncerradas())));
     FAberto = false;
     return true;
 }

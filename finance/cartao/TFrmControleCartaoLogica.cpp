@@ -150,9 +150,13 @@ bool TFrmControleCartaoLogica::EstornarLote(int ALinha)
             return false;
         const int estornados = FPostagem.EstornarLote(lote);
         TSistemaMensagens::Avisar(QStringLiteral("Estorno em lote realizado com sucesso!\r\nRegistros estornados: %1\r\n"
-                                                 "Valor removido do banco: %2")
+                                                 "Valor removido do banco: %2%3")
                                       .arg(estornados)
-                                      .arg(ContasCartao::Valor(lote.Valor)));
+                                      .arg(ContasCartao::Valor(lote.Valor),
+                                           FPostagem.VendasEncerradas().isEmpty()
+                                               ? QString()
+                                               : QStringLiteral("\r\n") +
+                                                     TBaixaCartao::TextoVendasEncerradas(FPostagem.VendasEncerradas())));
     } catch (const TErroCartao& e) {
         TSistemaMensagens::Avisar(e.mensagem());
         return false;

@@ -228,6 +228,12 @@ bool TFrmCofreLogica::ConfirmarConferencia()
         return false;
     if (FIDCaixaConferencia == 0)
         return false;
+    try {
+        TPostagemCofre::ExigirContagem(FConferencia->Valores());
+    } catch (const TErroCofre& e) {
+        TSistemaMensagens::Informar(e.mensagem());
+        return false;
+    }
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Atenção ") + FNomeUsuario + u'\r' +
                                           QStringLiteral("Está correto os valores conferido?") + u'\r' +
                                           QStringLiteral("Tem certeza que deseja confirmar essa operação?"),

@@ -278,8 +278,18 @@ int TPostagemCofre::conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUs
     return linhas;
 }
 
+void TPostagemCofre::ExigirContagem(const QList<TValorConferido>& AValores)
+{
+    for (const TValorConferido& v : AValores)
+        if (!v.VL_CREDITO)
+            throw TErroCofre(QStringLiteral("O valor conferido da operação Nº %1 está vazio: digite o valor contado"
+                                            " (0,00 quando não havia nada) e clique em Confirmar. Nada foi gravado.")
+                                 .arg(v.CODIGO));
+}
+
 void TPostagemCofre::ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
 {
+    ExigirContagem(AValores);
     retryOnConflict(FConexao, [&] {
         confirmarUmaVez(ACofre, ACaixa, AEmpresa, AValores);
         return true;

@@ -106,8 +106,14 @@ public:
     // pending rows are in another safe, "Caixa já conferido." when another terminal confirmed it
     // first, and "A conferência deste caixa mudou em outro terminal. ..." when the rows counted
     // are not exactly the register's unconfirmed ones (another terminal conferred or went back
-    // meanwhile); nothing is written then.
+    // meanwhile), and ExigirContagem's refusal when a row was left uncounted; nothing is written
+    // then.
     void ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
+
+    // A conference is confirmed only with every row counted (0 when nothing was there): an empty
+    // cell would store no cash and no shortfall while closing the register's conference for good.
+    // Raises TErroCofre naming the first uncounted row ("Operação Nº").
+    static void ExigirContagem(const QList<TValorConferido>& AValores);
 
     // Declared less counted; 0 when either is empty.
     [[nodiscard]] static Currency Diferenca(std::optional<Currency> AValorCaixa, std::optional<Currency> AConferido);

@@ -24,14 +24,16 @@ const QString SqlFilial = QStringLiteral(
 
 // Every figure of the window adds the sales in force (VIEW_VENDAS_VIGENTES, the one definition
 // of which sales count) of the chosen company, by their issue date. "Lucro Bruto" is the income
-// statement's: the sales less the cost of the goods as its cost line (line 4 of ESTRUTURA_DRE)
-// counts it, the period's posted purchases by their total (VIEW_COMPRAS_LANCADAS) whose entry
-// belongs to that line.
+// statement's own: the running result of SP_DRE at its first total after the cost line (line 4
+// of ESTRUTURA_DRE, "(=) LUCRO BRUTO"), so the card and the statement are one figure, whatever
+// the statement counts on the lines above it (typed receivables of line 1, deductions, settled
+// payables and freight on the cost line).
 const QString SqlVendas = QStringLiteral(
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(V.TOTAL_NF), 0) AS TOTAL_NF, "
-    "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE((SELECT SUM(C.TOTAL_NF) FROM VIEW_COMPRAS_LANCADAS C "
-    "  JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = C.ID_PLANO_CONTAS AND P.ID_DRE = 4 "
-    "  WHERE C.EMPRESA = :EMPRESA AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM), 0) AS LUCRO_BRUTO, "
+    "COALESCE((SELECT FIRST 1 S.VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM, :EMPRESA) S "
+    "  JOIN ESTRUTURA_DRE D ON D.CODIGO = S.CODIGO "
+    "  WHERE S.CODIGO > 4 AND UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'TOTALIZADOR' ORDER BY S.CODIGO), 0) "
+    "  AS LUCRO_BRUTO, "
     "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
     "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
 
@@ -70,15 +72,16 @@ const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_D
 
 // The same money as SP_DRE (VIEW_DRE_LANCAMENTOS, where the statement's rule lives), summed per
 // chart entry of the chosen company instead of per line. An entry of a 'SUBTRAI' line shows its
-// money negative, as the line does, so the entries of a line add up to it.
+// money negative, as the line does, so the entries of a line add up to it: every entry with
+// money is shown, whatever the sign of its rows.
 const QString SqlDRE02 = QStringLiteral(
     "SELECT P.ID_DRE AS ID, P.NOME, "
     "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) * S.VALOR AS VALOR FROM ("
-    "SELECT M.CONTA, SUM(M.VALOR) AS VALOR, MAX(M.VALOR) AS MAIOR FROM VIEW_DRE_LANCAMENTOS M "
+    "SELECT M.CONTA, SUM(M.VALOR) AS VALOR FROM VIEW_DRE_LANCAMENTOS M "
     "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY M.CONTA) S "
     "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
     "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
-    "WHERE P.ID_DRE > 0 AND S.MAIOR > 0 "
+    "WHERE P.ID_DRE > 0 AND S.VALOR <> 0 "
     "ORDER BY P.ID_DRE, P.CODIGO");
 
 // The statement's money of the chosen company that no active line counts (see VIEW_DRE_LANCAMENTOS):

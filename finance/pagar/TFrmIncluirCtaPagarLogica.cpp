@@ -165,8 +165,11 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
 void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
 {
     TransactionGuard guarda(FConexao);
-    if (!Inserindo())
+    Currency valor = AValor;
+    if (!Inserindo()) {
         TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, FEmpresa);
+        valor = TTravaTitulo::ValorEditado(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, AValor);
+    }
     const QString colunas = QStringLiteral(
         "DATA = :DATA, VENCIMENTO = :VENCIMENTO, NOTAFISCAL = :NOTAFISCAL, DOCUMENTO = :DOCUMENTO,\n"
         "  NOSSONUMERO = :NOSSONUMERO, VALOR = :VALOR, VALOR_SALDO = :VALOR, FORNECEDOR = :FORNECEDOR, ID_PLANO_CONTA = :ID_PLANO_CONTA,\n"
@@ -186,7 +189,7 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL);
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO);
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO);
-    q.param(QStringLiteral("VALOR")).setCurrency(AValor);
+    q.param(QStringLiteral("VALOR")).setCurrency(valor);
     LigarCodigo(q, QStringLiteral("FORNECEDOR"), FORNECEDOR);
     LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
     q.param(QStringLiteral("HISTORICO")).setString(HISTORICO);

@@ -137,8 +137,11 @@ TCampoEntradaReceber TFrmIncluirCtaReceberLogica::Salvar()
 void TFrmIncluirCtaReceberLogica::gravar(Currency AValor)
 {
     TransactionGuard guarda(FConexao);
-    if (!Inserindo())
+    Currency valor = AValor;
+    if (!Inserindo()) {
         TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTARECEBER"), FCodigo, FEmpresa);
+        valor = TTravaTitulo::ValorEditado(FConexao, QStringLiteral("FIN_CTARECEBER"), FCodigo, AValor);
+    }
     Query q(FConexao,
             Inserindo()
                 ? QStringLiteral("INSERT INTO FIN_CTARECEBER (DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR,\n"
@@ -159,7 +162,7 @@ void TFrmIncluirCtaReceberLogica::gravar(Currency AValor)
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL.toUpper());
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO.toUpper());
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO.toUpper());
-    q.param(QStringLiteral("VALOR")).setCurrency(AValor);
+    q.param(QStringLiteral("VALOR")).setCurrency(valor);
     LigarCodigo(q, QStringLiteral("CLIENTE"), CLIENTE);
     LigarCodigo(q, QStringLiteral("VENDEDOR"), VENDEDOR);
     LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);

@@ -35,7 +35,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95, 96, 98};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -63,7 +63,7 @@ protected:
 
     // Runs the upgrade as the start-up does; the hook empties the slots above AAte and records
     // every version run (through the slot's action after the version is written).
-    QList<int> executar(int AAte = 99, TFrmAtualizaBanco::TAjusteRegistro AAjusteExtra = {})
+    QList<int> executar(int AAte = 999, TFrmAtualizaBanco::TAjusteRegistro AAjusteExtra = {})
     {
         QList<int> executadas;
         FSeguiu = TFrmAtualizaBanco::Executar(conexao(), [&](QList<TAtualizacaoInfo>& slots) {
@@ -92,7 +92,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|FINANCAS CONCORDAM: ENCARGOS SO ATE O PAGO E ESTORNOS ANTIGOS LIGADOS AO TITULO|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -131,7 +131,7 @@ TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
 
     // What the run records after each script: the version never goes through 5.
     QStringList gravadas;
-    const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    const QList<int> executadas = executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         for (TAtualizacaoInfo& info : slots) {
             if (info.Versao == 0)
                 continue;
@@ -248,7 +248,7 @@ TEST_P(ScriptQueFalha, NucleoSemPontaSolta_DesfazOScriptMantemAVersaoAnteriorAvi
     const CasoFalha& caso = GetParam();
     const QStringList catalogo = Catalogo(conexao());
 
-    const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    const QList<int> executadas = executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         slots[1].TipoExecucao = caso.tipo;
         slots[1].Memo = caso.memo;
     });
@@ -300,7 +300,7 @@ TEST_F(AtualizacaoBancoTest, ErroDoScriptCompletoTrazOsPrimeiros500CaracteresDoC
 {
     const QString longo = QStringLiteral("INSERT INTO TABELA_QUE_NAO_EXISTE (ID) VALUES (1) /*%1*/;")
                               .arg(QString(600, QLatin1Char('x')));
-    executar(99, [&](QList<TAtualizacaoInfo>& slots) {
+    executar(999, [&](QList<TAtualizacaoInfo>& slots) {
         slots[1].TipoExecucao = TTipoExecucao::teScriptMemo3;
         slots[1].Memo = {longo};
     });

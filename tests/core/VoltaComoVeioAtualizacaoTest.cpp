@@ -26,7 +26,7 @@ protected:
     Connection& conexao() { return FBanco.connection(); }
 
     // The start-up's upgrade, up to version AAte.
-    void executar(int AAte = 99)
+    void executar(int AAte = 999)
     {
         TFrmAtualizaBanco::Executar(conexao(), [AAte](QList<TAtualizacaoInfo>& slots) {
             for (TAtualizacaoInfo& info : slots)

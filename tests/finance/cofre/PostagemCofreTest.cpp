@@ -211,12 +211,12 @@ TEST_F(PostagemCofre, ConfirmationStoresTheCountAndMarksTheRegister)
     postagem.ConfirmarConferencia(cofre, 4, 1,
                                   {{codigos[0].toInt(), Currency::fromText(u"290")},
                                    {codigos[1].toInt(), Currency::fromText(u"50")},
-                                   {codigos[2].toInt(), std::nullopt}});
+                                   {codigos[2].toInt(), Currency::fromText(u"20")}});
     EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VALOR_CAIXA, VL_CREDITO, DIFERENCA, CONFERIDO FROM COFRE_MOVIMENTO"
                                     " WHERE ID_CAIXA = 4 ORDER BY CODIGO")),
               (QStringList{QStringLiteral("DINHEIRO|300|290|10|SIM"),
                            QStringLiteral("CARTAO|50|50|0|SIM"),
-                           QStringLiteral("CHEQUE|20||0|SIM")}));
+                           QStringLiteral("CHEQUE|20|20|0|SIM")}));
     EXPECT_EQ(valor(QStringLiteral("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = 4")), QStringLiteral("SIM"));
     // The counted cash now counts in the safe; card and cheque never do.
     EXPECT_EQ(postagem.SaldoDinheiro(cofre), Currency(390));

@@ -64,18 +64,18 @@ TEST_F(Demonstrativos, CardsEqualTheSalesOfTheCompanyAndPeriod)
         const char* nome;
         int empresa;
         QDate inicio, fim;
-        // QTDCLIENTES, TOTAL_NF, LUCRO_BRUTO (the sales less the period's posted purchases, as the
-        // income statement's cost line), MEDIA_DIARIA, TICKET_MEDIO, DIAS
+        // QTDCLIENTES, TOTAL_NF, LUCRO_BRUTO (the income statement's "(=) LUCRO BRUTO": sales
+        // counted on line 1 by their entry, less the cost line), MEDIA_DIARIA, TICKET_MEDIO, DIAS
         int quantidade;
         const char *total, *lucro, *media, *ticket;
         int dias;
     };
     const Caso casos[] = {
-        {"julho, empresa 1", 1, QDate(2025, 7, 1), QDate(2025, 7, 31), 3, "400,00", "250,00", "12,90", "133,33", 31},
-        {"julho, empresa 2", 2, QDate(2025, 7, 1), QDate(2025, 7, 31), 1, "333,00", "333,00", "10,74", "333,00", 31},
-        {"o último dia conta", 1, QDate(2025, 7, 31), QDate(2025, 7, 31), 1, "49,65", "-100,35", "49,65", "49,65", 1},
-        {"um dia: 100,01 / 2", 1, QDate(2025, 5, 1), QDate(2025, 5, 1), 2, "100,01", "100,01", "100,01", "50,00", 1},
-        {"um dia: 100,03 / 2", 1, QDate(2025, 5, 2), QDate(2025, 5, 2), 2, "100,03", "100,03", "100,03", "50,02", 1},
+        {"julho, empresa 1", 1, QDate(2025, 7, 1), QDate(2025, 7, 31), 3, "400,00", "-369,65", "12,90", "133,33", 31},
+        {"julho, empresa 2", 2, QDate(2025, 7, 1), QDate(2025, 7, 31), 1, "333,00", "0,00", "10,74", "333,00", 31},
+        {"o último dia conta", 1, QDate(2025, 7, 31), QDate(2025, 7, 31), 1, "49,65", "-150,00", "49,65", "49,65", 1},
+        {"um dia: 100,01 / 2", 1, QDate(2025, 5, 1), QDate(2025, 5, 1), 2, "100,01", "0,00", "100,01", "50,00", 1},
+        {"um dia: 100,03 / 2", 1, QDate(2025, 5, 2), QDate(2025, 5, 2), 2, "100,03", "0,00", "100,03", "50,02", 1},
         {"sem vendas", 1, QDate(2024, 2, 1), QDate(2024, 2, 29), 0, "0,00", "0,00", "0,00", "0,00", 29},
     };
     for (const Caso& c : casos) {
@@ -346,7 +346,7 @@ TEST_F(Demonstrativos, WindowSwitchesPagesAndShowsTheLoadingState)
     EXPECT_EQ(j->btnAnaliseVendas->text(), QStringLiteral("Análise de\rvendas"));
     // The cards of July for company 1.
     EXPECT_EQ(j->edtVendasLiquidas->text(), QStringLiteral("400,00"));
-    EXPECT_EQ(j->edtLucroBruto->text(), QStringLiteral("250,00"));
+    EXPECT_EQ(j->edtLucroBruto->text(), QStringLiteral("-369,65"));
     EXPECT_EQ(j->edtMediaDiaria->text(), QStringLiteral("12,90"));
     EXPECT_EQ(j->edtClientesAtendidos->text(), QStringLiteral("3"));
     EXPECT_EQ(j->edtTicketMedio->text(), QStringLiteral("133,33"));

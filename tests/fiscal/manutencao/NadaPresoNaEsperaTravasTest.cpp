@@ -220,9 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "CANCELADA", "", "1000|23:NAO|CANCELADO|2"},
         // Waited for the other way: the reversal then reads the rows as the cancellation left them
         // (sale 50 cancelled, its settled rows kept, as a cancellation keeps what the card company
-        // paid) and takes the whole batch's 110,00 out of the account, after the PIX's 40,00.
+        // paid), takes the whole batch's 110,00 out of the account, after the PIX's 40,00, and
+        // ends the cancelled sale's reopened rows as the cancellation ends open ones: the same
+        // data as the order above.
         CasoCartao{"CancelamentoSeguraEstornoEspera", TAcao::Cancelar, TAcao::EstornarLote, false, "CANCELADA",
-                   "ESTORNADO", "", "1000|21:NAO 22:NAO 23:NAO|CANCELADO|2"}),
+                   "ESTORNADO", "", "1000|23:NAO|CANCELADO|2"}),
     [](const ::testing::TestParamInfo<CasoCartao>& p) { return std::string(p.param.nome); });
 
 } // namespace
