@@ -309,8 +309,7 @@ TEST_F(RecusadoAntesDoNumeroImpressao, ContingenciaDepoisDoDhContComOCodigoDeBar
     ASSERT_GT(v, 0);
     previa.clear();
     tela.clear();
-    tela.answer(true);
-    tela.answer(true);
+    tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
     (void)l.Transmitir();
     QFile arquivo(coluna(v, QStringLiteral("NFE_ARQUIVO")));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << mostradas().join(u'\n').toStdString();
