@@ -115,6 +115,7 @@ const TScriptRegistrado kScripts[] = {
     {93, "Memo94", "DOCUMENTO DIZ A VENDA: DEVOLUCAO E AJUSTE SEM DINHEIRO NO CAIXA", teLinhaALinha},
     {94, "Memo95", "FINANCAS COMO FORAM: CADA PAGAMENTO NUMA LINHA, ENCARGOS E O ELO DA BAIXA", teFDScript},
     {95, "Memo96", "CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO", teLinhaALinha},
+    {99, "Memo100", "COMPRA COMO CHEGOU: CANCELADA ANTES DA NOTA, CONTAS DA COMPRA CANCELADA NAO PAGAS", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

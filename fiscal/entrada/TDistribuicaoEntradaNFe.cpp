@@ -154,29 +154,61 @@ bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, 
     return true;
 }
 
-QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave)
+QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave,
+                                                 bool aDenegada)
 {
     const int empresa = aEmpresa;
+    const QString chave = aChave.trimmed();
+    if (chave.isEmpty())
+        return {};
     TransactionGuard t(aConexao);
+    // The company's row first, as the import takes it: an import of this key on another terminal
+    // either committed before (its purchase is found below) or waits and then finds the key kept.
+    {
+        Query trava(aConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
+        trava.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+        trava.open();
+    }
     Query q(aConexao, QStringLiteral("SELECT CODIGO, NOTAFISCAL, ATUALIZADO, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM "
-                                     "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA WITH LOCK"));
-    q.param(QStringLiteral("CHAVE")).setString(aChave);
+                                     "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA ORDER BY CODIGO WITH LOCK"));
+    q.param(QStringLiteral("CHAVE")).setString(chave);
     q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
     q.open();
-    if (q.isEmpty())
-        return {};
-    const int codigo = q.field(0).asInteger();
-    const QString nota = q.field(1).asString();
-    const bool baixada = q.field(2).asString() == u"SIM";
-    const bool ja = q.field(3).asString() == u"SIM";
+    const bool temCompra = !q.isEmpty();
+    const int codigo = temCompra ? q.field(0).asInteger() : 0;
+    const QString nota = temCompra ? q.field(1).asString() : QString();
+    const bool baixada = temCompra && q.field(2).asString() == u"SIM";
+    const bool ja = temCompra && q.field(3).asString() == u"SIM";
     q.close();
-    if (!ja) {
+    // Kept whether or not the purchase is here yet: its import, now or after a deletion, reads it.
+    Query guarda(aConexao, QStringLiteral("INSERT INTO NFE_ENTRADA_SITUACAO (EMPRESA, CHAVE_NFE, SITUACAO, DATA) SELECT "
+                                          ":EMPRESA, :CHAVE, :SITUACAO, CURRENT_TIMESTAMP FROM RDB$DATABASE WHERE NOT "
+                                          "EXISTS (SELECT 1 FROM NFE_ENTRADA_SITUACAO S WHERE S.EMPRESA = :EMPRESA AND "
+                                          "S.CHAVE_NFE = :CHAVE)"));
+    guarda.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+    guarda.param(QStringLiteral("CHAVE")).setString(chave);
+    guarda.param(QStringLiteral("SITUACAO")).setString(aDenegada ? QStringLiteral("DENEGADA") : QStringLiteral("CANCELADA"));
+    guarda.execute();
+    const bool nova = guarda.rowsAffected() > 0;
+    Checkpoint::reach(QStringLiteral("distribuicao.chave.guardada"));
+    if (temCompra && !ja) {
+        // COMPRAS_CANCELADA_MARCA marks its open payables in this transaction.
         Query u(aConexao, QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
         u.param(QStringLiteral("C")).setInteger(codigo);
         u.execute();
     }
     t.commit();
-    return TBaixaEntradaNFe::MensagemCancelada(nota, aChave, baixada);
+    if (temCompra)
+        return TBaixaEntradaNFe::MensagemCancelada(nota, chave, baixada);
+    // Told once, when first learnt.
+    return nova ? MensagemChaveSemCompra(chave, aDenegada) : QString();
+}
+
+QString TDistribuicaoEntradaNFe::MensagemChaveSemCompra(const QString& aChave, bool aDenegada)
+{
+    return QStringLiteral("A NF-e de chave %1 foi %2 e ainda não foi importada: quando for importada, "
+                          "a compra fica marcada e não é baixada no estoque, e as suas contas a pagar não são pagas.")
+        .arg(aChave, aDenegada ? QStringLiteral("denegada pela SEFAZ") : QStringLiteral("cancelada pelo fornecedor"));
 }
 
 void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
@@ -206,8 +238,8 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
     Logar(QStringLiteral("Documentos Retornados:"));
 
     QStringList duplicadas, avisos;
-    auto cancelada = [&](const QString& aChave) {
-        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave);
+    auto cancelada = [&](const QString& aChave, bool aDenegada = false) {
+        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave, aDenegada);
         if (texto.isEmpty())
             return;
         Logar(texto);
@@ -226,8 +258,8 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
         switch (d.schema) {
         case TSchemaDFe::schresNFe:
             Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
-            if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado)
-                cancelada(d.resDFe.chDFe);
+            if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado || d.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
+                cancelada(d.resDFe.chDFe, d.resDFe.cSitDFe == TSituacaoDFe::snDenegado);
             break;
         case TSchemaDFe::schresEvento:
             Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);

@@ -621,7 +621,28 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             Checkpoint::reach(QStringLiteral("entrada.frete"));
         }
 
-        if (nfe.Cobr.Dup.Count() == 0)
+        // What the authority already told of this key (a cancellation or denial the DF-e brought
+        // before the document): the purchase is marked, never posted, its payables refused.
+        {
+            Query situacao(FConexao, QStringLiteral("SELECT SITUACAO FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = :EMPRESA "
+                                                    "AND CHAVE_NFE = :CHAVE"));
+            situacao.param(QStringLiteral("EMPRESA")).setInteger(dados.EMPRESA);
+            situacao.param(QStringLiteral("CHAVE")).setString(aArquivo.Chave);
+            situacao.open();
+            if (!situacao.isEmpty()) {
+                situacao.close();
+                // COMPRAS_CANCELADA_MARCA marks the payables just written.
+                Query marca(FConexao, QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
+                marca.param(QStringLiteral("C")).setInteger(codigo);
+                marca.execute();
+                r.Cancelada = true;
+                Checkpoint::reach(QStringLiteral("entrada.cancelada"));
+            }
+        }
+
+        if (r.Cancelada)
+            r.Aviso = MensagemCanceladaAntes(nota, aArquivo.Chave);
+        else if (nfe.Cobr.Dup.Count() == 0)
             r.Aviso = MensagemSemParcelas(nota, valorNota);
         else if (freteDaTransportadora && transportadora <= 0)
             r.Aviso = QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e a transportadora da nota não "
@@ -653,6 +674,14 @@ QString TImportacaoNFeEntrada::MensagemHomologacao(const QString& aChave)
     return QStringLiteral("A NF-e %1 foi emitida em ambiente de homologação (teste): não tem valor fiscal e não é "
                           "lançada como compra. Peça ao fornecedor a NF-e emitida em produção.")
         .arg(aChave);
+}
+
+QString TImportacaoNFeEntrada::MensagemCanceladaAntes(const QString& aNota, const QString& aChave)
+{
+    return QStringLiteral("A NF-e %1 (chave %2) foi importada, mas a SEFAZ já informou que ela foi cancelada pelo "
+                          "fornecedor (ou denegada): a compra fica marcada como cancelada, não é baixada no estoque e "
+                          "as suas contas a pagar não são pagas. Exclua-a com \"Excluir\".")
+        .arg(aNota, aChave);
 }
 
 QString TImportacaoNFeEntrada::MensagemSemParcelas(const QString& aNota, Currency aValor)

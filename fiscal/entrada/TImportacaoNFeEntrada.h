@@ -65,6 +65,9 @@ struct TResultadoImportacao
     // payable: MensagemSemParcelas; a freight left out of the instalments whose carrier is not
     // registered has none either); empty when nothing.
     QString Aviso;
+    // The authority had told the key cancelled or denied before it arrived: the purchase was
+    // written marked CANCELADA_FORNECEDOR (Aviso: MensagemCanceladaAntes).
+    bool Cancelada = false;
 };
 
 class TImportacaoNFeEntrada
@@ -122,6 +125,7 @@ public:
     // What an import of an invoice without instalments (no cobr/dup) tells: no payable was
     // written, and where the user enters them.
     [[nodiscard]] static QString MensagemSemParcelas(const QString& aNota, Currency aValor);
+    [[nodiscard]] static QString MensagemCanceladaAntes(const QString& aNota, const QString& aChave);
 
 private:
     [[nodiscard]] TResultadoImportacao Gravar(const TArquivoEntrada& aArquivo, TOrigem aOrigem);

@@ -1,0 +1,220 @@
+// A supplier's NF-e and what the authority says of it, in whatever order they reach the shop:
+// a cancellation (summary or event) learnt by the DF-e distribution before the document, or
+// after it, and the document imported by file or by its key. The purchase ends marked, never
+// posted, its payables refused at settlement; deleting it and importing it again keeps the mark.
+
+#include <gtest/gtest.h>
+
+#include "finance/pagar/TBaixaContaPagar.h"
+#include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
+#include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Query.h"
+#include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/DistribuicaoDFeTeste.h"
+#include "tests/support/TLojaFiscalTeste.h"
+
+namespace {
+
+using Resposta = ScriptedSefaz::Resposta;
+const QString SERVICO = QStringLiteral("NFeDistribuicaoDFe");
+
+enum class TOrdem { ResumoAntesDoArquivo, EventoAntesDoArquivo, ArquivoAntesDoEvento, EventoAntesDaChave };
+
+struct TCasoOrdem
+{
+    const char* nome;
+    TOrdem ordem;
+};
+void PrintTo(const TCasoOrdem& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegou : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoOrdem>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        RegistrarConversoresEventoNFe();
+        (void)compra();
+        (void)cancelamento();
+    }
+    static TCompraNFeTeste dados()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 931;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("60.00")},
+                        {QStringLiteral("002"), QStringLiteral("2026-05-01"), QStringLiteral("40.00")}};
+        return c;
+    }
+    static const QByteArray& compra()
+    {
+        static const QByteArray xml = CompraNFeTeste(dados());
+        return xml;
+    }
+    static QString chave() { return ChaveCompraTeste(dados()); }
+    static const QByteArray& cancelamento()
+    {
+        static const QByteArray xml = ProcCancelamentoNFeTeste(chave(), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR));
+        return xml;
+    }
+    // The authority's summary of the purchase's key, situation 3 (cancelled).
+    static QByteArray resumoCancelado()
+    {
+        return QString::fromUtf8(ResNFeTeste())
+            .replace(ChaveResumoTeste(), chave())
+            .replace(QString::fromLatin1(CNPJFornecedorResumoTeste), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR))
+            .replace(QStringLiteral("<cSitNFe>1</cSitNFe>"), QStringLiteral("<cSitNFe>3</cSitNFe>"))
+            .toUtf8();
+    }
+    // The summary of the supplier's cancellation event of the purchase's key.
+    static QByteArray resumoEvento()
+    {
+        return QString::fromUtf8(ResEventoTeste())
+            .replace(ChaveResumoTeste(), chave())
+            .replace(QString::fromLatin1(CNPJFornecedorResumoTeste), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR))
+            .toUtf8();
+    }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        modulo().SetCertificados();
+        (void)sefaz();
+        TDistribuicaoEntradaNFe::ConfigurarDownload(modulo().FisNFe1());
+        dist = std::make_unique<TDistribuicaoEntradaNFe>(dm.DBConexao, modulo().FisNFe1());
+        dist->Log = [this](const QString& l) { log << l; };
+        dist->Mensagem = [this](const QString& t, const QString&) { avisos << t; };
+        dist->Confirmar = [](const QString&) { return true; };
+        empresa.DefinirEmpresaAtiva(1);
+    }
+    void lote(const char* nsu, const QString& esquema, const QByteArray& documento)
+    {
+        const QString n = QString::fromLatin1(nsu);
+        sefaz().enfileirar(SERVICO, Resposta::documento(RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"),
+                                                                           n, n, {{n, esquema, DocZipTeste(documento)}})
+                                                            .toUtf8(),
+                                                        "nfeDistDFeInteresseResult"));
+    }
+    // The cancellation the case brings, by the last NSU's query.
+    void cancelar(TOrdem ordem, const char* nsu)
+    {
+        if (ordem == TOrdem::ResumoAntesDoArquivo)
+            lote(nsu, QStringLiteral("resNFe_v1.01.xsd"), resumoCancelado());
+        else if (ordem == TOrdem::EventoAntesDaChave)
+            lote(nsu, QStringLiteral("resEvento_v1.01.xsd"), resumoEvento());
+        else
+            lote(nsu, QStringLiteral("procEventoNFe_v1.00.xsd"), cancelamento());
+        dist->DistrDFePorUltNSU();
+    }
+    // The document, by file or by its key; the purchase's code.
+    int importar(TOrdem ordem)
+    {
+        if (ordem == TOrdem::EventoAntesDaChave) {
+            lote("3", QStringLiteral("procNFe_v4.00.xsd"), compra());
+            dist->DistrDFePorChave(chave());
+        } else {
+            TImportacaoNFeEntrada importacao(dm.DBConexao);
+            const TResultadoImportacao r = importacao.ImportarXml(compra());
+            EXPECT_TRUE(r.Importou) << r.Mensagem.toStdString();
+        }
+        return valorInteiro(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM COMPRAS WHERE CHAVE_NFE = :K"),
+                            {{"K", chave()}});
+    }
+    // Marked, refused at posting and its payables refused at settlement.
+    void conferirMarcada(int codigo)
+    {
+        ASSERT_GT(codigo, 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+                  QStringLiteral("SIM"));
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        const TResultadoBaixa r = baixa.Confirmar(codigo);
+        EXPECT_FALSE(r.Ok);
+        ASSERT_FALSE(r.Avisos.isEmpty());
+        EXPECT_EQ(r.Avisos.first().Texto, TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false));
+        EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+                  QStringLiteral("NAO"));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", codigo}}), 0);
+
+        QList<int> parcelas;
+        Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO, CANCELADA_FORNECEDOR, DOCUMENTO FROM FIN_CTAPAGAR WHERE "
+                                             "IDCOMPRA = :C ORDER BY CODIGO"));
+        q.param(QStringLiteral("C")).setInteger(codigo);
+        for (q.open(); !q.eof(); q.next()) {
+            parcelas << q.field(0).asInteger();
+            EXPECT_EQ(q.field(1).asString(), QStringLiteral("SIM")) << q.field(2).asString().toStdString();
+        }
+        q.close();
+        ASSERT_EQ(parcelas.size(), 2);
+        // Contas a Pagar's settlement tells why, and nothing is paid.
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(parcelas.first()));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        tela.clear();
+        tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        EXPECT_FALSE(l.Baixar(foco));
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_EQ(tela.messages().last().text, TBaixaContaPagar::MensagemCanceladaFornecedor(QStringLiteral("001"),
+                                                                                              QStringLiteral("931")));
+        // The database refuses it too, whoever writes it.
+        EXPECT_ANY_THROW(executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE "
+                                                 "CODIGO = :C"),
+                                  {{"C", parcelas.last()}}));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND QUITADO = 'SIM'"),
+                               {{"C", codigo}}),
+                  0);
+    }
+
+    std::unique_ptr<TDistribuicaoEntradaNFe> dist;
+    QStringList log;
+    QStringList avisos;
+};
+
+TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
+{
+    const TOrdem ordem = GetParam().ordem;
+    int codigo = 0;
+    if (ordem == TOrdem::ArquivoAntesDoEvento) {
+        codigo = importar(ordem);
+        cancelar(ordem, "2");
+        EXPECT_EQ(avisos, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false)});
+    } else {
+        cancelar(ordem, "2");
+        // Learnt with no purchase yet: kept and told.
+        EXPECT_EQ(avisos, QStringList{TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)})
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = 1 AND "
+                                              "CHAVE_NFE = :K"),
+                               {{"K", chave()}}),
+                  1);
+        avisos.clear();
+        codigo = importar(ordem);
+    }
+    conferirMarcada(codigo);
+
+    // "Excluir" removes the purchase and its payables, never what is known of its key: the next
+    // import is marked again.
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa excluida = baixa.Excluir(codigo, 1);
+    ASSERT_TRUE(excluida.Ok) << (excluida.Avisos.isEmpty() ? std::string() : excluida.Avisos.first().Texto.toStdString());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CHAVE_NFE = :K"), {{"K", chave()}}), 0);
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao outra = importacao.ImportarXml(compra());
+    ASSERT_TRUE(outra.Importou) << outra.Mensagem.toStdString();
+    EXPECT_TRUE(outra.Cancelada);
+    EXPECT_EQ(outra.Aviso, TImportacaoNFeEntrada::MensagemCanceladaAntes(QStringLiteral("931"), chave()));
+    conferirMarcada(outra.CODIGO);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
+                         testing::Values(TCasoOrdem{"ResumoAntesDoArquivo", TOrdem::ResumoAntesDoArquivo},
+                                         TCasoOrdem{"EventoAntesDoArquivo", TOrdem::EventoAntesDoArquivo},
+                                         TCasoOrdem{"ArquivoAntesDoEvento", TOrdem::ArquivoAntesDoEvento},
+                                         TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave}),
+                         [](const testing::TestParamInfo<TCasoOrdem>& i) { return std::string(i.param.nome); });
+
+} // namespace
