@@ -252,60 +252,80 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
         bool& emLote;
         ~TFimLote() { emLote = false; }
     } fimLote{FEmLote};
-    for (int i = 0; i < r.docZip.Count(); ++i) {
-        const TdocZipCollectionItem& d = r.docZip[i];
-        const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
-        switch (d.schema) {
-        case TSchemaDFe::schresNFe:
-            Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
-            if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado || d.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
-                cancelada(d.resDFe.chDFe, d.resDFe.cSitDFe == TSituacaoDFe::snDenegado);
-            break;
-        case TSchemaDFe::schresEvento:
-            Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
-            if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
-                cancelada(d.resEvento.chDFe);
-            break;
-        case TSchemaDFe::schprocNFe: {
-            // Read where the engine filed it.
-            const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
-            if (imp.Situacao == TSituacaoImportacao::Duplicada)
-                duplicadas.append(d.resDFe.chDFe);
-            if (imp.Importou && !imp.Aviso.isEmpty())
-                avisos.append(imp.Aviso);
-            // A document the checks refuse stays refused: it is logged and the batch goes on.
-            if (imp.Situacao == TSituacaoImportacao::Recusada)
-                Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe + QStringLiteral(" não importada: ")
-                      + imp.Mensagem);
-            // Anything else stops the query before the NSU is stored: the batch comes again.
-            if (imp.Situacao == TSituacaoImportacao::Falhou)
-                throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
-                                                .arg(d.NSU, d.resDFe.chDFe, imp.Mensagem));
-            break;
+    // The notices of what the batch already committed, shown whether it ends or stops.
+    auto avisar = [&] {
+        if (!duplicadas.isEmpty())
+            Avisar(duplicadas.size() == 1 ? QString::fromUtf8(MsgJaImportada)
+                                          : QStringLiteral("%1 notas fiscais deste lote já foram importadas:\r\n%2")
+                                                .arg(duplicadas.size())
+                                                .arg(duplicadas.join(QStringLiteral("\r\n"))));
+        for (const QString& a : std::as_const(avisos))
+            Avisar(a);
+    };
+    QString onde;
+    try {
+        for (int i = 0; i < r.docZip.Count(); ++i) {
+            const TdocZipCollectionItem& d = r.docZip[i];
+            const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
+            onde = QStringLiteral("no documento NSU %1 (%2 de %3)").arg(d.NSU).arg(i + 1).arg(r.docZip.Count());
+            switch (d.schema) {
+            case TSchemaDFe::schresNFe:
+                Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
+                if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado || d.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
+                    cancelada(d.resDFe.chDFe, d.resDFe.cSitDFe == TSituacaoDFe::snDenegado);
+                break;
+            case TSchemaDFe::schresEvento:
+                Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
+                if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
+                    cancelada(d.resEvento.chDFe);
+                break;
+            case TSchemaDFe::schprocNFe: {
+                // Read where the engine filed it.
+                const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
+                if (imp.Situacao == TSituacaoImportacao::Duplicada)
+                    duplicadas.append(d.resDFe.chDFe);
+                if (imp.Importou && !imp.Aviso.isEmpty())
+                    avisos.append(imp.Aviso);
+                // A document the checks refuse stays refused: it is logged and the batch goes on.
+                if (imp.Situacao == TSituacaoImportacao::Recusada)
+                    Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe
+                          + QStringLiteral(" não importada: ") + imp.Mensagem);
+                // Anything else stops the query before the NSU is stored: the batch comes again.
+                if (imp.Situacao == TSituacaoImportacao::Falhou)
+                    throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
+                                                    .arg(d.NSU, d.resDFe.chDFe, imp.Mensagem));
+                break;
+            }
+            case TSchemaDFe::schprocEventoNFe:
+                Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
+                // The supplier's cancellation as the authority registered it.
+                if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
+                    && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
+                        || d.procEvento.RetinfEvento.cStat == 155))
+                    cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
+                break;
+            default:
+                break;
+            }
         }
-        case TSchemaDFe::schprocEventoNFe:
-            Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
-            // The supplier's cancellation as the authority registered it.
-            if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
-                && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
-                    || d.procEvento.RetinfEvento.cStat == 155))
-                cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
-            break;
-        default:
-            break;
-        }
+        // Stored under the company's lock, never backwards; a failure stops the query here
+        // (raised), and the next one asks for the same batch.
+        onde = QStringLiteral("ao gravar o último NSU %1").arg(r.ultNSU.trimmed());
+        if (!r.ultNSU.trimmed().isEmpty())
+            (void)AvancarUltNSU(FConexao, empresa.EMPRESA, r.ultNSU);
+    } catch (const std::exception& e) {
+        // What was committed before the stop is told now: the next query calls it a duplicate.
+        avisar();
+        throw InvalidOperationError(MensagemLoteParado(onde, TClassificacaoErro::Mensagem(e)));
     }
-    // Stored under the company's lock, never backwards; a failure stops the query here (raised),
-    // and the next one asks for the same batch.
-    if (!r.ultNSU.trimmed().isEmpty())
-        (void)AvancarUltNSU(FConexao, empresa.EMPRESA, r.ultNSU);
-    if (!duplicadas.isEmpty())
-        Avisar(duplicadas.size() == 1 ? QString::fromUtf8(MsgJaImportada)
-                                      : QStringLiteral("%1 notas fiscais deste lote já foram importadas:\r\n%2")
-                                            .arg(duplicadas.size())
-                                            .arg(duplicadas.join(QStringLiteral("\r\n"))));
-    for (const QString& a : std::as_const(avisos))
-        Avisar(a);
+    avisar();
+}
+
+QString TDistribuicaoEntradaNFe::MensagemLoteParado(const QString& aOnde, const QString& aErro)
+{
+    return QStringLiteral("A consulta parou %1: %2\r\nOs documentos anteriores do lote já foram gravados (avisos "
+                          "acima); os seguintes virão de novo na próxima consulta.")
+        .arg(aOnde, aErro);
 }
 
 void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)

@@ -69,6 +69,9 @@ public:
     // TBaixaEntradaNFe::MensagemCancelada for a purchase, MensagemChaveSemCompra the first time
     // a key without one is learnt, '' when nothing new was learnt.
     static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave, bool aDenegada = false);
+    // The error a batch that stopped raises, after the notices of what it committed: where it
+    // stopped and why.
+    [[nodiscard]] static QString MensagemLoteParado(const QString& aOnde, const QString& aErro);
     [[nodiscard]] static QString MensagemChaveSemCompra(const QString& aChave, bool aDenegada);
 
     // "Temp" under the data root, created.

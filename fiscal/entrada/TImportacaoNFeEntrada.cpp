@@ -645,10 +645,9 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         else if (nfe.Cobr.Dup.Count() == 0)
             r.Aviso = MensagemSemParcelas(nota, valorNota);
         else if (freteDaTransportadora && transportadora <= 0)
-            r.Aviso = QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e a transportadora da nota não "
-                                     "está cadastrada: nenhuma conta a pagar foi lançada para ele. Lance-a em Financeiro > "
-                                     "Contas a Pagar (F10), botão \"Incluir\".")
-                          .arg(frete.toText(2), nota);
+            r.Aviso = MensagemFreteSemTransportadora(nota, frete,
+                                                     !digitos(nfe.Transp.Transporta.CNPJCPF).isEmpty()
+                                                         || !nfe.Transp.Transporta.xNome.trimmed().isEmpty());
         // The copy is on disk before the purchase is: a purchase never lacks it, and a copy that
         // cannot be written leaves no purchase, so the import can be done again.
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao salvar o XML importado: ") + m; };
@@ -687,9 +686,19 @@ QString TImportacaoNFeEntrada::MensagemCanceladaAntes(const QString& aNota, cons
 QString TImportacaoNFeEntrada::MensagemSemParcelas(const QString& aNota, Currency aValor)
 {
     return QStringLiteral("A NF-e %1 (R$ %2) não traz parcelas de cobrança: nenhuma conta a pagar foi lançada para "
-                          "ela. Lance as contas a pagar desta compra em Financeiro > Contas a Pagar (F10), botão "
-                          "\"Incluir\".")
+                          "ela. Lance as contas a pagar desta compra nesta tela: \"Procurar\" a compra, \"Gravar\" e, "
+                          "em Contas a Pagar, botão \"Incluir Parcela\" (a conta fica ligada à compra).")
         .arg(aNota, aValor.toText(2));
+}
+
+QString TImportacaoNFeEntrada::MensagemFreteSemTransportadora(const QString& aNota, Currency aFrete, bool aNomeada)
+{
+    return QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e %3: nenhuma conta a pagar foi lançada "
+                          "para ele. Lance-a nesta tela: \"Procurar\" a compra, \"Gravar\" e, em Contas a Pagar, botão "
+                          "\"Incluir Frete\" (a conta fica ligada à compra).")
+        .arg(aFrete.toText(2), aNota,
+             aNomeada ? QStringLiteral("a transportadora da nota não está cadastrada")
+                      : QStringLiteral("a nota não indica a transportadora"));
 }
 
 QString TImportacaoNFeEntrada::SalvarArquivo(const TArquivoEntrada& aArquivo) const

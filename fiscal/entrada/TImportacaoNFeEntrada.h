@@ -125,6 +125,9 @@ public:
     // What an import of an invoice without instalments (no cobr/dup) tells: no payable was
     // written, and where the user enters them.
     [[nodiscard]] static QString MensagemSemParcelas(const QString& aNota, Currency aValor);
+    // The freight left out of the instalments with no registered carrier: aNomeada when the
+    // NF-e names one (not registered), else it names none.
+    [[nodiscard]] static QString MensagemFreteSemTransportadora(const QString& aNota, Currency aFrete, bool aNomeada);
     [[nodiscard]] static QString MensagemCanceladaAntes(const QString& aNota, const QString& aChave);
 
 private:

@@ -3,16 +3,25 @@
 // after it, and the document imported by file or by its key. The purchase ends marked, never
 // posted, its payables refused at settlement; deleting it and importing it again keeps the mark.
 
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+
 #include <gtest/gtest.h>
 
+#include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "finance/pagar/TBaixaContaPagar.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
+#include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -39,6 +48,17 @@ public:
         RegistrarConversoresEventoNFe();
         (void)compra();
         (void)cancelamento();
+        (void)semCobranca();
+    }
+    // An invoice of 100,00 with no instalments: its import tells the user to enter them.
+    static const QByteArray& semCobranca()
+    {
+        static const QByteArray xml = [] {
+            TCompraNFeTeste c;
+            c.nNF = 932;
+            return CompraNFeTeste(c);
+        }();
+        return xml;
     }
     static TCompraNFeTeste dados()
     {
@@ -216,5 +236,184 @@ INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
                                          TCasoOrdem{"ArquivoAntesDoEvento", TOrdem::ArquivoAntesDoEvento},
                                          TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave}),
                          [](const testing::TestParamInfo<TCasoOrdem>& i) { return std::string(i.param.nome); });
+
+// A batch that stops storing its NSU (the disk, a lock) shows the notices of what it already
+// committed and says where it stopped; the next query finds those documents already imported.
+using CompraComoChegouLote = CompraComoChegou;
+
+TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
+{
+    const QString chaveSem = ChaveCompraTeste([] {
+        TCompraNFeTeste c;
+        c.nNF = 932;
+        return c;
+    }());
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
+    sefaz().enfileirar(SERVICO, Resposta::documento(RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"),
+                                                                       QStringLiteral("5"), QStringLiteral("5"),
+                                                                       {{QStringLiteral("4"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                                         DocZipTeste(semCobranca())},
+                                                                        {QStringLiteral("5"),
+                                                                         QStringLiteral("resNFe_v1.01.xsd"),
+                                                                         DocZipTeste(resumoCancelado())}})
+                                                        .toUtf8(),
+                                                    "nfeDistDFeInteresseResult"));
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"distribuicao.nsu")
+            throw std::runtime_error("disco cheio");
+    });
+    QString erro;
+    try {
+        dist->DistrDFePorUltNSU();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(erro.contains(QStringLiteral("A consulta parou ao gravar o último NSU 000000000000005"))) << erro.toStdString();
+    // Both notices, told once each: the purchase without instalments and the key kept cancelled.
+    EXPECT_EQ(avisos, (QStringList{TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100)),
+                                   TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)}));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CHAVE_NFE = :K"), {{"K", chaveSem}}), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QStringLiteral("000000000000003"));
+}
+
+// What the import asks the user to enter by hand, entered the way its notice names (the purchase
+// window's "Incluir Parcela" or "Incluir Frete"), is tied to the purchase: once posted and the
+// payables paid, the income statement and "Lucro Bruto" count the invoice's value once.
+struct TCasoManual
+{
+    const char* nome;
+    bool frete;    // the freight left out of the one instalment, its carrier not registered
+    int nNF;
+    const char* vNF;
+};
+void PrintTo(const TCasoManual& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouManual : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoManual>
+{
+public:
+    static TCompraNFeTeste dados(const TCasoManual& caso)
+    {
+        TCompraNFeTeste c;
+        c.nNF = caso.nNF;
+        if (caso.frete) {
+            c.vFrete = QStringLiteral("30.00");
+            c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+            c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+        }
+        return c;
+    }
+    static void SetUpTestSuite()
+    {
+        for (const bool frete : {false, true})
+            (void)xml(frete);
+    }
+    static const QByteArray& xml(bool frete)
+    {
+        static const QByteArray semCobranca = CompraNFeTeste(dados({"", false, 941, ""}));
+        static const QByteArray comFrete = CompraNFeTeste(dados({"", true, 942, ""}));
+        return frete ? comFrete : semCobranca;
+    }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+        arquivo = raiz.file(QStringLiteral("compra.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml(GetParam().frete));
+        f.close();
+        TFrmNfeEntrada::EscolherArquivoXml = [this](QWidget*) { return arquivo; };
+    }
+    void TearDown() override
+    {
+        TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
+        TFrmNfeEntrada::IncluirParcelaCompra = [](QWidget*, int, bool) {};
+    }
+    void pagar(int codigo)
+    {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(codigo));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        for (int i = 0; i < 4; ++i)
+            tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    }
+
+    QString arquivo;
+};
+
+TEST_P(CompraComoChegouManual, ContadaUmaVez)
+{
+    const TCasoManual& caso = GetParam();
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    // The notice names the window's key.
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.contains(caso.frete ? QStringLiteral("botão \"Incluir Frete\"")
+                                                                : QStringLiteral("botão \"Incluir Parcela\"")))
+        << tela.messages().last().text.toStdString();
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
+
+    // The key on the payables' page opens the entry tied to the purchase, with what it owes.
+    int entradas = 0;
+    TFrmNfeEntrada::IncluirParcelaCompra = [&](QWidget*, int ACompra, bool AFrete) {
+        ++entradas;
+        EXPECT_EQ(AFrete, caso.frete);
+        TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
+        ASSERT_TRUE(l.NovoDaCompra(ACompra, AFrete));
+        EXPECT_EQ(l.VALOR, caso.frete ? QStringLiteral("30,00") : QStringLiteral("100,00"));
+        // No carrier registered: the user names who is paid (here the supplier).
+        if (l.FORNECEDOR.isEmpty())
+            l.FORNECEDOR = valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", ACompra}});
+        EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::Nenhum)
+            << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    };
+    j->SpeedButton5->click();
+    ASSERT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
+    (caso.frete ? j->btnIncluirFrete : j->btnIncluirParcela)->click();
+    EXPECT_EQ(entradas, 1);
+    delete j;
+
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Confirmar(compra);
+    ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+    QList<int> parcelas;
+    Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C ORDER BY CODIGO"));
+    q.param(QStringLiteral("C")).setInteger(compra);
+    for (q.open(); !q.eof(); q.next())
+        parcelas << q.field(0).asInteger();
+    q.close();
+    ASSERT_EQ(parcelas.size(), caso.frete ? 2 : 1);
+    for (int p : parcelas)
+        pagar(p);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE QUITADO = 'SIM'")), parcelas.size());
+
+    // The invoice's value once: the posted purchase, never its payments again.
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VIEW_DRE_LANCAMENTOS WHERE EMPRESA = 1")),
+              QString::fromLatin1(caso.vNF));
+    TFrmDemonstrativosLogica analise(dm.DBConexao);
+    analise.DataInicio = QDate(2020, 1, 1);
+    analise.DataFim = QDate(2030, 12, 31);
+    analise.Empresa = 1;
+    ASSERT_TRUE(analise.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
+    EXPECT_EQ(analise.Cards().LUCRO_BRUTO, Currency(0) - dinheiro(caso.vNF));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouManual,
+                         testing::Values(TCasoManual{"SemCobranca", false, 941, "100.00"},
+                                         TCasoManual{"FreteSemTransportadora", true, 942, "130.00"}),
+                         [](const testing::TestParamInfo<TCasoManual>& i) { return std::string(i.param.nome); });
 
 } // namespace
