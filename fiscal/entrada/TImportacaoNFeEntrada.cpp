@@ -190,6 +190,11 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
     // A document of the authority's test environment has no fiscal value: no stock, no payable.
     if (nfe->Ide.tpAmb == TFisTipoAmbiente::taHomologacao)
         return recusa(MensagemHomologacao(*chave));
+    // Only the emitter's outgoing note of a plain sale brings goods from it to the company: its own
+    // entry note (goods the shop returned) or a complementary, adjusting or return note is no
+    // purchase.
+    if (nfe->Ide.tpNF != TTipoNFe::tnSaida || nfe->Ide.finNFe != TnfFinalidadeNFe::fnNormal)
+        return recusa(MensagemNaoEntrada(*chave, nfe->Ide.tpNF == TTipoNFe::tnSaida, FinalidadeNFeToStr(nfe->Ide.finNFe)));
 
     const TDadosEmpresa& dados = empresa();
     if (aOrigem == TOrigem::Arquivo) {
@@ -673,6 +678,19 @@ QString TImportacaoNFeEntrada::MensagemHomologacao(const QString& aChave)
     return QStringLiteral("A NF-e %1 foi emitida em ambiente de homologação (teste): não tem valor fiscal e não é "
                           "lançada como compra. Peça ao fornecedor a NF-e emitida em produção.")
         .arg(aChave);
+}
+
+QString TImportacaoNFeEntrada::MensagemNaoEntrada(const QString& aChave, bool aSaida, const QString& aFinalidade)
+{
+    const QString motivo =
+        !aSaida ? QStringLiteral("é uma nota de entrada emitida pelo próprio fornecedor (tpNF 0), como a de mercadorias "
+                                 "devolvidas pela loja")
+                : QStringLiteral("a finalidade da nota (finNFe %1) não é uma venda normal: complementar, ajuste ou "
+                                 "devolução")
+                      .arg(aFinalidade);
+    return QStringLiteral("A NF-e %1 não traz mercadorias do fornecedor para a empresa: %2. Ela não é lançada como "
+                          "compra; o XML fica guardado em ENTRADA.")
+        .arg(aChave, motivo);
 }
 
 QString TImportacaoNFeEntrada::MensagemCanceladaAntes(const QString& aNota, const QString& aChave)

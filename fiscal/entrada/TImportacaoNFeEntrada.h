@@ -128,6 +128,9 @@ public:
     // The freight left out of the instalments with no registered carrier: aNomeada when the
     // NF-e names one (not registered), else it names none.
     [[nodiscard]] static QString MensagemFreteSemTransportadora(const QString& aNota, Currency aFrete, bool aNomeada);
+    // The refusal of a document that brings no goods in: the emitter's entry note (aSaida false)
+    // or a finality other than normal (aFinalidade, its code).
+    [[nodiscard]] static QString MensagemNaoEntrada(const QString& aChave, bool aSaida, const QString& aFinalidade);
     [[nodiscard]] static QString MensagemCanceladaAntes(const QString& aNota, const QString& aChave);
 
 private:

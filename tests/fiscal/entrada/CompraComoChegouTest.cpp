@@ -278,6 +278,47 @@ TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
               QStringLiteral("000000000000003"));
 }
 
+// Only the supplier's outgoing note of a plain sale is a purchase: its own entry note (goods the
+// shop returned) and a complementary, adjusting or return note are refused, naming why, and
+// nothing of them is written.
+struct TCasoFinalidade
+{
+    const char* nome;
+    int tpNF;
+    int finNFe;
+    const char* finalidade;
+};
+void PrintTo(const TCasoFinalidade& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouFinalidade : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoFinalidade>
+{
+};
+
+TEST_P(CompraComoChegouFinalidade, SoNotaQueTrazMercadoria)
+{
+    montarLoja();
+    const TCasoFinalidade& caso = GetParam();
+    TCompraNFeTeste c;
+    c.nNF = 950 + caso.finNFe + 10 * caso.tpNF;
+    c.tpNF = caso.tpNF;
+    c.finNFe = caso.finNFe;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    EXPECT_FALSE(r.Importou);
+    EXPECT_EQ(r.Mensagem, TImportacaoNFeEntrada::MensagemNaoEntrada(ChaveCompraTeste(c), caso.tpNF == 1,
+                                                                   QString::fromLatin1(caso.finalidade)));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFinalidade,
+                         testing::Values(TCasoFinalidade{"EntradaDoFornecedor", 0, 1, "1"},
+                                         TCasoFinalidade{"Complementar", 1, 2, "2"},
+                                         TCasoFinalidade{"Ajuste", 1, 3, "3"},
+                                         TCasoFinalidade{"Devolucao", 1, 4, "4"}),
+                         [](const testing::TestParamInfo<TCasoFinalidade>& i) { return std::string(i.param.nome); });
+
 // What the import asks the user to enter by hand, entered the way its notice names (the purchase
 // window's "Incluir Parcela" or "Incluir Frete"), is tied to the purchase: once posted and the
 // payables paid, the income statement and "Lucro Bruto" count the invoice's value once.
