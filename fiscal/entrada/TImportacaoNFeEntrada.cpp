@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "catalogue/partes/TRegrasParte.h"
 #include "catalogue/registros/TProduto.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
@@ -300,7 +301,9 @@ int TImportacaoNFeEntrada::CadastrarFornecedor(const Registros::TFornecedorRecor
     q.param(QStringLiteral("DATA")).setDate(TDateTime::hoje());
     q.param(QStringLiteral("CPF_CNPJ")).setString(TUtilitarios::Formata_CNPJ_CPF(aFornecedor.CNPJCPF));
     q.param(QStringLiteral("RG_IE")).setString(aFornecedor.IE);
-    q.param(QStringLiteral("TIPO")).setString(QStringLiteral("J"));
+    // A rural producer issues under his CPF: a person, 'F'.
+    q.param(QStringLiteral("TIPO")).setString(digitos(aFornecedor.CNPJCPF).size() == 11 ? QStringLiteral("F")
+                                                                                         : QStringLiteral("J"));
     q.param(QStringLiteral("NOME")).setString(aFornecedor.xNome);
     q.param(QStringLiteral("NOME_FANTASIA")).setString(QString());
     q.param(QStringLiteral("FONE")).setString(aFornecedor.fone);
@@ -308,7 +311,12 @@ int TImportacaoNFeEntrada::CadastrarFornecedor(const Registros::TFornecedorRecor
     q.param(QStringLiteral("NUMERO")).setString(aFornecedor.nro);
     q.param(QStringLiteral("COMPLEMENTO")).setString(aFornecedor.xCpl);
     q.param(QStringLiteral("BAIRRO")).setString(aFornecedor.xBairro);
-    q.param(QStringLiteral("CEP")).setString(QString::number(aFornecedor.CEP));
+    // Text of eight digits as the register writes it: "01001-000" keeps its leading zero.
+    if (aFornecedor.CEP > 0)
+        q.param(QStringLiteral("CEP")).setString(
+            TRegrasParte::FormatarCEP(QStringLiteral("%1").arg(aFornecedor.CEP, 8, 10, QLatin1Char('0'))));
+    else
+        q.param(QStringLiteral("CEP")).setNull();
     q.param(QStringLiteral("IDCIDADE")).setInteger(aFornecedor.cMun);
     q.param(QStringLiteral("CODIGOUF")).setInteger(aFornecedor.cUF);
     q.param(QStringLiteral("NOMECIDADE")).setString(aFornecedor.xMun);

@@ -319,6 +319,46 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFinalidade,
                                          TCasoFinalidade{"Devolucao", 1, 4, "4"}),
                          [](const testing::TestParamInfo<TCasoFinalidade>& i) { return std::string(i.param.nome); });
 
+// A supplier the import registers keeps its CEP as the text of eight digits (the leading zero
+// of 03001-000 too) and is a person ('F') when it issues under a CPF, a company ('J') under a CNPJ.
+struct TCasoEmitente
+{
+    const char* nome;
+    bool cpf;
+    const char* tipo;
+};
+void PrintTo(const TCasoEmitente& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouEmitente : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoEmitente>
+{
+};
+
+TEST_P(CompraComoChegouEmitente, FornecedorComoANota)
+{
+    montarLoja();
+    const TCasoEmitente& caso = GetParam();
+    TCompraNFeTeste c;
+    c.nNF = caso.cpf ? 971 : 972;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    if (caso.cpf) {
+        c.CNPJEmitente = QString::fromLatin1(TestPki::CPF);
+        c.xNomeEmitente = QStringLiteral("JOSE DA SILVA PRODUTOR RURAL");
+        c.Assinante = TestPki::Titular::ECpf;
+    }
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    ASSERT_TRUE(r.FornecedorNovo);
+    EXPECT_EQ(valor(QStringLiteral("SELECT END_CEP || '|' || TIPO FROM CAD_FORNECEDOR WHERE CODIGO = :F"),
+                    {{"F", r.FORNECEDOR}}),
+              QStringLiteral("03001-000|") + QString::fromLatin1(caso.tipo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouEmitente,
+                         testing::Values(TCasoEmitente{"ProdutorPorCpf", true, "F"},
+                                         TCasoEmitente{"EmpresaPorCnpj", false, "J"}),
+                         [](const testing::TestParamInfo<TCasoEmitente>& i) { return std::string(i.param.nome); });
+
 // What the import asks the user to enter by hand, entered the way its notice names (the purchase
 // window's "Incluir Parcela" or "Incluir Frete"), is tied to the purchase: once posted and the
 // payables paid, the income statement and "Lucro Bruto" count the invoice's value once.
