@@ -500,8 +500,9 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             if (casado) {
                 p("IDPRODUTO").setInteger(produto.IDProduto);
                 p("ASSOCIAR_AUTO").setString(QStringLiteral("SIM"));
+                // Our reference shows in the item; the supplier's code stays apart, for the next match.
                 p("PRODUTO").setString(produto.CodProprio);
-                p("CODPRODFOR").setString(produto.CodProprio);
+                p("CODPRODFOR").setString(prod.cProd);
                 p("MG_LUCRO").setCurrency(produto.MG_LUCRO);
                 p("PRC_VENDA").setCurrency(produto.PRC_VENDA);
                 if (produto.QtdFracao > Currency())

@@ -18,6 +18,7 @@
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "fiscal/entrada/TItensEntradaNFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Query.h"
@@ -358,6 +359,62 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouEmitente,
                          testing::Values(TCasoEmitente{"ProdutorPorCpf", true, "F"},
                                          TCasoEmitente{"EmpresaPorCnpj", false, "J"}),
                          [](const testing::TestParamInfo<TCasoEmitente>& i) { return std::string(i.param.nome); });
+
+// An item auto-matched to a product sold by the box of 12, unlinked and linked to a product with
+// no fraction, enters unit by unit under the new product's reference; unlinked, it shows the
+// supplier's code again, "Cadastrar" pre-fills that code (not the old reference), and the
+// supplier's code stays apart from ours for the next invoice's match.
+class CompraComoChegouVinculo : public TLojaFiscalTeste
+{
+};
+
+TEST_F(CompraComoChegouVinculo, OVinculoLevaOsDadosDoProprioProduto)
+{
+    montarLoja();
+    TCompraNFeTeste c;
+    c.nNF = 981;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    const QByteArray xml = CompraNFeTeste(c);
+    // The supplier's product FOR-001 is our "CX-12", bought by the box of 12.
+    TImportacaoNFeEntrada primeira(dm.DBConexao);
+    const TResultadoImportacao r0 = primeira.ImportarXml(xml);
+    ASSERT_TRUE(r0.Importou) << r0.Mensagem.toStdString();
+    const int fornecedor = r0.FORNECEDOR;
+    const int caixa = inserirProduto({{"REFERENCIA", QStringLiteral("CX-12")}, {"CODIGO_FABRICANTE", QStringLiteral("FOR-001")},
+                                      {"FORNECEDOR", fornecedor}, {"QTD_FRACAO", QStringLiteral("12")}});
+    const int avulso = inserirProduto({{"REFERENCIA", QStringLiteral("UN-1")}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Excluir(r0.CODIGO, 1).Ok);
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(xml);
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const int item = valorInteiro(QStringLiteral("SELECT MIN(ID) FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    auto linha = [&] {
+        return valor(QStringLiteral("SELECT COALESCE(IDPRODUTO, 0) || '|' || PRODUTO || '|' || CODPRODFOR || '|' || "
+                                    "COALESCE(CAST(QTDE_FRACIONADO AS INTEGER), 0) FROM COMPRAS_ITENS WHERE ID = :I"),
+                     {{"I", item}});
+    };
+    EXPECT_EQ(linha(), QStringLiteral("%1|CX-12|FOR-001|12").arg(caixa));
+
+    TItensEntradaNFe itens(dm.DBConexao);
+    itens.Desvincular(item);
+    EXPECT_EQ(linha(), QStringLiteral("0|FOR-001|FOR-001|0"));
+    bool achou = false;
+    for (const auto& [campo, v] : itens.CamposNovoProduto(item, 1))
+        if (campo == u"REFERENCIA") {
+            achou = true;
+            EXPECT_EQ(v.toString(), QStringLiteral("FOR-001"));
+        }
+    EXPECT_TRUE(achou);
+
+    itens.Vincular(item, TProdutoVinculo{avulso, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
+    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|0").arg(avulso));
+    // Posted, ten units enter at the invoice's unit cost, not 120 at a twelfth of it.
+    ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = :P"),
+                    {{"P", avulso}}),
+              QStringLiteral("10"));
+}
 
 // What the import asks the user to enter by hand, entered the way its notice names (the purchase
 // window's "Incluir Parcela" or "Incluir Frete"), is tied to the purchase: once posted and the
