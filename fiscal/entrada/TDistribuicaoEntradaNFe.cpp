@@ -155,7 +155,7 @@ bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, 
 }
 
 QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave,
-                                                 bool aDenegada)
+                                                 bool aDenegada, QString* aGuardada)
 {
     const int empresa = aEmpresa;
     const QString chave = aChave.trimmed();
@@ -200,8 +200,10 @@ QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpr
     t.commit();
     if (temCompra)
         return TBaixaEntradaNFe::MensagemCancelada(nota, chave, baixada);
-    // Told once, when first learnt.
-    return nova ? MensagemChaveSemCompra(chave, aDenegada) : QString();
+    // Logged once, when first learnt; the import of the key tells the user.
+    if (aGuardada && nova)
+        *aGuardada = MensagemChaveSemCompra(chave, aDenegada);
+    return {};
 }
 
 QString TDistribuicaoEntradaNFe::MensagemChaveSemCompra(const QString& aChave, bool aDenegada)
@@ -239,7 +241,10 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
 
     QStringList duplicadas, avisos;
     auto cancelada = [&](const QString& aChave, bool aDenegada = false) {
-        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave, aDenegada);
+        QString guardada;
+        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave, aDenegada, &guardada);
+        if (!guardada.isEmpty())
+            Logar(guardada);
         if (texto.isEmpty())
             return;
         Logar(texto);

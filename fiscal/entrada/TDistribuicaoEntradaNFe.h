@@ -66,9 +66,10 @@ public:
     // distribution, in a transaction of its own: the key kept in NFE_ENTRADA_SITUACAO whether or
     // not its purchase is here yet, and the company's purchase of that key marked
     // CANCELADA_FORNECEDOR under its lock (its open payables with it). The text the user is told:
-    // TBaixaEntradaNFe::MensagemCancelada for a purchase, MensagemChaveSemCompra the first time
-    // a key without one is learnt, '' when nothing new was learnt.
-    static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave, bool aDenegada = false);
+    // TBaixaEntradaNFe::MensagemCancelada for a purchase, '' without one (aGuardada then gets
+    // MensagemChaveSemCompra, for the log, the first time the key is learnt).
+    static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave, bool aDenegada = false,
+                                   QString* aGuardada = nullptr);
     // The error a batch that stopped raises, after the notices of what it committed: where it
     // stopped and why.
     [[nodiscard]] static QString MensagemLoteParado(const QString& aOnde, const QString& aErro);

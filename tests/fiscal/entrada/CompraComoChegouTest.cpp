@@ -205,8 +205,9 @@ TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
         EXPECT_EQ(avisos, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false)});
     } else {
         cancelar(ordem, "2");
-        // Learnt with no purchase yet: kept and told.
-        EXPECT_EQ(avisos, QStringList{TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)})
+        // Learnt with no purchase yet: kept and logged; the import tells the user.
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'|').toStdString();
+        EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)))
             << log.join(u'\n').toStdString();
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = 1 AND "
                                               "CHAVE_NFE = :K"),
@@ -271,9 +272,9 @@ TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
     }
     Checkpoint::setHandler({});
     EXPECT_TRUE(erro.contains(QStringLiteral("A consulta parou ao gravar o último NSU 000000000000005"))) << erro.toStdString();
-    // Both notices, told once each: the purchase without instalments and the key kept cancelled.
-    EXPECT_EQ(avisos, (QStringList{TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100)),
-                                   TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)}));
+    // The notice of the purchase it saved, told once; the key kept cancelled in the log.
+    EXPECT_EQ(avisos, QStringList{TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100))});
+    EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CHAVE_NFE = :K"), {{"K", chaveSem}}), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
               QStringLiteral("000000000000003"));
