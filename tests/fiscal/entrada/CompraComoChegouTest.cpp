@@ -467,11 +467,12 @@ protected:
         f.write(xml(GetParam().frete));
         f.close();
         TFrmNfeEntrada::EscolherArquivoXml = [this](QWidget*) { return arquivo; };
+        incluirOriginal = TFrmNfeEntrada::IncluirParcelaCompra;
     }
     void TearDown() override
     {
         TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
-        TFrmNfeEntrada::IncluirParcelaCompra = [](QWidget*, int, bool) {};
+        TFrmNfeEntrada::IncluirParcelaCompra = incluirOriginal;
     }
     void pagar(int codigo)
     {
@@ -486,6 +487,7 @@ protected:
     }
 
     QString arquivo;
+    std::function<void(QWidget*, int, bool)> incluirOriginal;
 };
 
 TEST_P(CompraComoChegouManual, ContadaUmaVez)
@@ -540,8 +542,8 @@ TEST_P(CompraComoChegouManual, ContadaUmaVez)
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE QUITADO = 'SIM'")), parcelas.size());
 
     // The invoice's value once: the posted purchase, never its payments again.
-    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VIEW_DRE_LANCAMENTOS WHERE EMPRESA = 1")),
-              QString::fromLatin1(caso.vNF));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM VIEW_DRE_LANCAMENTOS WHERE EMPRESA = 1")),
+              dinheiro(caso.vNF));
     TFrmDemonstrativosLogica analise(dm.DBConexao);
     analise.DataInicio = QDate(2020, 1, 1);
     analise.DataFim = QDate(2030, 12, 31);
