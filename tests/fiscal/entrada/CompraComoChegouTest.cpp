@@ -527,6 +527,8 @@ TEST_P(CompraComoChegouManual, ContadaUmaVez)
     EXPECT_EQ(entradas, 1);
     delete j;
 
+    // The goods' entry of the chart (the cost of the goods in the income statement).
+    executar(QStringLiteral("UPDATE COMPRAS SET ID_PLANO_CONTAS = 229 WHERE CODIGO = :C"), {{"C", compra}});
     TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
     const TResultadoBaixa r = baixa.Confirmar(compra);
     ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
