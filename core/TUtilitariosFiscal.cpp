@@ -96,8 +96,11 @@ Currency porUnidade(const Query& q, const char* coluna, Currency unidades)
 }
 
 // The retained ST a sale repeats is the one its own product bore when the shop bought it: the
-// product's latest item (by its id, never the supplier's code another product may share) of a
-// purchase of the company that was posted and not cancelled by its supplier.
+// product's latest item (latest DATAENTRADA, then purchase; by IDPRODUTO, never the supplier's
+// code another product may share) of a purchase of the active company that was posted and not
+// cancelled by its supplier, per unit of the product. Nothing for a code that is no number, no
+// such purchase or a failure (logged as "GetCompraItemFiscal"); this replaces the maker-code
+// look-up the declaration in TUtilitarios.h still describes.
 std::unique_ptr<TCompraItemFiscal> compraItemFiscal(const QString& aProduto)
 {
     bool numero = false;
