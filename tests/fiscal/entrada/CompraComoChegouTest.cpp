@@ -241,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
 
 // A batch that stops storing its NSU (the disk, a lock) shows the notices of what it already
 // committed and says where it stopped; the next query finds those documents already imported.
-using CompraComoChegouLote = CompraComoChegou;
+class CompraComoChegouLote : public CompraComoChegou
+{
+};
 
 TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
 {
