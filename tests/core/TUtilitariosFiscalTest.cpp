@@ -2,6 +2,9 @@
 // active company: CFOP choice and texts, state and NCM checks, the IBS/CBS look-ups and the
 // fiscal values of a product's last purchase.
 
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/TUtilitarios.h"
@@ -219,16 +222,27 @@ protected:
         // Product 27: bought by the unit, with no quantity; product 28: a tail of exactly 5.
         item(6, 27, "QUANTIDADE, ICMS, PICMSST, PST, PREDBCEFET, PICMSEFET, PREDBCST", "0, 18, 12, 1.5, 5, 17, 10");
         item(6, 28, "QUANTIDADE, ICMS_VALOR, VBCST", "2, 0.0001, 0.0003");
+        // Posted (and cancelled) once their items are in, as the program writes them.
+        for (const auto& [codigo, baixada, cancelada] : estados)
+            executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = '%2' WHERE CODIGO = %1")
+                         .arg(codigo)
+                         .arg(QString::fromLatin1(baixada)));
+        for (const auto& [codigo, baixada, cancelada] : estados)
+            executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = '%2' WHERE CODIGO = %1")
+                         .arg(codigo)
+                         .arg(QString::fromLatin1(cancelada)));
     }
 
     void compra(int codigo, int empresaCompra, const char* data, const char* baixada, const char* cancelada)
     {
         executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATAENTRADA, ATUALIZADO, CANCELADA_FORNECEDOR) "
-                                "VALUES (%1, %2, '%3', '%4', '%5')")
+                                "VALUES (%1, %2, '%3', 'NAO', 'NAO')")
                      .arg(codigo)
                      .arg(empresaCompra)
-                     .arg(QString::fromLatin1(data), QString::fromLatin1(baixada), QString::fromLatin1(cancelada)));
+                     .arg(QString::fromLatin1(data)));
+        estados.push_back({codigo, baixada, cancelada});
     }
+    std::vector<std::tuple<int, const char*, const char*>> estados;
     void item(int compraItem, int produto, const char* colunas, const char* valores)
     {
         executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, PRODUTO, %1) VALUES (%2, %3, 'ABC-1', %4)")

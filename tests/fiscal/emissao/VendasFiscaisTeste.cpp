@@ -131,8 +131,8 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
                                    {{QStringLiteral("EMPRESA"), c.empresa},
                                     {QStringLiteral("FORNECEDOR"), c.fornecedor},
                                     {QStringLiteral("DATAENTRADA"), QString::fromLatin1(c.data)},
-                                    {QStringLiteral("ATUALIZADO"), QString::fromLatin1(c.baixada)},
-                                    {QStringLiteral("CANCELADA_FORNECEDOR"), QString::fromLatin1(c.cancelada)}},
+                                    {QStringLiteral("ATUALIZADO"), QStringLiteral("NAO")},
+                                    {QStringLiteral("CANCELADA_FORNECEDOR"), QStringLiteral("NAO")}},
                                    QStringLiteral("CODIGO"))
                                .toInt();
         inserir(QStringLiteral("COMPRAS_ITENS"), {{QStringLiteral("CODIGO"), codigo},
@@ -143,6 +143,11 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
                                                   {QStringLiteral("VBCSTRET"), moeda(c.base)},
                                                   {QStringLiteral("VICMSSTRET"), moeda(c.retido)},
                                                   {QStringLiteral("VICMSSUBSTITUTO"), moeda(c.substituto)}});
+        // Posted, then cancelled, once the items are in (a posted purchase's items do not change).
+        executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = :A WHERE CODIGO = :C"),
+                 {{"A", QString::fromLatin1(c.baixada)}, {"C", codigo}});
+        executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = :K WHERE CODIGO = :C"),
+                 {{"K", QString::fromLatin1(c.cancelada)}, {"C", codigo}});
     }
 }
 

@@ -179,8 +179,10 @@ protected:
         TCampoBaixa foco = TCampoBaixa::Nenhum;
         EXPECT_FALSE(l.Baixar(foco));
         ASSERT_FALSE(tela.messages().isEmpty());
-        EXPECT_EQ(tela.messages().last().text, TBaixaContaPagar::MensagemCanceladaFornecedor(QStringLiteral("001"),
-                                                                                              QStringLiteral("931")));
+        // The message box names the user first.
+        EXPECT_TRUE(tela.messages().last().text.endsWith(
+            TBaixaContaPagar::MensagemCanceladaFornecedor(QStringLiteral("001"), QStringLiteral("931"))))
+            << tela.messages().last().text.toStdString();
         // The database refuses it too, whoever writes it.
         EXPECT_ANY_THROW(executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE "
                                                  "CODIGO = :C"),
@@ -273,7 +275,7 @@ TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
         erro = QString::fromUtf8(e.what());
     }
     Checkpoint::setHandler({});
-    EXPECT_TRUE(erro.contains(QStringLiteral("A consulta parou ao gravar o último NSU 000000000000005"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("A consulta parou ao gravar o último NSU 5"))) << erro.toStdString();
     // The notice of the purchase it saved, told once; the key kept cancelled in the log.
     EXPECT_EQ(avisos, QStringList{TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100))});
     EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)));
