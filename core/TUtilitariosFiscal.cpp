@@ -99,8 +99,7 @@ Currency porUnidade(const Query& q, const char* coluna, Currency unidades)
 // product's latest item (latest DATAENTRADA, then purchase; by IDPRODUTO, never the supplier's
 // code another product may share) of a purchase of the active company that was posted and not
 // cancelled by its supplier, per unit of the product. Nothing for a code that is no number, no
-// such purchase or a failure (logged as "GetCompraItemFiscal"); this replaces the maker-code
-// look-up the declaration in TUtilitarios.h still describes.
+// such purchase or a failure (logged as "GetCompraItemFiscal").
 std::unique_ptr<TCompraItemFiscal> compraItemFiscal(const QString& aProduto)
 {
     bool numero = false;
