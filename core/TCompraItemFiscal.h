@@ -2,9 +2,10 @@
 
 // The fiscal values of a product's most recent purchase-invoice item (COMPRAS_ITENS), which the
 // fiscal builders carry into an NF-e or NFC-e item: the ICMS, ICMS-ST and effective-base values
-// per unit sold and the rates as purchased. Returned by TUtilitarios::GetCompraItemFiscal and
-// owned by the caller. Amounts marked "per unit" are the item's value divided by QTDE, rounded
-// once to four decimals by NBR 5891 (0 when QTDE is 0); rates are in per cent (18 = 18 %).
+// per unit of the product and the rates as purchased. Returned by TUtilitarios::GetCompraItemFiscal
+// and owned by the caller. Amounts marked "per unit" are the item's value divided by UNIDADES,
+// rounded once to four decimals by NBR 5891 (0 when UNIDADES is 0); rates are in per cent
+// (18 = 18 %).
 
 #include <QString>
 
@@ -15,7 +16,8 @@ struct TCompraItemFiscal
     int ID = 0;                   // CODIGO of the purchase
     QString CodFabricante;        // PRODUTO: the supplier's product code
     QString Descricao;            // DESCRICAO
-    Currency QTDE;                // QUANTIDADE purchased
+    Currency QTDE;                // QUANTIDADE purchased, in the invoice's unit
+    Currency UNIDADES;            // units of the product that entered: QTDE x QTDE_FRACIONADO (QTDE with no fraction)
     Currency PICMS;               // ICMS rate
     Currency VICMS;               // ICMS_VALOR per unit
     Currency PREDBCST;            // ST base reduction rate
@@ -30,4 +32,9 @@ struct TCompraItemFiscal
     Currency VBCEfet;             // effective base per unit
     Currency PICMSEfet;           // effective ICMS rate
     Currency VICMSEfet;           // effective ICMS per unit
+    // The retained amounts of the whole item, as the invoice declared them: a sale's share is
+    // computed from them with one rounding.
+    Currency TotalVBCSTRet;       // VBCSTRET
+    Currency TotalVICMSSTRet;     // VICMSSTRET
+    Currency TotalVICMSSubstituto; // VICMSSUBSTITUTO
 };

@@ -179,9 +179,10 @@ public:
     // A column of the active REFORMA_TRIBUTARIA_NCM link of the CAD_NCM row whose CODIGO is aNCM
     // (as passed); 0 for a blank NCM or no link. aCampo as above; raises database errors.
     [[nodiscard]] static Currency GetAliquotaNCM(const QString& aNCM, const QString& aCampo);
-    // The fiscal values of the latest purchase item (latest DATAENTRADA) of the maker code of
-    // the product whose CODIGO is aProduto; nothing for a blank code, an unknown product, a
-    // blank maker code, no purchase or a failure (logged as "GetCompraItemFiscal").
+    // The fiscal values of the latest item (latest DATAENTRADA, then purchase) whose IDPRODUTO is
+    // aProduto, of a purchase of the active company posted and not cancelled by its supplier, per
+    // unit of the product; nothing for a code that is no number, no such purchase or a failure
+    // (logged as "GetCompraItemFiscal").
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetCompraItemFiscal(const QString& aProduto);
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetItemFiscal(const QString& aProduto);
 

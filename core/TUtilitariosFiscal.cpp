@@ -86,52 +86,59 @@ QString textoDoCfop(int nCFOP, const QString& operacao, const QString& coluna, i
     });
 }
 
-// The column divided by the quantity, rounded once to four decimals (NBR 5891: a tail of
-// exactly 5 goes to the even digit, as Currency's division does); 0 for no quantity.
-Currency porUnidade(const Query& q, const char* coluna, Currency quantidade)
+// The column divided by the units, rounded once to four decimals (NBR 5891: a tail of exactly 5
+// goes to the even digit, as Currency's division does); 0 for no units.
+Currency porUnidade(const Query& q, const char* coluna, Currency unidades)
 {
-    if (quantidade <= Currency(0))
+    if (unidades <= Currency(0))
         return {};
-    return q.field(QString::fromLatin1(coluna)).asCurrency() / quantidade;
+    return q.field(QString::fromLatin1(coluna)).asCurrency() / unidades;
 }
 
+// The retained ST a sale repeats is the one its own product bore when the shop bought it: the
+// product's latest item (latest DATAENTRADA, then purchase; by IDPRODUTO, never the supplier's
+// code another product may share) of a purchase of the active company that was posted and not
+// cancelled by its supplier, per unit of the product. Nothing for a code that is no number, no
+// such purchase or a failure (logged as "GetCompraItemFiscal").
 std::unique_ptr<TCompraItemFiscal> compraItemFiscal(const QString& aProduto)
 {
-    if (aProduto.trimmed().isEmpty())
+    bool numero = false;
+    const int produto = aProduto.trimmed().toInt(&numero);
+    if (!numero || produto <= 0)
         return nullptr;
     return protegido(QStringLiteral("GetCompraItemFiscal"), std::unique_ptr<TCompraItemFiscal>(), [&] {
-        auto q = novaConsulta(QStringLiteral(" SELECT FIRST 1 CODIGO, CODIGO_FABRICANTE FROM CAD_PRODUTOS \n"
-                                             " WHERE \n CODIGO=:IDCODIGO  "));
-        q->param(QStringLiteral("IDCODIGO")).setString(aProduto);
-        q->open();
-        const QString fabricante = q->field(QStringLiteral("CODIGO_FABRICANTE")).asString().trimmed();
-        if (q->isEmpty() || fabricante.isEmpty())
-            return std::unique_ptr<TCompraItemFiscal>();
-
-        q->close();
-        q->setSql(QStringLiteral(
-            " SELECT FIRST 1 * FROM COMPRAS_ITENS \n WHERE \n"
-            " DATAENTRADA=(SELECT MAX(DATAENTRADA) FROM COMPRAS_ITENS WHERE PRODUTO=:SPRODUTO)  \n AND  \n"
-            " PRODUTO=:SPRODUTO  "));
-        q->param(QStringLiteral("SPRODUTO")).setString(fabricante);
+        auto q = novaConsulta(QStringLiteral(
+            "SELECT FIRST 1 I.*, C.CODIGO AS COMPRA FROM COMPRAS_ITENS I JOIN COMPRAS C ON C.CODIGO = I.CODIGO\n"
+            "WHERE I.IDPRODUTO = :IDPRODUTO AND C.EMPRESA = :EMPRESA AND C.ATUALIZADO = 'SIM'\n"
+            "  AND COALESCE(C.CANCELADA_FORNECEDOR, 'NAO') <> 'SIM'\n"
+            "ORDER BY C.DATAENTRADA DESC NULLS LAST, C.CODIGO DESC, I.ID DESC"));
+        q->param(QStringLiteral("IDPRODUTO")).setInteger(produto);
+        q->param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva().EMPRESA);
         q->open();
         if (q->isEmpty())
             return std::unique_ptr<TCompraItemFiscal>();
 
         auto item = std::make_unique<TCompraItemFiscal>();
-        item->ID = q->field(QStringLiteral("CODIGO")).asInteger();
+        item->ID = q->field(QStringLiteral("COMPRA")).asInteger();
         item->CodFabricante = q->field(QStringLiteral("PRODUTO")).asString();
         item->Descricao = q->field(QStringLiteral("DESCRICAO")).asString();
         item->QTDE = q->field(QStringLiteral("QUANTIDADE")).asCurrency();
+        // The units of the product that entered: a box of 12 is 12 units, as the posting counts.
+        const Currency fracao = q->field(QStringLiteral("QTDE_FRACIONADO")).asCurrency();
+        item->UNIDADES = fracao > Currency(0) ? Currency::multiplicarDividirABNT(item->QTDE, fracao, Currency(1), 4)
+                                              : item->QTDE;
         item->PICMS = q->field(QStringLiteral("ICMS")).asCurrency();
-        item->VICMS = porUnidade(*q, "ICMS_VALOR", item->QTDE);
-        item->VBCST = porUnidade(*q, "VBCST", item->QTDE);
-        item->VICMSST = porUnidade(*q, "VICMSST", item->QTDE);
-        item->VBCSTRet = porUnidade(*q, "VBCSTRET", item->QTDE);
-        item->VICMSSTRet = porUnidade(*q, "VICMSSTRET", item->QTDE);
-        item->VICMSSubstituto = porUnidade(*q, "VICMSSUBSTITUTO", item->QTDE);
-        item->VBCEfet = porUnidade(*q, "VBCEFET", item->QTDE);
-        item->VICMSEfet = porUnidade(*q, "VICMSEFET", item->QTDE);
+        item->VICMS = porUnidade(*q, "ICMS_VALOR", item->UNIDADES);
+        item->VBCST = porUnidade(*q, "VBCST", item->UNIDADES);
+        item->VICMSST = porUnidade(*q, "VICMSST", item->UNIDADES);
+        item->VBCSTRet = porUnidade(*q, "VBCSTRET", item->UNIDADES);
+        item->VICMSSTRet = porUnidade(*q, "VICMSSTRET", item->UNIDADES);
+        item->VICMSSubstituto = porUnidade(*q, "VICMSSUBSTITUTO", item->UNIDADES);
+        item->VBCEfet = porUnidade(*q, "VBCEFET", item->UNIDADES);
+        item->VICMSEfet = porUnidade(*q, "VICMSEFET", item->UNIDADES);
+        item->TotalVBCSTRet = q->field(QStringLiteral("VBCSTRET")).asCurrency();
+        item->TotalVICMSSTRet = q->field(QStringLiteral("VICMSSTRET")).asCurrency();
+        item->TotalVICMSSubstituto = q->field(QStringLiteral("VICMSSUBSTITUTO")).asCurrency();
         item->PICMSST = q->field(QStringLiteral("PICMSST")).asCurrency();
         item->PST = q->field(QStringLiteral("PST")).asCurrency();
         item->PREDBCEfet = q->field(QStringLiteral("PREDBCEFET")).asCurrency();

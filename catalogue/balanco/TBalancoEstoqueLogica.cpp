@@ -510,6 +510,12 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
     QString erro;
     bool erroBanco = false;
     try {
+        // The wait box answers the window's events: shown before the transaction opens, so no
+        // other tab's work joins it.
+        if (completo)
+            TSistemaMensagens::MsgEsperar(kTituloEspera, QStringLiteral("Conferindo Produtos não contabilizados"), true);
+        else if (AFechar)
+            TSistemaMensagens::MsgEsperar(kTituloEspera, kTextoEstoque, true);
         TransactionGuard guarda(FConexao);
         // Finalising locks the open header before it reads anything and closes it after its
         // last row: the entries of other terminals wait for it, then find it closed.
@@ -520,12 +526,8 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
         } else {
             AtualizarCabecalho(false);
         }
-        if (completo) {
-            TSistemaMensagens::MsgEsperar(kTituloEspera, QStringLiteral("Conferindo Produtos não contabilizados"), true);
+        if (completo)
             InserirItensNaoContados();
-        } else if (AFechar) {
-            TSistemaMensagens::MsgEsperar(kTituloEspera, kTextoEstoque, true);
-        }
         if (AFechar)
             postou = Postar(QStringLiteral("FECHAMENTO"), completo ? QStringLiteral("Fechamento de Balanço Completo")
                                                                    : QStringLiteral("Fechamento de Balanço Básico"));

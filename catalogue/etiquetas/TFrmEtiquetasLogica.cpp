@@ -176,6 +176,13 @@ void TFrmEtiquetasLogica::Reler()
     }
 }
 
+QString TFrmEtiquetasLogica::MensagemQuantidadeInvalida(const QString& AQuantidade)
+{
+    return QStringLiteral("Quantidade de etiquetas inválida: \"%1\". Informe um número inteiro de 1 a %2.")
+        .arg(AQuantidade.trimmed())
+        .arg(QuantidadeMaxima);
+}
+
 bool TFrmEtiquetasLogica::btnAdicionarClick(const QString& quantidade, const QList<int>& linhasSelecionadas)
 {
     if (quantidade.trimmed().isEmpty()) {
@@ -186,10 +193,14 @@ bool TFrmEtiquetasLogica::btnAdicionarClick(const QString& quantidade, const QLi
         Mensagem(QStringLiteral("Selecione pelo menos um produto para adicionar"));
         return false;
     }
+    // Read strictly: a whole number from 1 up, nothing else (no label flag is cleared and no
+    // success told for "0", "-3" or "abc").
     bool ok = false;
     int n = quantidade.trimmed().toInt(&ok);
-    if (!ok)
-        n = 1;
+    if (!ok || n < 1) {
+        Mensagem(MensagemQuantidadeInvalida(quantidade));
+        return false;
+    }
     // The box takes four digits; a pasted longer number is held to the same bound.
     n = std::min(n, QuantidadeMaxima);
     const int linhaAtual = QryProdutos->currentRow();

@@ -75,6 +75,8 @@ public:
     // `quantidade` times (one row per label) in one transaction with the label flag (ETQ) of the
     // products added, of the company, cleared; shows the queue page and reads it again
     // (also after a failure). False when nothing was added.
+    // The refusal of a label quantity that is no whole number from 1 up.
+    [[nodiscard]] static QString MensagemQuantidadeInvalida(const QString& AQuantidade);
     bool btnAdicionarClick(const QString& quantidade, const QList<int>& linhasSelecionadas);
     // Asks, then deletes the company's queue. True when cleared.
     bool btnLimparClick();

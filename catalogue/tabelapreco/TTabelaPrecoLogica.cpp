@@ -171,48 +171,61 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
     FJanela.Executando(true);
     QString erro;
     try {
-        // The old table or the new one, whole: the items are replaced in one transaction that
-        // holds the table's row, so a kill, a failure or "Cancelar Processo" leaves the old one,
-        // and a second terminal generating the same table waits and then replaces this one's.
-        (void)retryOnConflict(FConexao, [&] {
-            TransactionGuard transacao(FConexao);
-            Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM TPRECO WHERE CODIGO = :CODIGO WITH LOCK"));
-            trava.param(QStringLiteral("CODIGO")).setInteger(codigo);
-            trava.open();
-            trava.close();
-            Checkpoint::reach(QStringLiteral("tabelapreco.travada"));
-            Query apagar(FConexao, QStringLiteral("DELETE FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
-            apagar.param(QStringLiteral("CODIGO")).setInteger(codigo);
-            apagar.execute();
-            Query inserir(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, DESCRICAO, "
-                                                   "PRC_VENDA, DTPRECOALTERADO) VALUES (:CODIGO, :REFERENCIA, "
-                                                   ":DESCRICAO, :PRC_VENDA, :AGORA)"));
-            int feitos = 0;
-            for (const Produto& p : produtos) {
-                FJanela.ProcessarMensagens();
-                if (FParar)
-                    return false;
-                inserir.param(QStringLiteral("CODIGO")).setInteger(codigo);
-                inserir.param(QStringLiteral("REFERENCIA")).setString(p.referencia);
-                inserir.param(QStringLiteral("DESCRICAO")).setString(p.descricao);
-                inserir.param(QStringLiteral("PRC_VENDA"))
-                    .setCurrency(PrecoTabela(tipo, percentual, p.preco, TOperacaoTabela::Geracao));
-                inserir.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
-                inserir.execute();
-                Checkpoint::reach(QStringLiteral("tabelapreco.item"));
-                FJanela.Progresso(++feitos, total);
-            }
+        // The prices first, with the window answering ("Cancelar Processo", the progress) and no
+        // transaction open: work done meanwhile in another tab commits on its own, never with
+        // this table.
+        struct Linha
+        {
+            const Produto* produto;
+            Currency preco;
+        };
+        std::vector<Linha> linhas;
+        linhas.reserve(produtos.size());
+        int feitos = 0;
+        for (const Produto& p : produtos) {
             FJanela.ProcessarMensagens();
             if (FParar)
-                return false;
-            Query revisao(FConexao, QStringLiteral("UPDATE TPRECO SET DATAREVISAO = :HOJE WHERE CODIGO = :CODIGO"));
-            revisao.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
-            revisao.param(QStringLiteral("CODIGO")).setInteger(codigo);
-            revisao.execute();
-            Checkpoint::reach(QStringLiteral("tabelapreco.gravar"));
-            transacao.commit();
-            return true;
-        });
+                break;
+            linhas.push_back({&p, PrecoTabela(tipo, percentual, p.preco, TOperacaoTabela::Geracao)});
+            FJanela.Progresso(++feitos, total);
+        }
+        if (!FParar)
+            FJanela.ProcessarMensagens();
+        // The old table or the new one, whole: the items are replaced in one transaction that
+        // holds the table's row, with no window event inside it, so a kill or a failure leaves
+        // the old one, and a second terminal generating the same table waits and then replaces
+        // this one's.
+        if (!FParar)
+            (void)retryOnConflict(FConexao, [&] {
+                TransactionGuard transacao(FConexao);
+                Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM TPRECO WHERE CODIGO = :CODIGO WITH LOCK"));
+                trava.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                trava.open();
+                trava.close();
+                Checkpoint::reach(QStringLiteral("tabelapreco.travada"));
+                Query apagar(FConexao, QStringLiteral("DELETE FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
+                apagar.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                apagar.execute();
+                Query inserir(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, DESCRICAO, "
+                                                       "PRC_VENDA, DTPRECOALTERADO) VALUES (:CODIGO, :REFERENCIA, "
+                                                       ":DESCRICAO, :PRC_VENDA, :AGORA)"));
+                for (const Linha& l : linhas) {
+                    inserir.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                    inserir.param(QStringLiteral("REFERENCIA")).setString(l.produto->referencia);
+                    inserir.param(QStringLiteral("DESCRICAO")).setString(l.produto->descricao);
+                    inserir.param(QStringLiteral("PRC_VENDA")).setCurrency(l.preco);
+                    inserir.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+                    inserir.execute();
+                    Checkpoint::reach(QStringLiteral("tabelapreco.item"));
+                }
+                Query revisao(FConexao, QStringLiteral("UPDATE TPRECO SET DATAREVISAO = :HOJE WHERE CODIGO = :CODIGO"));
+                revisao.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
+                revisao.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                revisao.execute();
+                Checkpoint::reach(QStringLiteral("tabelapreco.gravar"));
+                transacao.commit();
+                return true;
+            });
     } catch (const std::exception& e) {
         erro = TClassificacaoErro::Mensagem(e);
     }

@@ -21,6 +21,14 @@ QString TBaixaContaPagar::HistoricoEstorno(const QString& ADocumento)
     return QStringLiteral("ESTORNO DE TITULO A PAGAR - DOCUMENTO....: ") + ADocumento;
 }
 
+QString TBaixaContaPagar::MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal)
+{
+    return QStringLiteral("A conta a pagar %1 é de uma compra cuja NF-e %2 foi cancelada pelo fornecedor: ela não é "
+                          "paga. Exclua a compra com \"Excluir\" em Compra - Nota de Entrada (\"Procurar\" a compra), "
+                          "que exclui também as suas contas a pagar.")
+        .arg(ADocumento.trimmed(), ANotaFiscal.trimmed());
+}
+
 QString TBaixaContaPagar::DocumentoComplementar(const QString& ADocumento)
 {
     return ADocumento + QStringLiteral("-[P]");

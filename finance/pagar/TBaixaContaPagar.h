@@ -21,6 +21,9 @@ public:
     // The texts the movement carries.
     [[nodiscard]] static QString HistoricoBaixa(const QString& ADocumento);
     [[nodiscard]] static QString HistoricoEstorno(const QString& ADocumento);
+    // The refusal to pay a payable of a purchase its supplier cancelled (CANCELADA_FORNECEDOR):
+    // the same text as the database's own refusal (trigger FIN_CTAPAGAR_CANCELADA_NAO_PAGA).
+    [[nodiscard]] static QString MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal);
     // The complementary title's document.
     [[nodiscard]] static QString DocumentoComplementar(const QString& ADocumento);
 

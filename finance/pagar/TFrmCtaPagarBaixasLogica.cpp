@@ -21,6 +21,8 @@ void TFrmCtaPagarBaixasLogica::lerTitulo(const Query& q)
 {
     FORNECEDOR = q.field(QStringLiteral("FORNECEDOR")).asString();
     NomeFornecedor = q.field(QStringLiteral("NOME_FORNECEDOR")).asString();
+    CanceladaFornecedor = q.field(QStringLiteral("CANCELADA_FORNECEDOR")).asString() == u"SIM";
+    NotaFiscalCompra = q.field(QStringLiteral("NOTAFISCAL")).asString();
     // A title never settled has no source and shows 'BANCO'.
     if (BANCO_CAIXA != u"CAIXA")
         BANCO_CAIXA = QStringLiteral("BANCO");
@@ -70,6 +72,11 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
     }
     if (QUITADO == u"SIM") {
         TSistemaMensagens::Informar(QStringLiteral("Documento já foi baixado"));
+        return false;
+    }
+    // A mark that arrives after the title was read is refused by the database with the same text.
+    if (CanceladaFornecedor) {
+        TSistemaMensagens::Informar(TBaixaContaPagar::MensagemCanceladaFornecedor(DOCUMENTO, NotaFiscalCompra));
         return false;
     }
     if (!DATA_PAGTO.isValid()) {

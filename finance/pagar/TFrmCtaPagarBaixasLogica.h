@@ -40,6 +40,9 @@ public:
 
     QString FORNECEDOR;
     QString NomeFornecedor;
+    // The payable's purchase was cancelled by its supplier (CANCELADA_FORNECEDOR): not paid.
+    bool CanceladaFornecedor = false;
+    QString NotaFiscalCompra;
 
     [[nodiscard]] QString Pessoa() const override { return FORNECEDOR; }
     [[nodiscard]] QString NomePessoa() const override { return NomeFornecedor; }

@@ -103,6 +103,14 @@ void TFrmIncluirCtaPagar::Novo()
     Exibir();
 }
 
+bool TFrmIncluirCtaPagar::NovoDaCompra(int ACompra, bool AFrete)
+{
+    if (!FLogica.NovoDaCompra(ACompra, AFrete))
+        return false;
+    Exibir();
+    return true;
+}
+
 bool TFrmIncluirCtaPagar::Editar(int ACodigo)
 {
     if (!FLogica.Editar(ACodigo))

@@ -24,6 +24,8 @@ public:
     void Novo();
     // An open title of the company; False when there is none.
     bool Editar(int ACodigo);
+    // A new payable of that purchase, tied to it (TFrmIncluirCtaPagarLogica::NovoDaCompra).
+    bool NovoDaCompra(int ACompra, bool AFrete);
 
     void btnSalvarClick();
 

@@ -31,6 +31,8 @@ void TFrmIncluirCtaPagarLogica::Novo()
 {
     FCodigo = 0;
     FDaCompra = false;
+    FIdCompra = 0;
+    FOrigem.clear();
     DATA = Clock::today();
     VENCIMENTO = DATA.addDays(30);
     QUITADO = QStringLiteral("NAO");
@@ -45,6 +47,49 @@ void TFrmIncluirCtaPagarLogica::Novo()
     VALOR.clear();
     HISTORICO.clear();
     OBSERVACAO.clear();
+}
+
+bool TFrmIncluirCtaPagarLogica::NovoDaCompra(int ACompra, bool AFrete)
+{
+    Query q(FConexao, QStringLiteral("SELECT FORNECEDOR, TRANSPORTADORA, NOTAFISCAL, ID_PLANO_CONTAS, COALESCE(TOTAL_NF, 0),\n"
+                                     "  COALESCE(FRETE_VALOR, 0), COALESCE(CANCELADA_FORNECEDOR, 'NAO'),\n"
+                                     "  (SELECT COALESCE(SUM(P.VALOR), 0) FROM FIN_CTAPAGAR P WHERE P.IDCOMPRA = C.CODIGO\n"
+                                     "     AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM)\n"
+                                     "FROM COMPRAS C WHERE C.CODIGO = :CODIGO AND C.EMPRESA = :EMPRESA"));
+    const QString origem = AFrete ? QStringLiteral("FRETE") : QStringLiteral("COMPRA");
+    q.param(QStringLiteral("ORIGEM")).setString(origem);
+    q.param(QStringLiteral("CODIGO")).setInteger(ACompra);
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    q.open();
+    if (q.eof())
+        return false;
+    if (q.field(6).asString() == u"SIM") {
+        TSistemaMensagens::Informar(MensagemCompraCancelada(q.field(2).asString()));
+        return false;
+    }
+    const int credor = q.field(AFrete ? 1 : 0).asInteger();
+    const QString nota = q.field(2).asString().trimmed();
+    // What the invoice owes (vNF, or the freight) less what is already entered for it.
+    const Currency devido = q.field(AFrete ? 5 : 4).asCurrency() - q.field(7).asCurrency();
+    IdFornecedor = credor;
+    Novo();
+    FDaCompra = true;
+    FIdCompra = ACompra;
+    FOrigem = origem;
+    ID_PLANO_CONTA = q.field(3).asInteger() > 0 ? QString::number(q.field(3).asInteger()) : QString();
+    NOTAFISCAL = nota;
+    DOCUMENTO = AFrete ? QStringLiteral("FRETE-") + nota : nota + QStringLiteral("-001");
+    HISTORICO = AFrete ? QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + nota + u')'
+                       : QStringLiteral("(NOTA FISCAL DE COMPRA: ") + nota + u')';
+    if (devido > Currency(0))
+        VALOR = devido.toText(2, false);
+    return true;
+}
+
+QString TFrmIncluirCtaPagarLogica::MensagemCompraCancelada(const QString& ANota)
+{
+    return QStringLiteral("A NF-e %1 desta compra foi cancelada pelo fornecedor: não se lançam contas a pagar para ela.")
+        .arg(ANota.trimmed());
 }
 
 bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
@@ -166,6 +211,19 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
 {
     TransactionGuard guarda(FConexao);
     Currency valor = AValor;
+    if (Inserindo() && FIdCompra > 0) {
+        // The purchase first (the order of locks), as it is now: one its supplier cancelled
+        // meanwhile gets no payable.
+        Query c(FConexao, QStringLiteral("SELECT NOTAFISCAL, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM COMPRAS WHERE "
+                                         "CODIGO = :C AND EMPRESA = :EMPRESA WITH LOCK"));
+        c.param(QStringLiteral("C")).setInteger(FIdCompra);
+        c.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+        c.open();
+        if (c.eof())
+            throw TErroBaixa(QStringLiteral("A compra desta conta a pagar foi excluída: nada foi gravado."));
+        if (c.field(1).asString() == u"SIM")
+            throw TErroBaixa(MensagemCompraCancelada(c.field(0).asString()));
+    }
     if (!Inserindo()) {
         TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, FEmpresa);
         valor = TTravaTitulo::ValorEditado(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, AValor);
@@ -177,10 +235,10 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
     Query q(FConexao, Inserindo() ? QStringLiteral(
                                         "INSERT INTO FIN_CTAPAGAR (DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO,\n"
                                         "  VALOR, VALOR_SALDO, FORNECEDOR, ID_PLANO_CONTA, HISTORICO, OBSERVACAO,\n"
-                                        "  QUITADO, PROTESTOSTATUS, EMPRESA, TIPO)\n"
+                                        "  QUITADO, PROTESTOSTATUS, EMPRESA, TIPO, IDCOMPRA, ORIGEM)\n"
                                         "VALUES (:DATA, :VENCIMENTO, :NOTAFISCAL, :DOCUMENTO, :NOSSONUMERO, :VALOR,\n"
                                         "  :VALOR, :FORNECEDOR, :ID_PLANO_CONTA, :HISTORICO, :OBSERVACAO, :QUITADO,\n"
-                                        "  :PROTESTOSTATUS, :EMPRESA, :TIPO)")
+                                        "  :PROTESTOSTATUS, :EMPRESA, :TIPO, :IDCOMPRA, :ORIGEM)")
                                   : QStringLiteral("UPDATE FIN_CTAPAGAR SET ") + colunas +
                                         QStringLiteral("\nWHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND ") +
                                         TTravaTitulo::CondicaoAberto);
@@ -199,6 +257,15 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
         q.param(QStringLiteral("QUITADO")).setString(QUITADO);
         q.param(QStringLiteral("PROTESTOSTATUS")).setString(PROTESTOSTATUS);
         q.param(QStringLiteral("TIPO")).setString(TIPO);
+        // Tied to its purchase, the payable is the purchase's money: the income statement counts
+        // the posted purchase by its invoice's value and leaves this payment out.
+        if (FIdCompra > 0) {
+            q.param(QStringLiteral("IDCOMPRA")).setInteger(FIdCompra);
+            q.param(QStringLiteral("ORIGEM")).setString(FOrigem);
+        } else {
+            q.param(QStringLiteral("IDCOMPRA")).setNull();
+            q.param(QStringLiteral("ORIGEM")).setNull();
+        }
     } else {
         q.param(QStringLiteral("CODIGO")).setInteger(FCodigo);
     }

@@ -28,6 +28,12 @@ public:
     // Title ACodigo of the company for editing; False when there is none, or when it is settled
     // (the reason told).
     bool Editar(int ACodigo);
+    // A new payable of purchase ACompra of the company, tied to it (IDCOMPRA, ORIGEM 'COMPRA' or,
+    // for the freight, 'FRETE'): its supplier (the carrier for the freight), invoice, chart entry
+    // and what the invoice owes (vNF, or the freight) less what is already entered for it. False
+    // when there is no such purchase, or when its supplier cancelled it (told).
+    bool NovoDaCompra(int ACompra, bool AFrete);
+    [[nodiscard]] static QString MensagemCompraCancelada(const QString& ANota);
     [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
 
     // The supplier's name; empty for none or an unknown code.
@@ -75,4 +81,7 @@ private:
     // The title edited is a purchase's goods: the purchase counts its money, so an entry is asked
     // only if typed.
     bool FDaCompra = false;
+    // The purchase a new payable is tied to (NovoDaCompra), 0 none; its ORIGEM.
+    int FIdCompra = 0;
+    QString FOrigem;
 };

@@ -65,9 +65,16 @@ void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& b
 
 void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade)
 {
-    icms.vBCSTRet = (compra.VBCSTRet * quantidade).arredondarABNT(2);
-    icms.vICMSSTRet = (compra.VICMSSTRet * quantidade).arredondarABNT(2);
-    icms.vICMSSubstituto = (compra.VICMSSubstituto * quantidade).arredondarABNT(2);
+    // The purchase's amount x units sold / units bought, rounded once (NBR 5891): twelve units of
+    // a box of 12 carry the box's amount, never the per-unit figure rounded twelve times.
+    auto parte = [&](Currency total, Currency porUnidade) {
+        if (compra.UNIDADES > Currency(0))
+            return Currency::multiplicarDividirABNT(total, quantidade, compra.UNIDADES, 2);
+        return (porUnidade * quantidade).arredondarABNT(2);
+    };
+    icms.vBCSTRet = parte(compra.TotalVBCSTRet, compra.VBCSTRet);
+    icms.vICMSSTRet = parte(compra.TotalVICMSSTRet, compra.VICMSSTRet);
+    icms.vICMSSubstituto = parte(compra.TotalVICMSSubstituto, compra.VICMSSubstituto);
 }
 
 int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE)

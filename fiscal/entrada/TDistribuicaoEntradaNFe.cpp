@@ -154,29 +154,63 @@ bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, 
     return true;
 }
 
-QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave)
+QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave,
+                                                 bool aDenegada, QString* aGuardada)
 {
     const int empresa = aEmpresa;
+    const QString chave = aChave.trimmed();
+    if (chave.isEmpty())
+        return {};
     TransactionGuard t(aConexao);
+    // The company's row first, as the import takes it: an import of this key on another terminal
+    // either committed before (its purchase is found below) or waits and then finds the key kept.
+    {
+        Query trava(aConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
+        trava.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+        trava.open();
+    }
     Query q(aConexao, QStringLiteral("SELECT CODIGO, NOTAFISCAL, ATUALIZADO, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM "
-                                     "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA WITH LOCK"));
-    q.param(QStringLiteral("CHAVE")).setString(aChave);
+                                     "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA ORDER BY CODIGO WITH LOCK"));
+    q.param(QStringLiteral("CHAVE")).setString(chave);
     q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
     q.open();
-    if (q.isEmpty())
-        return {};
-    const int codigo = q.field(0).asInteger();
-    const QString nota = q.field(1).asString();
-    const bool baixada = q.field(2).asString() == u"SIM";
-    const bool ja = q.field(3).asString() == u"SIM";
+    const bool temCompra = !q.isEmpty();
+    const int codigo = temCompra ? q.field(0).asInteger() : 0;
+    const QString nota = temCompra ? q.field(1).asString() : QString();
+    const bool baixada = temCompra && q.field(2).asString() == u"SIM";
+    const bool ja = temCompra && q.field(3).asString() == u"SIM";
     q.close();
-    if (!ja) {
+    // Kept whether or not the purchase is here yet: its import, now or after a deletion, reads it.
+    Query guarda(aConexao, QStringLiteral("INSERT INTO NFE_ENTRADA_SITUACAO (EMPRESA, CHAVE_NFE, SITUACAO, DATA) SELECT "
+                                          ":EMPRESA, :CHAVE, :SITUACAO, CURRENT_TIMESTAMP FROM RDB$DATABASE WHERE NOT "
+                                          "EXISTS (SELECT 1 FROM NFE_ENTRADA_SITUACAO S WHERE S.EMPRESA = :EMPRESA AND "
+                                          "S.CHAVE_NFE = :CHAVE)"));
+    guarda.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+    guarda.param(QStringLiteral("CHAVE")).setString(chave);
+    guarda.param(QStringLiteral("SITUACAO")).setString(aDenegada ? QStringLiteral("DENEGADA") : QStringLiteral("CANCELADA"));
+    guarda.execute();
+    const bool nova = guarda.rowsAffected() > 0;
+    Checkpoint::reach(QStringLiteral("distribuicao.chave.guardada"));
+    if (temCompra && !ja) {
+        // COMPRAS_CANCELADA_MARCA marks its open payables in this transaction.
         Query u(aConexao, QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
         u.param(QStringLiteral("C")).setInteger(codigo);
         u.execute();
     }
     t.commit();
-    return TBaixaEntradaNFe::MensagemCancelada(nota, aChave, baixada);
+    if (temCompra)
+        return TBaixaEntradaNFe::MensagemCancelada(nota, chave, baixada);
+    // Logged once, when first learnt; the import of the key tells the user.
+    if (aGuardada && nova)
+        *aGuardada = MensagemChaveSemCompra(chave, aDenegada);
+    return {};
+}
+
+QString TDistribuicaoEntradaNFe::MensagemChaveSemCompra(const QString& aChave, bool aDenegada)
+{
+    return QStringLiteral("A NF-e de chave %1 foi %2 e ainda não foi importada: quando for importada, "
+                          "a compra fica marcada e não é baixada no estoque, e as suas contas a pagar não são pagas.")
+        .arg(aChave, aDenegada ? QStringLiteral("denegada pela SEFAZ") : QStringLiteral("cancelada pelo fornecedor"));
 }
 
 void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
@@ -206,8 +240,11 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
     Logar(QStringLiteral("Documentos Retornados:"));
 
     QStringList duplicadas, avisos;
-    auto cancelada = [&](const QString& aChave) {
-        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave);
+    auto cancelada = [&](const QString& aChave, bool aDenegada = false) {
+        QString guardada;
+        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave, aDenegada, &guardada);
+        if (!guardada.isEmpty())
+            Logar(guardada);
         if (texto.isEmpty())
             return;
         Logar(texto);
@@ -220,60 +257,80 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
         bool& emLote;
         ~TFimLote() { emLote = false; }
     } fimLote{FEmLote};
-    for (int i = 0; i < r.docZip.Count(); ++i) {
-        const TdocZipCollectionItem& d = r.docZip[i];
-        const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
-        switch (d.schema) {
-        case TSchemaDFe::schresNFe:
-            Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
-            if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado)
-                cancelada(d.resDFe.chDFe);
-            break;
-        case TSchemaDFe::schresEvento:
-            Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
-            if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
-                cancelada(d.resEvento.chDFe);
-            break;
-        case TSchemaDFe::schprocNFe: {
-            // Read where the engine filed it.
-            const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
-            if (imp.Situacao == TSituacaoImportacao::Duplicada)
-                duplicadas.append(d.resDFe.chDFe);
-            if (imp.Importou && !imp.Aviso.isEmpty())
-                avisos.append(imp.Aviso);
-            // A document the checks refuse stays refused: it is logged and the batch goes on.
-            if (imp.Situacao == TSituacaoImportacao::Recusada)
-                Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe + QStringLiteral(" não importada: ")
-                      + imp.Mensagem);
-            // Anything else stops the query before the NSU is stored: the batch comes again.
-            if (imp.Situacao == TSituacaoImportacao::Falhou)
-                throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
-                                                .arg(d.NSU, d.resDFe.chDFe, imp.Mensagem));
-            break;
+    // The notices of what the batch already committed, shown whether it ends or stops.
+    auto avisar = [&] {
+        if (!duplicadas.isEmpty())
+            Avisar(duplicadas.size() == 1 ? QString::fromUtf8(MsgJaImportada)
+                                          : QStringLiteral("%1 notas fiscais deste lote já foram importadas:\r\n%2")
+                                                .arg(duplicadas.size())
+                                                .arg(duplicadas.join(QStringLiteral("\r\n"))));
+        for (const QString& a : std::as_const(avisos))
+            Avisar(a);
+    };
+    QString onde;
+    try {
+        for (int i = 0; i < r.docZip.Count(); ++i) {
+            const TdocZipCollectionItem& d = r.docZip[i];
+            const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
+            onde = QStringLiteral("no documento NSU %1 (%2 de %3)").arg(d.NSU).arg(i + 1).arg(r.docZip.Count());
+            switch (d.schema) {
+            case TSchemaDFe::schresNFe:
+                Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
+                if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado || d.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
+                    cancelada(d.resDFe.chDFe, d.resDFe.cSitDFe == TSituacaoDFe::snDenegado);
+                break;
+            case TSchemaDFe::schresEvento:
+                Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
+                if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
+                    cancelada(d.resEvento.chDFe);
+                break;
+            case TSchemaDFe::schprocNFe: {
+                // Read where the engine filed it.
+                const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
+                if (imp.Situacao == TSituacaoImportacao::Duplicada)
+                    duplicadas.append(d.resDFe.chDFe);
+                if (imp.Importou && !imp.Aviso.isEmpty())
+                    avisos.append(imp.Aviso);
+                // A document the checks refuse stays refused: it is logged and the batch goes on.
+                if (imp.Situacao == TSituacaoImportacao::Recusada)
+                    Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe
+                          + QStringLiteral(" não importada: ") + imp.Mensagem);
+                // Anything else stops the query before the NSU is stored: the batch comes again.
+                if (imp.Situacao == TSituacaoImportacao::Falhou)
+                    throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
+                                                    .arg(d.NSU, d.resDFe.chDFe, imp.Mensagem));
+                break;
+            }
+            case TSchemaDFe::schprocEventoNFe:
+                Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
+                // The supplier's cancellation as the authority registered it.
+                if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
+                    && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
+                        || d.procEvento.RetinfEvento.cStat == 155))
+                    cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
+                break;
+            default:
+                break;
+            }
         }
-        case TSchemaDFe::schprocEventoNFe:
-            Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
-            // The supplier's cancellation as the authority registered it.
-            if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
-                && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
-                    || d.procEvento.RetinfEvento.cStat == 155))
-                cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
-            break;
-        default:
-            break;
-        }
+        // Stored under the company's lock, never backwards; a failure stops the query here
+        // (raised), and the next one asks for the same batch.
+        onde = QStringLiteral("ao gravar o último NSU %1").arg(r.ultNSU.trimmed());
+        if (!r.ultNSU.trimmed().isEmpty())
+            (void)AvancarUltNSU(FConexao, empresa.EMPRESA, r.ultNSU);
+    } catch (const std::exception& e) {
+        // What was committed before the stop is told now: the next query calls it a duplicate.
+        avisar();
+        throw InvalidOperationError(MensagemLoteParado(onde, TClassificacaoErro::Mensagem(e)));
     }
-    // Stored under the company's lock, never backwards; a failure stops the query here (raised),
-    // and the next one asks for the same batch.
-    if (!r.ultNSU.trimmed().isEmpty())
-        (void)AvancarUltNSU(FConexao, empresa.EMPRESA, r.ultNSU);
-    if (!duplicadas.isEmpty())
-        Avisar(duplicadas.size() == 1 ? QString::fromUtf8(MsgJaImportada)
-                                      : QStringLiteral("%1 notas fiscais deste lote já foram importadas:\r\n%2")
-                                            .arg(duplicadas.size())
-                                            .arg(duplicadas.join(QStringLiteral("\r\n"))));
-    for (const QString& a : std::as_const(avisos))
-        Avisar(a);
+    avisar();
+}
+
+QString TDistribuicaoEntradaNFe::MensagemLoteParado(const QString& aOnde, const QString& aErro)
+{
+    return QStringLiteral("A consulta parou %1: %2\r\nOs documentos anteriores do lote já foram gravados (avisos "
+                          "acima); os seguintes virão de novo na próxima consulta.")
+        .arg(aOnde, aErro);
 }
 
 void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)

@@ -62,11 +62,18 @@ public:
     // above the stored one (a terminal that asked earlier never moves it back); false when it
     // was not. Raises on a failure, and on an NSU that is no number.
     static bool AvancarUltNSU(Connection& aConexao, int aEmpresa, const QString& aNSU);
-    // The supplier's cancellation of the company's purchase of that key, received by the
-    // distribution: the purchase marked CANCELADA_FORNECEDOR under its lock, in a transaction of
-    // its own; the text the user is told (TBaixaEntradaNFe::MensagemCancelada), '' when no
-    // purchase has that key.
-    static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave);
+    // The supplier's cancellation (or the authority's denial) of a key, received by the
+    // distribution, in a transaction of its own: the key kept in NFE_ENTRADA_SITUACAO whether or
+    // not its purchase is here yet, and the company's purchase of that key marked
+    // CANCELADA_FORNECEDOR under its lock (its open payables with it). The text the user is told:
+    // TBaixaEntradaNFe::MensagemCancelada for a purchase, '' without one (aGuardada then gets
+    // MensagemChaveSemCompra, for the log, the first time the key is learnt).
+    static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave, bool aDenegada = false,
+                                   QString* aGuardada = nullptr);
+    // The error a batch that stopped raises, after the notices of what it committed: where it
+    // stopped and why.
+    [[nodiscard]] static QString MensagemLoteParado(const QString& aOnde, const QString& aErro);
+    [[nodiscard]] static QString MensagemChaveSemCompra(const QString& aChave, bool aDenegada);
 
     // "Temp" under the data root, created.
     [[nodiscard]] static QString PastaTemporaria();

@@ -30,6 +30,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "finance/pagar/TFrmIncluirCtaPagar.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
@@ -154,6 +155,14 @@ std::function<std::optional<int>(QWidget*, int)> TFrmNfeEntrada::ProcurarCompra 
     const std::optional<TLinhaPesquisa> linha =
         TFrmPesquisa::Executar(ConexaoDoPrograma(), TItensEntradaNFe::PesquisaCompra(AEmpresa), APai);
     return linha ? std::optional<int>(linha->Campo(QStringLiteral("CODIGO")).asInteger()) : std::nullopt;
+};
+
+std::function<void(QWidget*, int, bool)> TFrmNfeEntrada::IncluirParcelaCompra = [](QWidget* APai, int ACompra,
+                                                                                     bool AFrete) {
+    auto* janela = new TFrmIncluirCtaPagar(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0, APai);
+    if (janela->NovoDaCompra(ACompra, AFrete))
+        janela->exec();
+    delete janela;
 };
 
 TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
@@ -366,6 +375,12 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     GridFrete = quadro(QStringLiteral("Frete a Pagar"), "GridFrete", FFrete, kColunasFrete);
     fatura->addLayout(grades, 1);
     auto* confirmar = new QHBoxLayout();
+    // What the invoice left to enter by hand (no instalments, a freight whose carrier is not
+    // registered) is entered here, tied to the purchase.
+    confirmar->addWidget(botao(btnIncluirParcela, "btnIncluirParcela", QStringLiteral("Incluir Parcela"),
+                               &TFrmNfeEntrada::btnIncluirParcelaClick));
+    confirmar->addWidget(botao(btnIncluirFrete, "btnIncluirFrete", QStringLiteral("Incluir Frete"),
+                               &TFrmNfeEntrada::btnIncluirFreteClick));
     confirmar->addStretch(1);
     confirmar->addWidget(botao(SpeedButton8, "SpeedButton8", QStringLiteral("Confirmar Comprar"),
                                &TFrmNfeEntrada::SpeedButton8Click));
@@ -796,6 +811,22 @@ void TFrmNfeEntrada::SpeedButton5Click()
     CarregarItens();
     CarregarParcelas();
     PaginaEntrada->setCurrentWidget(TabFaturaEntrada);
+}
+
+void TFrmNfeEntrada::btnIncluirParcelaClick()
+{
+    if (FCompra <= 0)
+        return;
+    IncluirParcelaCompra(this, FCompra, false);
+    CarregarParcelas();
+}
+
+void TFrmNfeEntrada::btnIncluirFreteClick()
+{
+    if (FCompra <= 0)
+        return;
+    IncluirParcelaCompra(this, FCompra, true);
+    CarregarParcelas();
 }
 
 void TFrmNfeEntrada::SpeedButton8Click()

@@ -47,6 +47,9 @@ public:
     static std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> PerguntarTexto;
     // The purchase search of "Procurar" over the company's purchases; the chosen CODIGO.
     static std::function<std::optional<int>(QWidget*, int)> ProcurarCompra;
+    // The payable entry (Contas a Pagar's "Incluir") of that purchase, tied to it: its goods, or
+    // its freight when the flag says so. A dialog unless a test replaces it.
+    static std::function<void(QWidget*, int, bool)> IncluirParcelaCompra;
 
     explicit TFrmNfeEntrada(QWidget* AOwner = nullptr);
     ~TFrmNfeEntrada() override;
@@ -68,6 +71,8 @@ public:
     void SpeedButton5Click();
     // "Confirmar Comprar": the stock entered and the purchase posted, after a yes.
     void SpeedButton8Click();
+    void btnIncluirParcelaClick();
+    void btnIncluirFreteClick();
     // "Estornar": the stock taken out again, after a yes.
     void SpeedButton4Click();
     // "Excluir": an open purchase removed with its payables, after a yes.
@@ -99,6 +104,8 @@ public:
     QTableView* GridFaturas = nullptr;
     QTableView* GridFrete = nullptr;
     QPushButton* SpeedButton8 = nullptr;
+    QPushButton* btnIncluirParcela = nullptr;
+    QPushButton* btnIncluirFrete = nullptr;
     QDateEdit* edDataInicio = nullptr;
     QDateEdit* edDataFim = nullptr;
     QPushButton* btnFiltrar = nullptr;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "catalogue/partes/TRegrasParte.h"
 #include "catalogue/registros/TProduto.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
@@ -190,6 +191,11 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
     // A document of the authority's test environment has no fiscal value: no stock, no payable.
     if (nfe->Ide.tpAmb == TFisTipoAmbiente::taHomologacao)
         return recusa(MensagemHomologacao(*chave));
+    // Only the emitter's outgoing note of a plain sale brings goods from it to the company: its own
+    // entry note (goods the shop returned) or a complementary, adjusting or return note is no
+    // purchase.
+    if (nfe->Ide.tpNF != TTipoNFe::tnSaida || nfe->Ide.finNFe != TnfFinalidadeNFe::fnNormal)
+        return recusa(MensagemNaoEntrada(*chave, nfe->Ide.tpNF == TTipoNFe::tnSaida, FinalidadeNFeToStr(nfe->Ide.finNFe)));
 
     const TDadosEmpresa& dados = empresa();
     if (aOrigem == TOrigem::Arquivo) {
@@ -295,7 +301,9 @@ int TImportacaoNFeEntrada::CadastrarFornecedor(const Registros::TFornecedorRecor
     q.param(QStringLiteral("DATA")).setDate(TDateTime::hoje());
     q.param(QStringLiteral("CPF_CNPJ")).setString(TUtilitarios::Formata_CNPJ_CPF(aFornecedor.CNPJCPF));
     q.param(QStringLiteral("RG_IE")).setString(aFornecedor.IE);
-    q.param(QStringLiteral("TIPO")).setString(QStringLiteral("J"));
+    // A rural producer issues under his CPF: a person, 'F'.
+    q.param(QStringLiteral("TIPO")).setString(digitos(aFornecedor.CNPJCPF).size() == 11 ? QStringLiteral("F")
+                                                                                         : QStringLiteral("J"));
     q.param(QStringLiteral("NOME")).setString(aFornecedor.xNome);
     q.param(QStringLiteral("NOME_FANTASIA")).setString(QString());
     q.param(QStringLiteral("FONE")).setString(aFornecedor.fone);
@@ -303,7 +311,12 @@ int TImportacaoNFeEntrada::CadastrarFornecedor(const Registros::TFornecedorRecor
     q.param(QStringLiteral("NUMERO")).setString(aFornecedor.nro);
     q.param(QStringLiteral("COMPLEMENTO")).setString(aFornecedor.xCpl);
     q.param(QStringLiteral("BAIRRO")).setString(aFornecedor.xBairro);
-    q.param(QStringLiteral("CEP")).setString(QString::number(aFornecedor.CEP));
+    // Text of eight digits as the register writes it: "01001-000" keeps its leading zero.
+    if (aFornecedor.CEP > 0)
+        q.param(QStringLiteral("CEP")).setString(
+            TRegrasParte::FormatarCEP(QStringLiteral("%1").arg(aFornecedor.CEP, 8, 10, QLatin1Char('0'))));
+    else
+        q.param(QStringLiteral("CEP")).setNull();
     q.param(QStringLiteral("IDCIDADE")).setInteger(aFornecedor.cMun);
     q.param(QStringLiteral("CODIGOUF")).setInteger(aFornecedor.cUF);
     q.param(QStringLiteral("NOMECIDADE")).setString(aFornecedor.xMun);
@@ -487,8 +500,9 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             if (casado) {
                 p("IDPRODUTO").setInteger(produto.IDProduto);
                 p("ASSOCIAR_AUTO").setString(QStringLiteral("SIM"));
+                // Our reference shows in the item; the supplier's code stays apart, for the next match.
                 p("PRODUTO").setString(produto.CodProprio);
-                p("CODPRODFOR").setString(produto.CodProprio);
+                p("CODPRODFOR").setString(prod.cProd);
                 p("MG_LUCRO").setCurrency(produto.MG_LUCRO);
                 p("PRC_VENDA").setCurrency(produto.PRC_VENDA);
                 if (produto.QtdFracao > Currency())
@@ -621,13 +635,33 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             Checkpoint::reach(QStringLiteral("entrada.frete"));
         }
 
-        if (nfe.Cobr.Dup.Count() == 0)
+        // What the authority already told of this key (a cancellation or denial the DF-e brought
+        // before the document): the purchase is marked, never posted, its payables refused.
+        {
+            Query situacao(FConexao, QStringLiteral("SELECT SITUACAO FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = :EMPRESA "
+                                                    "AND CHAVE_NFE = :CHAVE"));
+            situacao.param(QStringLiteral("EMPRESA")).setInteger(dados.EMPRESA);
+            situacao.param(QStringLiteral("CHAVE")).setString(aArquivo.Chave);
+            situacao.open();
+            if (!situacao.isEmpty()) {
+                situacao.close();
+                // COMPRAS_CANCELADA_MARCA marks the payables just written.
+                Query marca(FConexao, QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
+                marca.param(QStringLiteral("C")).setInteger(codigo);
+                marca.execute();
+                r.Cancelada = true;
+                Checkpoint::reach(QStringLiteral("entrada.cancelada"));
+            }
+        }
+
+        if (r.Cancelada)
+            r.Aviso = MensagemCanceladaAntes(nota, aArquivo.Chave);
+        else if (nfe.Cobr.Dup.Count() == 0)
             r.Aviso = MensagemSemParcelas(nota, valorNota);
         else if (freteDaTransportadora && transportadora <= 0)
-            r.Aviso = QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e a transportadora da nota não "
-                                     "está cadastrada: nenhuma conta a pagar foi lançada para ele. Lance-a em Financeiro > "
-                                     "Contas a Pagar (F10), botão \"Incluir\".")
-                          .arg(frete.toText(2), nota);
+            r.Aviso = MensagemFreteSemTransportadora(nota, frete,
+                                                     !digitos(nfe.Transp.Transporta.CNPJCPF).isEmpty()
+                                                         || !nfe.Transp.Transporta.xNome.trimmed().isEmpty());
         // The copy is on disk before the purchase is: a purchase never lacks it, and a copy that
         // cannot be written leaves no purchase, so the import can be done again.
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao salvar o XML importado: ") + m; };
@@ -655,12 +689,43 @@ QString TImportacaoNFeEntrada::MensagemHomologacao(const QString& aChave)
         .arg(aChave);
 }
 
+QString TImportacaoNFeEntrada::MensagemNaoEntrada(const QString& aChave, bool aSaida, const QString& aFinalidade)
+{
+    const QString motivo =
+        !aSaida ? QStringLiteral("é uma nota de entrada emitida pelo próprio fornecedor (tpNF 0), como a de mercadorias "
+                                 "devolvidas pela loja")
+                : QStringLiteral("a finalidade da nota (finNFe %1) não é uma venda normal: complementar, ajuste ou "
+                                 "devolução")
+                      .arg(aFinalidade);
+    return QStringLiteral("A NF-e %1 não traz mercadorias do fornecedor para a empresa: %2. Ela não é lançada como "
+                          "compra; o XML fica guardado em ENTRADA.")
+        .arg(aChave, motivo);
+}
+
+QString TImportacaoNFeEntrada::MensagemCanceladaAntes(const QString& aNota, const QString& aChave)
+{
+    return QStringLiteral("A NF-e %1 (chave %2) foi importada, mas a SEFAZ já informou que ela foi cancelada pelo "
+                          "fornecedor (ou denegada): a compra fica marcada como cancelada, não é baixada no estoque e "
+                          "as suas contas a pagar não são pagas. Exclua-a com \"Excluir\".")
+        .arg(aNota, aChave);
+}
+
 QString TImportacaoNFeEntrada::MensagemSemParcelas(const QString& aNota, Currency aValor)
 {
     return QStringLiteral("A NF-e %1 (R$ %2) não traz parcelas de cobrança: nenhuma conta a pagar foi lançada para "
-                          "ela. Lance as contas a pagar desta compra em Financeiro > Contas a Pagar (F10), botão "
-                          "\"Incluir\".")
+                          "ela. Lance as contas a pagar desta compra nesta tela: \"Procurar\" a compra, \"Gravar\" e, "
+                          "em Contas a Pagar, botão \"Incluir Parcela\" (a conta fica ligada à compra).")
         .arg(aNota, aValor.toText(2));
+}
+
+QString TImportacaoNFeEntrada::MensagemFreteSemTransportadora(const QString& aNota, Currency aFrete, bool aNomeada)
+{
+    return QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e %3: nenhuma conta a pagar foi lançada "
+                          "para ele. Lance-a nesta tela: \"Procurar\" a compra, \"Gravar\" e, em Contas a Pagar, botão "
+                          "\"Incluir Frete\" (a conta fica ligada à compra).")
+        .arg(aFrete.toText(2), aNota,
+             aNomeada ? QStringLiteral("a transportadora da nota não está cadastrada")
+                      : QStringLiteral("a nota não indica a transportadora"));
 }
 
 QString TImportacaoNFeEntrada::SalvarArquivo(const TArquivoEntrada& aArquivo) const

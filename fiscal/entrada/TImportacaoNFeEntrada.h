@@ -65,6 +65,9 @@ struct TResultadoImportacao
     // payable: MensagemSemParcelas; a freight left out of the instalments whose carrier is not
     // registered has none either); empty when nothing.
     QString Aviso;
+    // The authority had told the key cancelled or denied before it arrived: the purchase was
+    // written marked CANCELADA_FORNECEDOR (Aviso: MensagemCanceladaAntes).
+    bool Cancelada = false;
 };
 
 class TImportacaoNFeEntrada
@@ -122,6 +125,13 @@ public:
     // What an import of an invoice without instalments (no cobr/dup) tells: no payable was
     // written, and where the user enters them.
     [[nodiscard]] static QString MensagemSemParcelas(const QString& aNota, Currency aValor);
+    // The freight left out of the instalments with no registered carrier: aNomeada when the
+    // NF-e names one (not registered), else it names none.
+    [[nodiscard]] static QString MensagemFreteSemTransportadora(const QString& aNota, Currency aFrete, bool aNomeada);
+    // The refusal of a document that brings no goods in: the emitter's entry note (aSaida false)
+    // or a finality other than normal (aFinalidade, its code).
+    [[nodiscard]] static QString MensagemNaoEntrada(const QString& aChave, bool aSaida, const QString& aFinalidade);
+    [[nodiscard]] static QString MensagemCanceladaAntes(const QString& aNota, const QString& aChave);
 
 private:
     [[nodiscard]] TResultadoImportacao Gravar(const TArquivoEntrada& aArquivo, TOrigem aOrigem);

@@ -13,6 +13,12 @@
 
 namespace {
 
+// An item with no product: the supplier's code shown again, nothing of the product kept.
+const QString kSemProduto = QStringLiteral(
+    "IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO', QTDE_FRACIONADO = NULL, MG_LUCRO = NULL, PRC_VENDA = NULL, "
+    "PRODUTO = COALESCE(NULLIF(TRIM(CODPRODFOR), ''), PRODUTO)");
+
+
 void opcional(Parameter& p, const std::optional<Currency>& v)
 {
     if (v)
@@ -146,21 +152,24 @@ void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
 {
     TransactionGuard t(FConexao);
     TravarAberta(compraDoItem(FConexao, aItem));
-    // A product without a fraction quantity leaves the item's as it was.
-    const bool fracao = aProduto.QTD_FRACAO > Currency();
+    // The item takes the linked product's own fraction and reference: a product without a
+    // fraction enters unit by unit, whatever the product linked before had. The supplier's code
+    // (CODPRODFOR) stays as the invoice gave it.
     // Only a product of the purchase's own company: posting the purchase raises that product's
     // stock, and another company's stock is not this purchase's to raise.
     Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :IDPRODUTO, ASSOCIAR_AUTO = 'SIM', PRODUTO = "
-                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA%1 WHERE ID = :ID AND "
+                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA, QTDE_FRACIONADO = :FRACAO, "
+                                     "CODPRODFOR = COALESCE(NULLIF(TRIM(CODPRODFOR), ''), PRODUTO) WHERE ID = :ID AND "
                                      "EXISTS (SELECT 1 FROM COMPRAS C JOIN CAD_PRODUTOS P ON P.EMPRESA = C.EMPRESA "
-                                     "WHERE C.CODIGO = COMPRAS_ITENS.CODIGO AND P.CODIGO = :IDPRODUTO)")
-                          .arg(fracao ? QStringLiteral(", QTDE_FRACIONADO = :FRACAO") : QString()));
+                                     "WHERE C.CODIGO = COMPRAS_ITENS.CODIGO AND P.CODIGO = :IDPRODUTO)"));
     q.param(QStringLiteral("IDPRODUTO")).setInteger(aProduto.CODIGO);
     q.param(QStringLiteral("PRODUTO")).setString(aProduto.REFERENCIA);
     opcional(q.param(QStringLiteral("MG_LUCRO")), aProduto.MG_LUCRO);
     opcional(q.param(QStringLiteral("PRC_VENDA")), aProduto.PRC_VENDA);
-    if (fracao)
+    if (aProduto.QTD_FRACAO > Currency())
         q.param(QStringLiteral("FRACAO")).setCurrency(aProduto.QTD_FRACAO);
+    else
+        q.param(QStringLiteral("FRACAO")).setNull();
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
     if (q.rowsAffected() != 1)
@@ -172,7 +181,8 @@ std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
 {
     Query q(FConexao, QStringLiteral(
         "SELECT P.CODIGO, P.CODIGO_FABRICANTE, P.REFERENCIA FROM CAD_PRODUTOS P JOIN COMPRAS_ITENS I ON "
-        "P.CODIGO_FABRICANTE = I.PRODUTO JOIN COMPRAS C ON C.CODIGO = I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
+        "P.CODIGO_FABRICANTE = COALESCE(NULLIF(TRIM(I.CODPRODFOR), ''), I.PRODUTO) JOIN COMPRAS C ON C.CODIGO = "
+        "I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
         "AND P.EMPRESA = C.EMPRESA WHERE I.ID = :ID"));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.open();
@@ -206,10 +216,13 @@ QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, i
     const int cfop = q.field(QStringLiteral("CFOP")).asInteger();
     const QString cean = q.field(QStringLiteral("CEAN")).asString().trimmed();
     const bool semGtin = cean.isEmpty() || cean.compare(QStringLiteral("SEM GTIN"), Qt::CaseInsensitive) == 0;
+    const QString codigoFornecedor = q.field(QStringLiteral("CODPRODFOR")).asString().trimmed();
+    const QVariant fornecedor = codigoFornecedor.isEmpty() ? texto("PRODUTO") : QVariant(codigoFornecedor);
     return {
         {QStringLiteral("EMPRESA"), aEmpresa},
-        {QStringLiteral("REFERENCIA"), texto("PRODUTO")},
-        {QStringLiteral("CODIGO_FABRICANTE"), texto("PRODUTO")},
+        // The supplier's code, never the reference of a product linked before (a duplicate).
+        {QStringLiteral("REFERENCIA"), fornecedor},
+        {QStringLiteral("CODIGO_FABRICANTE"), fornecedor},
         {QStringLiteral("DESCRICAO"), texto("DESCRICAO")},
         {QStringLiteral("UNIDADE"), texto("UND")},
         {QStringLiteral("BALANCA"), QStringLiteral("NAO")},
@@ -240,7 +253,9 @@ void TItensEntradaNFe::Desvincular(int aItem)
     TransactionGuard t(FConexao);
     TravarAberta(compraDoItem(FConexao, aItem));
     Checkpoint::reach(QStringLiteral("entrada.vinculo.travada"));
-    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE ID = :ID"));
+    // Nothing of the product stays: its fraction, reference, margin and price go, the supplier's
+    // code comes back.
+    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET ") + kSemProduto + QStringLiteral(" WHERE ID = :ID"));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
     t.commit();
@@ -251,7 +266,7 @@ void TItensEntradaNFe::DesvincularTodos(int aCompra)
     TransactionGuard t(FConexao);
     TravarAberta(aCompra);
     Query q(FConexao,
-            QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODIGO = :CODIGO"));
+            QStringLiteral("UPDATE COMPRAS_ITENS SET ") + kSemProduto + QStringLiteral(" WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(aCompra);
     q.execute();
     t.commit();

@@ -2,6 +2,9 @@
 // active company: CFOP choice and texts, state and NCM checks, the IBS/CBS look-ups and the
 // fiscal values of a product's last purchase.
 
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/TUtilitarios.h"
@@ -192,75 +195,105 @@ TEST_F(UtilitariosFiscal, AliquotaNcmThroughTheNcmTable)
     EXPECT_THROW((void)TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("ALIQUOTA_CBS")), DbError);
 }
 
-class UtilitariosCompra : public UtilitariosFiscal
+// The purchases a sale's retained ST may come from: product 25 bought by the box of 12 in the
+// active company, then later, sharing the supplier's code "ABC-1", product 26; product 25 again
+// later in the other company, in a purchase not posted and in one its supplier cancelled.
+class CompraComoChegouRetido : public UtilitariosFiscal
 {
 protected:
     void SetUp() override
     {
         UtilitariosFiscal::SetUp();
-        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (1)"));
-        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (2)"));
-        const char* produtos[][2] = {{"25", "' ABC-1 '"}, {"26", "'  '"}, {"27", "'ZERO'"}, {"28", "'MIN'"},
-                                     {"29", "'SEM-COMPRA'"}, {"30", "NULL"}};
-        for (const auto& p : produtos) {
-            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, DESCRICAO, CODIGO_FABRICANTE) VALUES (%1, 'P', %2)")
-                         .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])));
-        }
-        comprar(1, "2025-06-01", "ABC-1", "QUANTIDADE, ICMS_VALOR", "5, 100");
-        comprar(2, "2025-07-01", "ABC-1",
-                "DESCRICAO, QUANTIDADE, ICMS, ICMS_VALOR, PREDBCST, VBCST, PICMSST, VICMSST, PST, VBCSTRET,"
-                " VICMSSTRET, VICMSSUBSTITUTO, PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET",
-                "'Parafuso', 10, 18, 18, 10, 55, 12, 3.3, 1.5, 20, 2, 1, 5, 100, 17, 17");
-        comprar(1, "2025-05-01", "ABC-1", "QUANTIDADE, ICMS_VALOR", "1, 7");
-        comprar(2, "2025-07-01", "ZERO", "QUANTIDADE, ICMS, ICMS_VALOR, PICMSST, PST, PREDBCEFET, PICMSEFET, PREDBCST",
-                "0, 18, 18, 12, 1.5, 5, 17, 10");
-        comprar(2, "2025-07-01", "MIN", "QUANTIDADE, ICMS_VALOR, VBCST", "2, 0.0001, 0.0003");
+        for (int p : {25, 26, 27, 28, 29})
+            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, DESCRICAO, CODIGO_FABRICANTE) VALUES (%1, 'P', 'ABC-1')")
+                         .arg(p));
+        compra(1, 1, "2025-06-01", "SIM", "NAO");
+        compra(2, 1, "2025-07-01", "SIM", "NAO");
+        compra(3, 2, "2025-08-01", "SIM", "NAO");
+        compra(4, 1, "2025-09-01", "NAO", "NAO");
+        compra(5, 1, "2025-10-01", "SIM", "SIM");
+        compra(6, 1, "2025-05-01", "SIM", "NAO");
+        // Two boxes of 12: 24 units.
+        item(1, 25, "DESCRICAO, QUANTIDADE, QTDE_FRACIONADO, ICMS, ICMS_VALOR, PREDBCST, VBCST, PICMSST, VICMSST, PST,"
+                    " VBCSTRET, VICMSSTRET, VICMSSUBSTITUTO, PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET",
+             "'Caixa', 2, 12, 18, 43.2, 10, 264, 12, 31.68, 18, 240, 43.2, 12, 5, 240, 17, 40.8");
+        for (int c : {2, 3, 4, 5})
+            item(c, c == 2 ? 26 : 25, "QUANTIDADE, VBCSTRET, VICMSSTRET", "1, 999, 99");
+        // Product 27: bought by the unit, with no quantity; product 28: a tail of exactly 5.
+        item(6, 27, "QUANTIDADE, ICMS, PICMSST, PST, PREDBCEFET, PICMSEFET, PREDBCST", "0, 18, 12, 1.5, 5, 17, 10");
+        item(6, 28, "QUANTIDADE, ICMS_VALOR, VBCST", "2, 0.0001, 0.0003");
+        // Posted (and cancelled) once their items are in, as the program writes them.
+        for (const auto& [codigo, baixada, cancelada] : estados)
+            executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = '%2' WHERE CODIGO = %1")
+                         .arg(codigo)
+                         .arg(QString::fromLatin1(baixada)));
+        for (const auto& [codigo, baixada, cancelada] : estados)
+            executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = '%2' WHERE CODIGO = %1")
+                         .arg(codigo)
+                         .arg(QString::fromLatin1(cancelada)));
     }
 
-    void comprar(int compra, const char* data, const char* produto, const char* colunas, const char* valores)
+    void compra(int codigo, int empresaCompra, const char* data, const char* baixada, const char* cancelada)
     {
-        executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, DATAENTRADA, PRODUTO, %1)"
-                                " VALUES (%2, 25, '%3', '%4', %5)")
+        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATAENTRADA, ATUALIZADO, CANCELADA_FORNECEDOR) "
+                                "VALUES (%1, %2, '%3', 'NAO', 'NAO')")
+                     .arg(codigo)
+                     .arg(empresaCompra)
+                     .arg(QString::fromLatin1(data)));
+        estados.push_back({codigo, baixada, cancelada});
+    }
+    std::vector<std::tuple<int, const char*, const char*>> estados;
+    void item(int compraItem, int produto, const char* colunas, const char* valores)
+    {
+        executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, PRODUTO, %1) VALUES (%2, %3, 'ABC-1', %4)")
                      .arg(QString::fromLatin1(colunas))
-                     .arg(compra)
-                     .arg(QString::fromLatin1(data), QString::fromLatin1(produto), QString::fromLatin1(valores)));
+                     .arg(compraItem)
+                     .arg(produto)
+                     .arg(QString::fromLatin1(valores)));
     }
 };
 
-TEST_F(UtilitariosCompra, LatestPurchaseValuesPerUnit)
+TEST_F(CompraComoChegouRetido, TheProductsOwnPostedPurchasePerUnit)
 {
-    const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("25"));
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->ID, 2);
-    EXPECT_EQ(item->CodFabricante, QStringLiteral("ABC-1"));
-    EXPECT_EQ(item->Descricao, QStringLiteral("Parafuso"));
-    EXPECT_EQ(item->QTDE, Currency(10));
-    EXPECT_EQ(item->PICMS, Currency(18));
-    EXPECT_EQ(item->VICMS, dinheiro("1.8"));
-    EXPECT_EQ(item->PREDBCST, Currency(10));
-    EXPECT_EQ(item->VBCST, dinheiro("5.5"));
-    EXPECT_EQ(item->PICMSST, Currency(12));
-    EXPECT_EQ(item->VICMSST, dinheiro("0.33"));
-    EXPECT_EQ(item->PST, dinheiro("1.5"));
-    EXPECT_EQ(item->VBCSTRet, Currency(2));
-    EXPECT_EQ(item->VICMSSTRet, dinheiro("0.2"));
-    EXPECT_EQ(item->VICMSSubstituto, dinheiro("0.1"));
-    EXPECT_EQ(item->PREDBCEfet, Currency(5));
-    EXPECT_EQ(item->VBCEfet, Currency(10));
-    EXPECT_EQ(item->PICMSEfet, Currency(17));
-    EXPECT_EQ(item->VICMSEfet, dinheiro("1.7"));
-
-    const auto mesmo = TUtilitarios::GetItemFiscal(QStringLiteral("25"));
-    ASSERT_NE(mesmo, nullptr);
-    EXPECT_EQ(mesmo->ID, 2);
-    EXPECT_EQ(mesmo->VICMS, dinheiro("1.8"));
+    for (const auto& operacao : {&TUtilitarios::GetCompraItemFiscal, &TUtilitarios::GetItemFiscal}) {
+        const auto item = operacao(QStringLiteral("25"));
+        ASSERT_NE(item, nullptr);
+        // Not product 26's later item of the same supplier's code, nor the other company's, the
+        // one not posted or the cancelled one.
+        EXPECT_EQ(item->ID, 1);
+        EXPECT_EQ(item->Descricao, QStringLiteral("Caixa"));
+        EXPECT_EQ(item->QTDE, Currency(2));
+        EXPECT_EQ(item->UNIDADES, Currency(24));
+        EXPECT_EQ(item->PICMS, Currency(18));
+        EXPECT_EQ(item->VICMS, dinheiro("1.8"));
+        EXPECT_EQ(item->PREDBCST, Currency(10));
+        EXPECT_EQ(item->VBCST, Currency(11));
+        EXPECT_EQ(item->PICMSST, Currency(12));
+        EXPECT_EQ(item->VICMSST, dinheiro("1.32"));
+        EXPECT_EQ(item->PST, Currency(18));
+        EXPECT_EQ(item->VBCSTRet, Currency(10));
+        EXPECT_EQ(item->VICMSSTRet, dinheiro("1.8"));
+        EXPECT_EQ(item->VICMSSubstituto, dinheiro("0.5"));
+        EXPECT_EQ(item->TotalVBCSTRet, Currency(240));
+        EXPECT_EQ(item->TotalVICMSSTRet, dinheiro("43.2"));
+        EXPECT_EQ(item->TotalVICMSSubstituto, Currency(12));
+        EXPECT_EQ(item->PREDBCEfet, Currency(5));
+        EXPECT_EQ(item->VBCEfet, Currency(10));
+        EXPECT_EQ(item->PICMSEfet, Currency(17));
+        EXPECT_EQ(item->VICMSEfet, dinheiro("1.7"));
+    }
+    // Product 26's own purchase is its own, whatever code product 25 shares with it.
+    const auto outro = TUtilitarios::GetCompraItemFiscal(QStringLiteral("26"));
+    ASSERT_NE(outro, nullptr);
+    EXPECT_EQ(outro->ID, 2);
+    EXPECT_EQ(outro->VBCSTRet, Currency(999));
 }
 
-TEST_F(UtilitariosCompra, QuantityZeroKeepsTheRatesOnly)
+TEST_F(CompraComoChegouRetido, QuantityZeroKeepsTheRatesOnly)
 {
     const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("27"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->QTDE, Currency());
+    EXPECT_EQ(item->UNIDADES, Currency());
     EXPECT_EQ(item->PICMS, Currency(18));
     EXPECT_EQ(item->PICMSST, Currency(12));
     EXPECT_EQ(item->PST, dinheiro("1.5"));
@@ -272,7 +305,7 @@ TEST_F(UtilitariosCompra, QuantityZeroKeepsTheRatesOnly)
         EXPECT_EQ(unitario, Currency());
 }
 
-TEST_F(UtilitariosCompra, PerUnitValuesRoundOnceToEven)
+TEST_F(CompraComoChegouRetido, PerUnitValuesRoundOnceToEven)
 {
     const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("28"));
     ASSERT_NE(item, nullptr);
@@ -280,15 +313,21 @@ TEST_F(UtilitariosCompra, PerUnitValuesRoundOnceToEven)
     EXPECT_EQ(item->VBCST, dinheiro("0.0002"));  // 0.00015 -> 0.0002
 }
 
-TEST_F(UtilitariosCompra, NothingWithoutMakerCodeOrPurchase)
+TEST_F(CompraComoChegouRetido, NothingWithoutAPostedPurchaseOfTheCompany)
 {
-    for (const char* produto : {"26", "29", "30", "999", "", "   "})
+    // 29 was never bought; the other company sees only its own purchase of 25.
+    for (const char* produto : {"29", "999", "", "   ", "abc"})
         EXPECT_EQ(TUtilitarios::GetCompraItemFiscal(QString::fromLatin1(produto)), nullptr) << produto;
-    EXPECT_EQ(TUtilitarios::GetItemFiscal(QStringLiteral("29")), nullptr);
     EXPECT_EQ(textoDoLog(), QString());
+    empresa.DefinirEmpresaAtiva(2);
+    const auto daFilial = TUtilitarios::GetCompraItemFiscal(QStringLiteral("25"));
+    ASSERT_NE(daFilial, nullptr);
+    EXPECT_EQ(daFilial->ID, 3);
+    EXPECT_EQ(TUtilitarios::GetCompraItemFiscal(QStringLiteral("27")), nullptr);
 
     // A failure gives nothing and is logged under one name for both operations.
-    EXPECT_EQ(TUtilitarios::GetItemFiscal(QStringLiteral("abc")), nullptr);
+    dm.DBConexao.close();
+    EXPECT_EQ(TUtilitarios::GetItemFiscal(QStringLiteral("25")), nullptr);
     EXPECT_TRUE(textoDoLog().contains(QStringLiteral("[ERRO] SQL_ERRO: Erro em GetCompraItemFiscal: ")));
 }
 

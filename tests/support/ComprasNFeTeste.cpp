@@ -182,15 +182,17 @@ QString NFeNaoAssinadaTeste(const TCompraNFeTeste& compra)
     }
     return QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"%1\"><ide>"
                           "<cUF>35</cUF><cNF>24681357</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod>"
-                          "<serie>%2</serie><nNF>%3</nNF><dhEmi>%4</dhEmi><tpNF>1</tpNF><idDest>1</idDest>"
+                          "<serie>%2</serie><nNF>%3</nNF><dhEmi>%4</dhEmi><tpNF>%7</tpNF><idDest>1</idDest>"
                           "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>%5</cDV><tpAmb>%6</tpAmb>"
-                          "<finNFe>1</finNFe><indFinal>0</indFinal><indPres>9</indPres><procEmi>0</procEmi>"
+                          "<finNFe>%8</finNFe><indFinal>0</indFinal><indPres>9</indPres><procEmi>0</procEmi>"
                           "<verProc>ERP 1.0</verProc></ide>")
                .arg(id)
                .arg(compra.serie)
                .arg(compra.nNF)
                .arg(compra.dhEmi.isEmpty() ? DhEmiCompraTeste() : compra.dhEmi, chave.right(1))
                .arg(compra.tpAmb)
+               .arg(compra.tpNF)
+               .arg(compra.finNFe)
            + QStringLiteral("<emit><%3>%1</%3><xNome>%2</xNome><xFant>EXEMPLO</xFant><enderEmit>"
                             "<xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>GALPÃO 2</xCpl><xBairro>BRÁS</xBairro>"
                             "<cMun>3550308</cMun><xMun>SÃO PAULO</xMun><UF>SP</UF><CEP>03001000</CEP><cPais>1058</cPais>"

@@ -63,6 +63,8 @@ struct TCompraNFeTeste
     QString vOutro = QStringLiteral("0.00");
     int modFrete = 0;           // 0 the seller contracted the freight, 1 the buyer
     int tpAmb = 1;              // 1 production, 2 homologation (ide and protocol)
+    int tpNF = 1;               // 1 the emitter's outgoing note, 0 its entry note
+    int finNFe = 1;             // 1 normal, 2 complementary, 3 adjustment, 4 return
     QString CNPJTransportadora; // '' no transporta group
     QList<TDuplicataTeste> Duplicatas;
     TestPki::Titular Assinante = TestPki::Titular::Fornecedor;

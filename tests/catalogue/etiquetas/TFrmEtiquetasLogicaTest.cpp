@@ -195,6 +195,27 @@ TEST_F(EtiquetasTeste, RefusalsAddNothingAndAFailedAdditionLeavesNoRowOfIt)
     EXPECT_EQ(logica.QryImpressao->rowCount(), 1);
 }
 
+// A quantity that is no whole number from 1 up is refused, told, and nothing is queued or
+// cleared: "0" and "-3" used to clear the flags and tell success, "abc" queued one label.
+class CompraComoChegouEtiquetas : public EtiquetasTeste, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(CompraComoChegouEtiquetas, QuantidadeLidaEstritamente)
+{
+    (void)inserirProduto();
+    logica.FormCreate();
+    logica.btnPesquisarClick();
+    ASSERT_EQ(logica.QryProdutos->rowCount(), 1);
+    const QString quantidade = QString::fromUtf8(GetParam());
+    EXPECT_FALSE(logica.btnAdicionarClick(quantidade, {0}));
+    EXPECT_EQ(mensagens(), QStringList{TFrmEtiquetasLogica::MensagemQuantidadeInvalida(quantidade)});
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quantidades, CompraComoChegouEtiquetas, testing::Values("0", "-3", "abc", "2,5", "1e3"));
+
 TEST_F(EtiquetasTeste, ClearingAsksAndLeavesTheOtherCompanysQueue)
 {
     const int p = inserirProduto();

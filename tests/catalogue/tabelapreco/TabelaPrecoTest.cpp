@@ -10,6 +10,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestCatalogo.h"
 
@@ -240,6 +241,41 @@ TEST_F(TabelaPreco, CompraComoNotaACancelKeepsTheOldTableAndAFailureIsShownAfter
     EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("02/09/2025"));
     EXPECT_EQ(janela.estados.last(), false);
     EXPECT_FALSE(logica->bImportando());
+}
+
+// A table generated while another tab saves a product, then cancelled: the window answers only
+// while no transaction is open, so the product's save commits on its own and stands; the old
+// table stays whole.
+TEST_F(TabelaPreco, CompraComoChegouOutraAbaDuranteAGeracao)
+{
+    novaTabela("NAO", nullptr);
+    logica->GerarTabela(false, false);
+    ASSERT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = PRC_VENDA + 1"));
+    tela.clear();
+    janela.processamentos = 0;
+    bool semTransacao = true;
+    janela.aoProcessar = [&](int n) {
+        semTransacao = semTransacao && !dm.DBConexao.inTransaction();
+        if (n == 2) {
+            // Another tab's product save, as the register writes it.
+            TransactionGuard salvar(dm.DBConexao);
+            Query q(dm.DBConexao, QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'SALVO NA OUTRA ABA' WHERE "
+                                                 "REFERENCIA = 'B1'"));
+            q.execute();
+            salvar.commit();
+            EXPECT_TRUE(salvar.started());
+        }
+        if (n == 3)
+            logica->CancelarProcesso();
+    };
+    tela.answer(true);
+    logica->GerarTabela(false, false);
+    EXPECT_TRUE(semTransacao);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = 'B1'")),
+              QStringLiteral("SALVO NA OUTRA ABA"));
+    EXPECT_EQ(textos().count(QStringLiteral("Importação cancela pelo usuário")), 1);
 }
 
 // A table holds each reference once: the unique key refuses a second row of it, whatever path

@@ -103,6 +103,54 @@ QVariant VendasFiscaisTeste::inserir(const QString& tabela, const Colunas& colun
     return q.field(0).value();
 }
 
+void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
+{
+    struct Compra
+    {
+        int empresa;
+        int fornecedor;
+        const char* data;
+        const char* baixada;
+        const char* cancelada;
+        int produto;
+        const char* quantidade;
+        const char* fracao;
+        const char* base;
+        const char* retido;
+        const char* substituto;
+    };
+    const Compra compras[] = {
+        {1, 1, "2025-06-01", "SIM", "NAO", caixa, "2", "12", "240", "43.2", "12"},
+        {1, 2, "2025-07-01", "SIM", "NAO", unidade, "10", "0", "120", "21.6", "12"},
+        {2, 1, "2025-08-01", "SIM", "NAO", caixa, "1", "12", "999", "999", "999"},
+        {1, 1, "2025-09-01", "NAO", "NAO", caixa, "1", "12", "999", "999", "999"},
+        {1, 1, "2025-10-01", "SIM", "SIM", caixa, "1", "12", "999", "999", "999"},
+    };
+    for (const Compra& c : compras) {
+        const int codigo = inserir(QStringLiteral("COMPRAS"),
+                                   {{QStringLiteral("EMPRESA"), c.empresa},
+                                    {QStringLiteral("FORNECEDOR"), c.fornecedor},
+                                    {QStringLiteral("DATAENTRADA"), QString::fromLatin1(c.data)},
+                                    {QStringLiteral("ATUALIZADO"), QStringLiteral("NAO")},
+                                    {QStringLiteral("CANCELADA_FORNECEDOR"), QStringLiteral("NAO")}},
+                                   QStringLiteral("CODIGO"))
+                               .toInt();
+        inserir(QStringLiteral("COMPRAS_ITENS"), {{QStringLiteral("CODIGO"), codigo},
+                                                  {QStringLiteral("IDPRODUTO"), c.produto},
+                                                  {QStringLiteral("PRODUTO"), QStringLiteral("FAB-60")},
+                                                  {QStringLiteral("QUANTIDADE"), moeda(c.quantidade)},
+                                                  {QStringLiteral("QTDE_FRACIONADO"), moeda(c.fracao)},
+                                                  {QStringLiteral("VBCSTRET"), moeda(c.base)},
+                                                  {QStringLiteral("VICMSSTRET"), moeda(c.retido)},
+                                                  {QStringLiteral("VICMSSUBSTITUTO"), moeda(c.substituto)}});
+        // Posted, then cancelled, once the items are in (a posted purchase's items do not change).
+        executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = :A WHERE CODIGO = :C"),
+                 {{"A", QString::fromLatin1(c.baixada)}, {"C", codigo}});
+        executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = :K WHERE CODIGO = :C"),
+                 {{"K", QString::fromLatin1(c.cancelada)}, {"C", codigo}});
+    }
+}
+
 int VendasFiscaisTeste::produto(const Colunas& colunas)
 {
     Colunas todas = {{QStringLiteral("EMPRESA"), 1},

@@ -49,6 +49,12 @@ protected:
     int produto(const Colunas& colunas = {});
     // INSERT of one row; the value of `retorno` when named.
     QVariant inserir(const QString& tabela, const Colunas& colunas, const QString& retorno = QString());
+    // Purchases with ST retained earlier, for the sales that repeat it: `caixa` bought as 2 boxes
+    // of 12 (VBCSTRET 240, VICMSSTRET 43,20, VICMSSUBSTITUTO 12: 10 / 1,80 / 0,50 a unit) from
+    // supplier 1, then `unidade` as 10 units (120 / 21,60 / 12) from supplier 2 with the same
+    // supplier's code "FAB-60"; later still `caixa` in company 2, in a purchase not posted and in
+    // one its supplier cancelled (999 each, never repeated by company 1's sales).
+    void comprasComRetido(int caixa, int unidade);
     // A sale of the shop's customer (CFOP 5102, today, number `numero`, paid in cash) with the items computed
     // by the wizard's chain and the totals stored by it; the sale's columns given override.
     int vendaNFe(const QList<ItemVenda>& itens, const Colunas& venda = {}, int numero = 101);

@@ -283,7 +283,7 @@ TEST_F(ImportacaoEntrada, ImportCases)
                                              "CAD_FORNECEDOR WHERE CODIGO = :F"),
                               {{"F", r.FORNECEDOR}}),
                        QStringLiteral("31/07/2025|12.345.678/0002-76|123456789012|J|DISTRIBUIDORA EXEMPLO FILIAL "
-                                      "CAMPINAS||1133334444|RUA DAS FLORES|100|GALPÃO 2|BRÁS|3001000|3550308|35|SÃO "
+                                      "CAMPINAS||1133334444|RUA DAS FLORES|100|GALPÃO 2|BRÁS|03001-000|3550308|35|SÃO "
                                       "PAULO|SP|null"));
              EXPECT_EQ(valorInteiro(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
                        r.FORNECEDOR);

@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/SituacaoDeTeste.h"
 
 namespace {
@@ -328,11 +329,12 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     conferirTotais(nfe);
     conferir(*nota, QStringLiteral("nfce-simples"));
 
-    // Normal regime: CST 60 takes the withheld values of the last purchase, per unit sold.
+    // Normal regime: CST 60 takes the withheld values of the product's last posted purchase, per
+    // unit sold.
     empresaColunas({{QStringLiteral("REGIME_TRIB"), 3}});
     const int retido = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
                                 {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("FAB-60")}});
-    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA) VALUES (1, 1)"));
+    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, ATUALIZADO) VALUES (1, 1, 'SIM')"));
     executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, DATAENTRADA, PRODUTO, QUANTIDADE, VBCSTRET, "
                             "VICMSSTRET, VICMSSUBSTITUTO) VALUES (1, :P, '2025-07-01', 'FAB-60', 10, 120, 21.6, 12)"),
              {{"P", retido}});
@@ -410,5 +412,61 @@ TEST_F(GeradorNFCe, ReformGroups)
                        "produto antes de emitir a NFe.")));
     EXPECT_TRUE(pdv->FisNFe1().NotasFiscais()[0].XMLOriginal().isEmpty());
 }
+
+// The retained ST an NFC-e repeats (CST 60 in the normal regime, CSOSN 500 above the Simples'
+// sublimit) is the sold product's own, per unit of the product: a box of 12 and a unit bought from
+// two suppliers under one supplier's code, a later purchase of another company, one not posted
+// and one cancelled by its supplier. A product never bought carries no figure of another.
+struct CasoRetidoNFCe
+{
+    const char* nome;
+    int regime;
+    int cst;
+    int csosn;
+    int qual; // 0 the box, 1 the unit, 2 never bought
+    const char* quantidade;
+    const char* vBCSTRet;
+    const char* vICMSSTRet;
+    const char* vICMSSubstituto;
+};
+void PrintTo(const CasoRetidoNFCe& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouNFCe : public GeradorNFCe, public testing::WithParamInterface<CasoRetidoNFCe>
+{
+};
+
+TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    const CasoRetidoNFCe& c = GetParam();
+    preparar(c.regime);
+    const C tributos = {{QStringLiteral("ID_CST_ICMS"), c.cst}, {QStringLiteral("ID_CSOSN_ICMS"), c.csosn},
+                        {QStringLiteral("ID_CST_PIS"), 49}, {QStringLiteral("ID_CST_COFINS"), 49},
+                        {QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("FAB-60")}};
+    const int caixa = produto(tributos);
+    const int unidade = produto(tributos);
+    const int nunca = produto(tributos);
+    comprasComRetido(caixa, unidade);
+    const int vendido = c.qual == 0 ? caixa : c.qual == 1 ? unidade : nunca;
+    const Currency q = dinheiro(c.quantidade);
+    venda({{vendido, c.quantidade, "10", "0", {{QStringLiteral("ICMS"), moeda("18")}}}},
+          {{QStringLiteral("VALORDINHEIRO"), QVariant::fromValue(Currency::multiplicarDividirABNT(q, Currency(10), Currency(1), 2))}});
+    NotaFiscal* nota = gerar(801);
+    ASSERT_NE(nota, nullptr) << falha.toStdString();
+    const TICMS& icms = nota->NFe().Det[0].Imposto.ICMS;
+    EXPECT_EQ(icms.vBCSTRet, dinheiro(c.vBCSTRet));
+    EXPECT_EQ(icms.vICMSSTRet, dinheiro(c.vICMSSTRet));
+    EXPECT_EQ(icms.vICMSSubstituto, dinheiro(c.vICMSSubstituto));
+    EXPECT_EQ(errosEsquema(*nota), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompraComoChegouNFCe,
+    testing::Values(CasoRetidoNFCe{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
+                    CasoRetidoNFCe{"CaixaInteiraCst60", 3, 60, 0, 0, "12", "120", "21.6", "6"},
+                    CasoRetidoNFCe{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
+                    CasoRetidoNFCe{"CaixaCsosn500", 2, 60, 500, 0, "3", "30", "5.4", "1.5"},
+                    CasoRetidoNFCe{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
+    [](const testing::TestParamInfo<CasoRetidoNFCe>& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -486,7 +486,7 @@ TEST_P(CompraComoNota, TheInvoiceIsOwedStockedAndCountedOnce)
     ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
     EXPECT_EQ(r.Aviso.isEmpty(), !caso.semParcelas) << r.Aviso.toStdString();
     if (caso.semParcelas)
-        EXPECT_TRUE(r.Aviso.contains(QStringLiteral("Contas a Pagar (F10), botão \"Incluir\""))) << r.Aviso.toStdString();
+        EXPECT_TRUE(r.Aviso.contains(QStringLiteral("botão \"Incluir Parcela\""))) << r.Aviso.toStdString();
     executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
              {{"P", produtoA}, {"C", r.CODIGO}});
     const Currency saldoAntes = valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"),

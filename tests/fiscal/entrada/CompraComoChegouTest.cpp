@@ -1,0 +1,566 @@
+// A supplier's NF-e and what the authority says of it, in whatever order they reach the shop:
+// a cancellation (summary or event) learnt by the DF-e distribution before the document, or
+// after it, and the document imported by file or by its key. The purchase ends marked, never
+// posted, its payables refused at settlement; deleting it and importing it again keeps the mark.
+
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
+#include "finance/pagar/TBaixaContaPagar.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
+#include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
+#include "fiscal/entrada/TFrmNfeEntrada.h"
+#include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "fiscal/entrada/TItensEntradaNFe.h"
+#include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/DistribuicaoDFeTeste.h"
+#include "tests/support/TLojaFiscalTeste.h"
+
+namespace {
+
+using Resposta = ScriptedSefaz::Resposta;
+const QString SERVICO = QStringLiteral("NFeDistribuicaoDFe");
+
+enum class TOrdem { ResumoAntesDoArquivo, EventoAntesDoArquivo, ArquivoAntesDoEvento, EventoAntesDaChave };
+
+struct TCasoOrdem
+{
+    const char* nome;
+    TOrdem ordem;
+};
+void PrintTo(const TCasoOrdem& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegou : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoOrdem>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        RegistrarConversoresEventoNFe();
+        (void)compra();
+        (void)cancelamento();
+        (void)semCobranca();
+    }
+    // An invoice of 100,00 with no instalments: its import tells the user to enter them.
+    static const QByteArray& semCobranca()
+    {
+        static const QByteArray xml = [] {
+            TCompraNFeTeste c;
+            c.nNF = 932;
+            return CompraNFeTeste(c);
+        }();
+        return xml;
+    }
+    static TCompraNFeTeste dados()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 931;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("60.00")},
+                        {QStringLiteral("002"), QStringLiteral("2026-05-01"), QStringLiteral("40.00")}};
+        return c;
+    }
+    static const QByteArray& compra()
+    {
+        static const QByteArray xml = CompraNFeTeste(dados());
+        return xml;
+    }
+    static QString chave() { return ChaveCompraTeste(dados()); }
+    static const QByteArray& cancelamento()
+    {
+        static const QByteArray xml = ProcCancelamentoNFeTeste(chave(), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR));
+        return xml;
+    }
+    // The authority's summary of the purchase's key, situation 3 (cancelled).
+    static QByteArray resumoCancelado()
+    {
+        return QString::fromUtf8(ResNFeTeste())
+            .replace(ChaveResumoTeste(), chave())
+            .replace(QString::fromLatin1(CNPJFornecedorResumoTeste), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR))
+            .replace(QStringLiteral("<cSitNFe>1</cSitNFe>"), QStringLiteral("<cSitNFe>3</cSitNFe>"))
+            .toUtf8();
+    }
+    // The summary of the supplier's cancellation event of the purchase's key.
+    static QByteArray resumoEvento()
+    {
+        return QString::fromUtf8(ResEventoTeste())
+            .replace(ChaveResumoTeste(), chave())
+            .replace(QString::fromLatin1(CNPJFornecedorResumoTeste), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR))
+            .toUtf8();
+    }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        modulo().SetCertificados();
+        (void)sefaz();
+        TDistribuicaoEntradaNFe::ConfigurarDownload(modulo().FisNFe1());
+        dist = std::make_unique<TDistribuicaoEntradaNFe>(dm.DBConexao, modulo().FisNFe1());
+        dist->Log = [this](const QString& l) { log << l; };
+        dist->Mensagem = [this](const QString& t, const QString&) { avisos << t; };
+        dist->Confirmar = [](const QString&) { return true; };
+        empresa.DefinirEmpresaAtiva(1);
+    }
+    void lote(const char* nsu, const QString& esquema, const QByteArray& documento)
+    {
+        const QString n = QString::fromLatin1(nsu);
+        sefaz().enfileirar(SERVICO, Resposta::documento(RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"),
+                                                                           n, n, {{n, esquema, DocZipTeste(documento)}})
+                                                            .toUtf8(),
+                                                        "nfeDistDFeInteresseResult"));
+    }
+    // The cancellation the case brings, by the last NSU's query.
+    void cancelar(TOrdem ordem, const char* nsu)
+    {
+        if (ordem == TOrdem::ResumoAntesDoArquivo)
+            lote(nsu, QStringLiteral("resNFe_v1.01.xsd"), resumoCancelado());
+        else if (ordem == TOrdem::EventoAntesDaChave)
+            lote(nsu, QStringLiteral("resEvento_v1.01.xsd"), resumoEvento());
+        else
+            lote(nsu, QStringLiteral("procEventoNFe_v1.00.xsd"), cancelamento());
+        dist->DistrDFePorUltNSU();
+    }
+    // The document, by file or by its key; the purchase's code.
+    int importar(TOrdem ordem)
+    {
+        if (ordem == TOrdem::EventoAntesDaChave) {
+            lote("3", QStringLiteral("procNFe_v4.00.xsd"), compra());
+            dist->DistrDFePorChave(chave());
+        } else {
+            TImportacaoNFeEntrada importacao(dm.DBConexao);
+            const TResultadoImportacao r = importacao.ImportarXml(compra());
+            EXPECT_TRUE(r.Importou) << r.Mensagem.toStdString();
+        }
+        return valorInteiro(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM COMPRAS WHERE CHAVE_NFE = :K"),
+                            {{"K", chave()}});
+    }
+    // Marked, refused at posting and its payables refused at settlement.
+    void conferirMarcada(int codigo)
+    {
+        ASSERT_GT(codigo, 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+                  QStringLiteral("SIM"));
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        const TResultadoBaixa r = baixa.Confirmar(codigo);
+        EXPECT_FALSE(r.Ok);
+        ASSERT_FALSE(r.Avisos.isEmpty());
+        EXPECT_EQ(r.Avisos.first().Texto, TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false));
+        EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+                  QStringLiteral("NAO"));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", codigo}}), 0);
+
+        QList<int> parcelas;
+        Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO, CANCELADA_FORNECEDOR, DOCUMENTO FROM FIN_CTAPAGAR WHERE "
+                                             "IDCOMPRA = :C ORDER BY CODIGO"));
+        q.param(QStringLiteral("C")).setInteger(codigo);
+        for (q.open(); !q.eof(); q.next()) {
+            parcelas << q.field(0).asInteger();
+            EXPECT_EQ(q.field(1).asString(), QStringLiteral("SIM")) << q.field(2).asString().toStdString();
+        }
+        q.close();
+        ASSERT_EQ(parcelas.size(), 2);
+        // Contas a Pagar's settlement tells why, and nothing is paid.
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(parcelas.first()));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        tela.clear();
+        tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        EXPECT_FALSE(l.Baixar(foco));
+        ASSERT_FALSE(tela.messages().isEmpty());
+        // The message box names the user first.
+        EXPECT_TRUE(tela.messages().last().text.endsWith(
+            TBaixaContaPagar::MensagemCanceladaFornecedor(QStringLiteral("001"), QStringLiteral("931"))))
+            << tela.messages().last().text.toStdString();
+        // The database refuses it too, whoever writes it.
+        EXPECT_ANY_THROW(executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE "
+                                                 "CODIGO = :C"),
+                                  {{"C", parcelas.last()}}));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND QUITADO = 'SIM'"),
+                               {{"C", codigo}}),
+                  0);
+    }
+
+    std::unique_ptr<TDistribuicaoEntradaNFe> dist;
+    QStringList log;
+    QStringList avisos;
+};
+
+TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
+{
+    const TOrdem ordem = GetParam().ordem;
+    int codigo = 0;
+    if (ordem == TOrdem::ArquivoAntesDoEvento) {
+        codigo = importar(ordem);
+        cancelar(ordem, "2");
+        EXPECT_EQ(avisos, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false)});
+    } else {
+        cancelar(ordem, "2");
+        // Learnt with no purchase yet: kept and logged; the import tells the user.
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'|').toStdString();
+        EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = 1 AND "
+                                              "CHAVE_NFE = :K"),
+                               {{"K", chave()}}),
+                  1);
+        avisos.clear();
+        codigo = importar(ordem);
+    }
+    conferirMarcada(codigo);
+
+    // "Excluir" removes the purchase and its payables, never what is known of its key: the next
+    // import is marked again.
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa excluida = baixa.Excluir(codigo, 1);
+    ASSERT_TRUE(excluida.Ok) << (excluida.Avisos.isEmpty() ? std::string() : excluida.Avisos.first().Texto.toStdString());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CHAVE_NFE = :K"), {{"K", chave()}}), 0);
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao outra = importacao.ImportarXml(compra());
+    ASSERT_TRUE(outra.Importou) << outra.Mensagem.toStdString();
+    EXPECT_TRUE(outra.Cancelada);
+    EXPECT_EQ(outra.Aviso, TImportacaoNFeEntrada::MensagemCanceladaAntes(QStringLiteral("931"), chave()));
+    conferirMarcada(outra.CODIGO);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
+                         testing::Values(TCasoOrdem{"ResumoAntesDoArquivo", TOrdem::ResumoAntesDoArquivo},
+                                         TCasoOrdem{"EventoAntesDoArquivo", TOrdem::EventoAntesDoArquivo},
+                                         TCasoOrdem{"ArquivoAntesDoEvento", TOrdem::ArquivoAntesDoEvento},
+                                         TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave}),
+                         [](const testing::TestParamInfo<TCasoOrdem>& i) { return std::string(i.param.nome); });
+
+// A batch that stops storing its NSU (the disk, a lock) shows the notices of what it already
+// committed and says where it stopped; the next query finds those documents already imported.
+class CompraComoChegouLote : public CompraComoChegou
+{
+};
+
+TEST_F(CompraComoChegouLote, AvisosDoQueGravouEOndeParou)
+{
+    const QString chaveSem = ChaveCompraTeste([] {
+        TCompraNFeTeste c;
+        c.nNF = 932;
+        return c;
+    }());
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
+    sefaz().enfileirar(SERVICO, Resposta::documento(RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"),
+                                                                       QStringLiteral("5"), QStringLiteral("5"),
+                                                                       {{QStringLiteral("4"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                                         DocZipTeste(semCobranca())},
+                                                                        {QStringLiteral("5"),
+                                                                         QStringLiteral("resNFe_v1.01.xsd"),
+                                                                         DocZipTeste(resumoCancelado())}})
+                                                        .toUtf8(),
+                                                    "nfeDistDFeInteresseResult"));
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"distribuicao.nsu")
+            throw std::runtime_error("disco cheio");
+    });
+    QString erro;
+    try {
+        dist->DistrDFePorUltNSU();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(erro.contains(QStringLiteral("A consulta parou ao gravar o último NSU 5"))) << erro.toStdString();
+    // The notice of the purchase it saved, told once; the key kept cancelled in the log.
+    EXPECT_EQ(avisos, QStringList{TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100))});
+    EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CHAVE_NFE = :K"), {{"K", chaveSem}}), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QStringLiteral("000000000000003"));
+}
+
+// Only the supplier's outgoing note of a plain sale is a purchase: its own entry note (goods the
+// shop returned) and a complementary, adjusting or return note are refused, naming why, and
+// nothing of them is written.
+struct TCasoFinalidade
+{
+    const char* nome;
+    int tpNF;
+    int finNFe;
+    const char* finalidade;
+};
+void PrintTo(const TCasoFinalidade& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouFinalidade : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoFinalidade>
+{
+};
+
+TEST_P(CompraComoChegouFinalidade, SoNotaQueTrazMercadoria)
+{
+    montarLoja();
+    const TCasoFinalidade& caso = GetParam();
+    TCompraNFeTeste c;
+    c.nNF = 950 + caso.finNFe + 10 * caso.tpNF;
+    c.tpNF = caso.tpNF;
+    c.finNFe = caso.finNFe;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    EXPECT_FALSE(r.Importou);
+    EXPECT_EQ(r.Mensagem, TImportacaoNFeEntrada::MensagemNaoEntrada(ChaveCompraTeste(c), caso.tpNF == 1,
+                                                                   QString::fromLatin1(caso.finalidade)));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFinalidade,
+                         testing::Values(TCasoFinalidade{"EntradaDoFornecedor", 0, 1, "1"},
+                                         TCasoFinalidade{"Complementar", 1, 2, "2"},
+                                         TCasoFinalidade{"Ajuste", 1, 3, "3"},
+                                         TCasoFinalidade{"Devolucao", 1, 4, "4"}),
+                         [](const testing::TestParamInfo<TCasoFinalidade>& i) { return std::string(i.param.nome); });
+
+// A supplier the import registers keeps its CEP as the text of eight digits (the leading zero
+// of 03001-000 too) and is a person ('F') when it issues under a CPF, a company ('J') under a CNPJ.
+struct TCasoEmitente
+{
+    const char* nome;
+    bool cpf;
+    const char* tipo;
+};
+void PrintTo(const TCasoEmitente& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouEmitente : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoEmitente>
+{
+};
+
+TEST_P(CompraComoChegouEmitente, FornecedorComoANota)
+{
+    montarLoja();
+    const TCasoEmitente& caso = GetParam();
+    TCompraNFeTeste c;
+    c.nNF = caso.cpf ? 971 : 972;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    if (caso.cpf) {
+        c.CNPJEmitente = QString::fromLatin1(TestPki::CPF);
+        c.xNomeEmitente = QStringLiteral("JOSE DA SILVA PRODUTOR RURAL");
+        c.Assinante = TestPki::Titular::ECpf;
+    }
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    ASSERT_TRUE(r.FornecedorNovo);
+    EXPECT_EQ(valor(QStringLiteral("SELECT END_CEP || '|' || TIPO FROM CAD_FORNECEDOR WHERE CODIGO = :F"),
+                    {{"F", r.FORNECEDOR}}),
+              QStringLiteral("03001-000|") + QString::fromLatin1(caso.tipo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouEmitente,
+                         testing::Values(TCasoEmitente{"ProdutorPorCpf", true, "F"},
+                                         TCasoEmitente{"EmpresaPorCnpj", false, "J"}),
+                         [](const testing::TestParamInfo<TCasoEmitente>& i) { return std::string(i.param.nome); });
+
+// An item auto-matched to a product sold by the box of 12, unlinked and linked to a product with
+// no fraction, enters unit by unit under the new product's reference; unlinked, it shows the
+// supplier's code again, "Cadastrar" pre-fills that code (not the old reference), and the
+// supplier's code stays apart from ours for the next invoice's match.
+class CompraComoChegouVinculo : public TLojaFiscalTeste
+{
+};
+
+TEST_F(CompraComoChegouVinculo, OVinculoLevaOsDadosDoProprioProduto)
+{
+    montarLoja();
+    TCompraNFeTeste c;
+    c.nNF = 981;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    const QByteArray xml = CompraNFeTeste(c);
+    // The supplier's product FOR-001 is our "CX-12", bought by the box of 12.
+    TImportacaoNFeEntrada primeira(dm.DBConexao);
+    const TResultadoImportacao r0 = primeira.ImportarXml(xml);
+    ASSERT_TRUE(r0.Importou) << r0.Mensagem.toStdString();
+    const int fornecedor = r0.FORNECEDOR;
+    const int caixa = inserirProduto({{"REFERENCIA", QStringLiteral("CX-12")}, {"CODIGO_FABRICANTE", QStringLiteral("FOR-001")},
+                                      {"FORNECEDOR", fornecedor}, {"QTD_FRACAO", QStringLiteral("12")}});
+    const int avulso = inserirProduto({{"REFERENCIA", QStringLiteral("UN-1")}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Excluir(r0.CODIGO, 1).Ok);
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(xml);
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const int item = valorInteiro(QStringLiteral("SELECT MIN(ID) FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    auto linha = [&] {
+        return valor(QStringLiteral("SELECT COALESCE(IDPRODUTO, 0) || '|' || PRODUTO || '|' || CODPRODFOR || '|' || "
+                                    "COALESCE(CAST(QTDE_FRACIONADO AS INTEGER), 0) FROM COMPRAS_ITENS WHERE ID = :I"),
+                     {{"I", item}});
+    };
+    EXPECT_EQ(linha(), QStringLiteral("%1|CX-12|FOR-001|12").arg(caixa));
+
+    TItensEntradaNFe itens(dm.DBConexao);
+    itens.Desvincular(item);
+    EXPECT_EQ(linha(), QStringLiteral("0|FOR-001|FOR-001|0"));
+    bool achou = false;
+    for (const auto& [campo, v] : itens.CamposNovoProduto(item, 1))
+        if (campo == u"REFERENCIA") {
+            achou = true;
+            EXPECT_EQ(v.toString(), QStringLiteral("FOR-001"));
+        }
+    EXPECT_TRUE(achou);
+
+    itens.Vincular(item, TProdutoVinculo{avulso, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
+    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|0").arg(avulso));
+    // Posted, ten units enter at the invoice's unit cost, not 120 at a twelfth of it.
+    ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = :P"),
+                    {{"P", avulso}}),
+              QStringLiteral("10"));
+}
+
+// What the import asks the user to enter by hand, entered the way its notice names (the purchase
+// window's "Incluir Parcela" or "Incluir Frete"), is tied to the purchase: once posted and the
+// payables paid, the income statement and "Lucro Bruto" count the invoice's value once.
+struct TCasoManual
+{
+    const char* nome;
+    bool frete;    // the freight left out of the one instalment, its carrier not registered
+    int nNF;
+    const char* vNF;
+};
+void PrintTo(const TCasoManual& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouManual : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoManual>
+{
+public:
+    static TCompraNFeTeste dados(const TCasoManual& caso)
+    {
+        TCompraNFeTeste c;
+        c.nNF = caso.nNF;
+        if (caso.frete) {
+            c.vFrete = QStringLiteral("30.00");
+            c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+            c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+        }
+        return c;
+    }
+    static void SetUpTestSuite()
+    {
+        for (const bool frete : {false, true})
+            (void)xml(frete);
+    }
+    static const QByteArray& xml(bool frete)
+    {
+        static const QByteArray semCobranca = CompraNFeTeste(dados({"", false, 941, ""}));
+        static const QByteArray comFrete = CompraNFeTeste(dados({"", true, 942, ""}));
+        return frete ? comFrete : semCobranca;
+    }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+        arquivo = raiz.file(QStringLiteral("compra.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml(GetParam().frete));
+        f.close();
+        TFrmNfeEntrada::EscolherArquivoXml = [this](QWidget*) { return arquivo; };
+        incluirOriginal = TFrmNfeEntrada::IncluirParcelaCompra;
+    }
+    void TearDown() override
+    {
+        TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
+        TFrmNfeEntrada::IncluirParcelaCompra = incluirOriginal;
+    }
+    void pagar(int codigo)
+    {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(codigo));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        for (int i = 0; i < 4; ++i)
+            tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    }
+
+    QString arquivo;
+    std::function<void(QWidget*, int, bool)> incluirOriginal;
+};
+
+TEST_P(CompraComoChegouManual, ContadaUmaVez)
+{
+    const TCasoManual& caso = GetParam();
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    // The notice names the window's key.
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.contains(caso.frete ? QStringLiteral("botão \"Incluir Frete\"")
+                                                                : QStringLiteral("botão \"Incluir Parcela\"")))
+        << tela.messages().last().text.toStdString();
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
+
+    // The key on the payables' page opens the entry tied to the purchase, with what it owes.
+    int entradas = 0;
+    TFrmNfeEntrada::IncluirParcelaCompra = [&](QWidget*, int ACompra, bool AFrete) {
+        ++entradas;
+        EXPECT_EQ(AFrete, caso.frete);
+        TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
+        ASSERT_TRUE(l.NovoDaCompra(ACompra, AFrete));
+        EXPECT_EQ(l.VALOR, caso.frete ? QStringLiteral("30,00") : QStringLiteral("100,00"));
+        // No carrier registered: the user names who is paid (here the supplier).
+        if (l.FORNECEDOR.isEmpty())
+            l.FORNECEDOR = valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", ACompra}});
+        EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::Nenhum)
+            << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    };
+    j->SpeedButton5->click();
+    ASSERT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
+    (caso.frete ? j->btnIncluirFrete : j->btnIncluirParcela)->click();
+    EXPECT_EQ(entradas, 1);
+    delete j;
+
+    // The goods' entry of the chart (the cost of the goods in the income statement).
+    executar(QStringLiteral("UPDATE COMPRAS SET ID_PLANO_CONTAS = 229 WHERE CODIGO = :C"), {{"C", compra}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Confirmar(compra);
+    ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+    QList<int> parcelas;
+    Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C ORDER BY CODIGO"));
+    q.param(QStringLiteral("C")).setInteger(compra);
+    for (q.open(); !q.eof(); q.next())
+        parcelas << q.field(0).asInteger();
+    q.close();
+    ASSERT_EQ(parcelas.size(), caso.frete ? 2 : 1);
+    for (int p : parcelas)
+        pagar(p);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE QUITADO = 'SIM'")), parcelas.size());
+
+    // The invoice's value once: the posted purchase, never its payments again.
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM VIEW_DRE_LANCAMENTOS WHERE EMPRESA = 1")),
+              dinheiro(caso.vNF));
+    TFrmDemonstrativosLogica analise(dm.DBConexao);
+    analise.DataInicio = QDate(2020, 1, 1);
+    analise.DataFim = QDate(2030, 12, 31);
+    analise.Empresa = 1;
+    ASSERT_TRUE(analise.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
+    EXPECT_EQ(analise.Cards().LUCRO_BRUTO, Currency(0) - dinheiro(caso.vNF));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouManual,
+                         testing::Values(TCasoManual{"SemCobranca", false, 941, "100.00"},
+                                         TCasoManual{"FreteSemTransportadora", true, 942, "130.00"}),
+                         [](const testing::TestParamInfo<TCasoManual>& i) { return std::string(i.param.nome); });
+
+} // namespace
