@@ -379,7 +379,10 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
         // refused), the answer read stands and is recorded.
         if (resposta.cStat == 0)
             throw PlatformError(TClassificacaoErro::Mensagem(e));
-        falhaArquivo = TClassificacaoErro::Mensagem(e);
+        // The engine raises the authority's reason for every answer but 102: only after a 102 is
+        // an exception the processed voiding's file refused.
+        if (resposta.cStat == 102)
+            falhaArquivo = TClassificacaoErro::Mensagem(e);
     }
     const QString recusa = QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(resposta.cStat).arg(resposta.xMotivo);
     const QString arquivo =

@@ -668,3 +668,10 @@ void TFrmPDV::AbrirGaveta()
         g->hide();
     FLogica->AbrirGaveta();
 }
+
+void TFrmPDV::done(int AResultado)
+{
+    if (FEmAcao)
+        return;
+    TfrmUniversal::done(AResultado);
+}

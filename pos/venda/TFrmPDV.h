@@ -39,6 +39,9 @@ public:
     void AtualizarTela();
     // True while one of the screen's keys is at work; its other keys wait.
     [[nodiscard]] bool EmAcao() const { return FEmAcao; }
+    // Refused while a key is at work (F5 with its document, a payment dialog): a dismissal from
+    // outside (the program ending on a signal) asks again once that work has ended.
+    void done(int AResultado) override;
 
     // Header.
     QLabel* lblNomeFantasia = nullptr;

@@ -78,6 +78,7 @@ TEST_F(TodaRespostaGravadaNFCe, FaixaInutilizadaMortaDepoisDo102Registrada)
     // The key the message names: the same range, answered 563, recorded.
     const QString segunda = inutilizar(escritorio, primeiro, ultimo);
     EXPECT_TRUE(segunda.contains(QStringLiteral("já estavam inutilizados (563 - "))) << segunda.toStdString();
+    EXPECT_FALSE(segunda.contains(QStringLiteral("não foi salvo"))) << segunda.toStdString();
     EXPECT_EQ(registrados(primeiro, ultimo), 2);
     // A number of it alone: 256, recorded already, nothing written twice.
     const QString um = inutilizar(escritorio, ultimo, ultimo);

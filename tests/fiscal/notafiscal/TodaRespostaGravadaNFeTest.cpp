@@ -216,6 +216,7 @@ TEST_P(TodaRespostaGravadaNFeArquivo, RespostaGravadaArquivoNomeado)
         arquivos.setPathInu(FTemp.filePath(QStringLiteral("inu")));
         const QString outra = inutilizar(30, 31);
         EXPECT_TRUE(outra.contains(QStringLiteral("já estavam inutilizados (563 - "))) << outra.toStdString();
+        EXPECT_FALSE(outra.contains(QStringLiteral("não foi salvo"))) << outra.toStdString();
         EXPECT_EQ(inutilizadas(30, 31), 2);
         EXPECT_FALSE(QDir(FTemp.filePath(QStringLiteral("inu"))).isEmpty());
     }
