@@ -245,7 +245,8 @@ protected:
     std::vector<std::tuple<int, const char*, const char*>> estados;
     void item(int compraItem, int produto, const char* colunas, const char* valores)
     {
-        executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, PRODUTO, %1) VALUES (%2, %3, 'ABC-1', %4)")
+        executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, %1) "
+                                "VALUES (%2, %3, 'SIM', 'ABC-1', %4)")
                      .arg(QString::fromLatin1(colunas))
                      .arg(compraItem)
                      .arg(produto)

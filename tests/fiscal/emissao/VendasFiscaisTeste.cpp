@@ -137,6 +137,7 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
                                .toInt();
         inserir(QStringLiteral("COMPRAS_ITENS"), {{QStringLiteral("CODIGO"), codigo},
                                                   {QStringLiteral("IDPRODUTO"), c.produto},
+                                                  {QStringLiteral("ASSOCIAR_AUTO"), QStringLiteral("SIM")},
                                                   {QStringLiteral("PRODUTO"), QStringLiteral("FAB-60")},
                                                   {QStringLiteral("QUANTIDADE"), moeda(c.quantidade)},
                                                   {QStringLiteral("QTDE_FRACIONADO"), moeda(c.fracao)},

@@ -478,13 +478,24 @@ protected:
         TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
         TFrmNfeEntrada::IncluirParcelaCompra = incluirOriginal;
     }
+    // Paid from the register on the payable's own date when that is later than today (the
+    // invoice's instalments are dated by its emission): a payment never precedes its document.
     void pagar(int codigo)
     {
+        Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+        data.param(QStringLiteral("C")).setInteger(codigo);
+        data.open();
+        const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
+        data.close();
+        const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
+                                    ? QDateTime(documento, relogio.now().time())
+                                    : relogio.now());
         TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
         ASSERT_TRUE(l.Abrir(codigo));
         l.IniciarBaixa();
         l.ConfigurarDestino(0);
-        for (int i = 0; i < 4; ++i)
+        // "Deseja baixar esta parcela?", then the drawer left below zero.
+        for (int i = 0; i < 2; ++i)
             tela.answer(true);
         TCampoBaixa foco = TCampoBaixa::Nenhum;
         ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());

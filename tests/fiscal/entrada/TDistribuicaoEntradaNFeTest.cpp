@@ -18,6 +18,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/Errors.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
@@ -334,14 +335,15 @@ TEST_F(DistribuicaoEntrada, CompraComoNotaNsuFromTheRowOnlyForwardDuplicatesOnce
         trava.execute();
         responder(lote(138, "35", "35",
                        {{QStringLiteral("35"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+        // The stop names the NSU it could not store and the lock that held it.
         QString falha;
         try {
             dist->DistrDFePorUltNSU();
-        } catch (const DbError& e) {
+        } catch (const InvalidOperationError& e) {
             falha = e.mensagem();
-            EXPECT_TRUE(e.isLockConflict()) << falha.toStdString();
         }
-        EXPECT_FALSE(falha.isEmpty());
+        EXPECT_TRUE(falha.startsWith(QStringLiteral("A consulta parou ao gravar o último NSU 35: "))) << falha.toStdString();
+        EXPECT_TRUE(falha.contains(QStringLiteral("em uso em outro terminal"))) << falha.toStdString();
         EXPECT_EQ(ultNSU(), QStringLiteral("33"));
         segura.rollback();
     }

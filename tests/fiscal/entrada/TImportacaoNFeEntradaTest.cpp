@@ -205,7 +205,7 @@ TEST_F(ImportacaoEntrada, AKnownSuppliersInvoiceWritesEveryRow)
                   "LOT_FAB FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID"),
                      {{"C", r.CODIGO}}),
               QStringLiteral(
-                  "%1|1234|55|1|02/03/2026 10:00:00|31/07/2025|%2|SIM|CAFE500|CAFE500|30|13|5|null|CAFÉ TORRADO 500G|"
+                  "%1|1234|55|1|02/03/2026 10:00:00|31/07/2025|%2|SIM|CAFE500|FOR-001|30|13|5|null|CAFÉ TORRADO 500G|"
                   "CAFÉ TORRADO 500G|UN|10|7891234567895|10|0|100|1,0845|1,0845|null|null|null|null\n"
                   "%1|1234|55|1|02/03/2026 10:00:00|31/07/2025|null|NAO|FOR-002|FOR-002|null|null|null|null|"
                   "AÇÚCAR CRISTAL 1KG|AÇÚCAR CRISTAL 1KG|UN|5|7891234567895|4,1234|0,5|20,617|0,4472|2,1691|null|null|"

@@ -107,12 +107,13 @@ TEST_F(ItensEntrada, ItemsAreSearchedLinkedAndUnlinked)
     EXPECT_EQ(logica.TextoPesquisa(itens.at(1)), std::optional<QString>(QStringLiteral("7891234567895")));
     EXPECT_EQ(logica.TextoPesquisa(itens.at(2)), std::optional<QString>(QString()));
 
-    // A product chosen without a fraction quantity leaves the item's fraction as it was.
+    // A product chosen without a fraction quantity enters unit by unit: the fraction the item
+    // had before is not kept.
     executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 6 WHERE ID = :ID"), {{"ID", itens.at(1)}});
     logica.Vincular(itens.at(1), {produtos().at(1), QStringLiteral("ACUCAR1"), v("25"), v("6.5"), Currency()});
     EXPECT_EQ(item(itens.at(1), QStringLiteral("IDPRODUTO || '|' || ASSOCIAR_AUTO || '|' || PRODUTO || '|' || MG_LUCRO "
-                                               "|| '|' || PRC_VENDA || '|' || QTDE_FRACIONADO")),
-              QStringLiteral("%1|SIM|ACUCAR1|25.0000|6.5000|6.0000").arg(produtos().at(1)));
+                                               "|| '|' || PRC_VENDA || '|' || COALESCE(QTDE_FRACIONADO, 'null')")),
+              QStringLiteral("%1|SIM|ACUCAR1|25.0000|6.5000|null").arg(produtos().at(1)));
 
     // The supplier's product under the item's code is offered; without one, a new product is
     // pre-filled from the item.

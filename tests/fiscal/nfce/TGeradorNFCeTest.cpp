@@ -334,10 +334,13 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     empresaColunas({{QStringLiteral("REGIME_TRIB"), 3}});
     const int retido = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
                                 {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("FAB-60")}});
-    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, ATUALIZADO) VALUES (1, 1, 'SIM')"));
-    executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, DATAENTRADA, PRODUTO, QUANTIDADE, VBCSTRET, "
-                            "VICMSSTRET, VICMSSUBSTITUTO) VALUES (1, :P, '2025-07-01', 'FAB-60', 10, 120, 21.6, 12)"),
+    // Posted once its linked item is in, as the program writes it.
+    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, ATUALIZADO) VALUES (1, 1, 'NAO')"));
+    executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, ASSOCIAR_AUTO, DATAENTRADA, PRODUTO, QUANTIDADE, "
+                            "VBCSTRET, VICMSSTRET, VICMSSUBSTITUTO) VALUES (1, :P, 'SIM', '2025-07-01', 'FAB-60', 10, 120, "
+                            "21.6, 12)"),
              {{"P", retido}});
+    executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = 1"));
     const int p10 = produto({{QStringLiteral("ID_CST_ICMS"), 10}, {QStringLiteral("ID_CST_PIS"), 49}, {QStringLiteral("ID_CST_COFINS"), 49}});
     venda({{retido, "2", "10", "0", {{QStringLiteral("ICMS"), moeda("18")}}}}, {{QStringLiteral("VALORDINHEIRO"), moeda("20")}});
     nota = gerar(702);
