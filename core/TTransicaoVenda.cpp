@@ -85,11 +85,6 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::DenegadaEstornoAguardando, S::Denegada, O::Estorno},
     {S::CanceladaAutorizadaEstornoAguardando, S::CanceladaAutorizada, O::Estorno},
     {S::CanceladaEstornoAguardando, S::Cancelada, O::Estorno},
-    // A row an older version left that reads as no situation (an NFC-e marked 'NAO' and
-    // 'OFFLINE' by the previous "Reenviar Todas") whose document the authority holds: the lists'
-    // recovery records the authorisation or the denial it finds (upgrade 096).
-    {S::Outra, S::NFCeAutorizada, O::Transmissao},
-    {S::Outra, S::Denegada, O::Denegacao},
 };
 
 // The columns the situation is read from (TSituacaoVenda::TLeitura).

@@ -712,8 +712,11 @@ TEST_F(InicioTest, NucleoSemPontaSolta_VoltaAoLoginEmOutraEmpresaUsaOTerminalDel
         }
         principal.Executar(QStringLiteral("AcCliente"));
         QObject::connect(&fim, &QTimer::timeout, &principal, [&] {
+            // The terminal is set up after the login returns (it may show a wait box): ready once
+            // it names a company.
             const bool pronto = !QApplication::activeModalWidget() && SessaoUsuario->EstaLogado() &&
-                                SessaoUsuario->LoginUsuario() == QStringLiteral("ANA");
+                                SessaoUsuario->LoginUsuario() == QStringLiteral("ANA") &&
+                                SessaoEmpresa->TerminalAtual().EMPRESA != 0;
             if (!pronto && ++voltas < 500)
                 return;
             fim.stop();

@@ -200,6 +200,8 @@ TEST_F(RecusaComoERetencao, TheHoldEndsAtTheStatedTimeByTheServersClock)
 // holds alone.
 TEST_F(DireitosDeAgora, UmaLinhaEmVigorPorJanela)
 {
+    // A grant locks its user's row first: user 5 exists.
+    criarUsuario(5, QStringLiteral("caixa5"), QStringLiteral("OPERADOR"));
     const QString inserir = QStringLiteral(
         "INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR, DATA_FIM)"
         " VALUES (5, 1, 7, 'SIM', :FIM)");

@@ -67,6 +67,25 @@ inline QString DoLado(const TLado& ALado)
                .arg(ALado.anexo > 0 ? ALado.anexo : ALado.pid);
 }
 
+// The first column of every row of ASql, read in a transaction of its own: the monitoring tables
+// are a snapshot of their transaction, so each look starts a new one.
+inline QStringList Tabelas(Connection& AMonitor, const QString& ASql)
+{
+    Transaction t(AMonitor, Transaction::Mode::ReadOnly);
+    t.start();
+    Query q(AMonitor, ASql);
+    q.setTransaction(&t);
+    q.open();
+    QStringList tabelas;
+    while (!q.eof()) {
+        tabelas << q.field(0).asString();
+        q.next();
+    }
+    q.close();
+    t.commit();
+    return tabelas;
+}
+
 // The tables on whose rows a running statement of ALado has waited: the engine counts a record
 // wait (MON$RECORD_WAITS) on the table when the statement meets a row another transaction holds
 // and waits for it, whether by a lock (SELECT ... WITH LOCK), an update or a delete, in the
@@ -81,20 +100,7 @@ inline QStringList TabelasEsperadas(Connection& AMonitor, const TLado& ALado)
                        " UNION ALL SELECT C.MON$STAT_ID FROM MON$CALL_STACK C WHERE C.MON$STATEMENT_ID IN"
                        " (SELECT L2.MON$STATEMENT_ID FROM (%1) L2))")
             .arg(DoLado(ALado));
-    // The monitoring tables are a snapshot of their transaction: a new one each time.
-    Transaction t(AMonitor, Transaction::Mode::ReadOnly);
-    t.start();
-    Query q(AMonitor, sql);
-    q.setTransaction(&t);
-    q.open();
-    QStringList tabelas;
-    while (!q.eof()) {
-        tabelas << q.field(0).asString();
-        q.next();
-    }
-    q.close();
-    t.commit();
-    return tabelas;
+    return Tabelas(AMonitor, sql);
 }
 
 // The tables of which an attachment of ADono holds rows now: its running transactions locked,
@@ -110,19 +116,7 @@ inline QStringList TabelasPresas(Connection& AMonitor, const TLado& ADono)
                        " WHERE X.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND ") +
         (ADono.anexo > 0 ? QStringLiteral("X.MON$ATTACHMENT_ID = %1)") : QStringLiteral("A.MON$REMOTE_PID = %1)"))
             .arg(ADono.anexo > 0 ? ADono.anexo : ADono.pid);
-    Transaction t(AMonitor, Transaction::Mode::ReadOnly);
-    t.start();
-    Query q(AMonitor, sql);
-    q.setTransaction(&t);
-    q.open();
-    QStringList tabelas;
-    while (!q.eof()) {
-        tabelas << q.field(0).asString();
-        q.next();
-    }
-    q.close();
-    t.commit();
-    return tabelas;
+    return Tabelas(AMonitor, sql);
 }
 
 } // namespace detalhe

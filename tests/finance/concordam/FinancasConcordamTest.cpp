@@ -456,7 +456,7 @@ TEST_F(FinancasConcordam, AnOlderReversalThatAbsorbedATypedEntryIsLinkedAndMoves
     for (int vez = 0; vez < 2; ++vez) {
         TFrmAtualizaBanco runner(dm.DBConexao);
         runner.RegistrarAtualizacoes();
-        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[98].Memo))
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[98 - 2].Memo))
             runner.ExecutarProcedures(etapa);
         EXPECT_EQ(valor(ligado), QStringLiteral("0.00"));
     }

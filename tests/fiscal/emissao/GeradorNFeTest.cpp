@@ -584,28 +584,14 @@ TEST_F(GeradorNFe, FiftyItemSaleFigure)
 // The retained ST an NF-e repeats is the sold product's own, per unit of the product, as the
 // NFC-e's (TGeradorNFCeTest): by the box and by the unit, under one supplier's code shared by two
 // products and two companies, a purchase not posted and one cancelled by its supplier.
-struct CasoRetidoNFe
-{
-    const char* nome;
-    int regime;
-    int cst;
-    int csosn;
-    int qual; // 0 the box, 1 the unit, 2 never bought
-    const char* quantidade;
-    const char* vBCSTRet;
-    const char* vICMSSTRet;
-    const char* vICMSSubstituto;
-};
-void PrintTo(const CasoRetidoNFe& c, std::ostream* os) { *os << c.nome; }
-
-class CompraComoChegouNFe : public GeradorNFe, public testing::WithParamInterface<CasoRetidoNFe>
+class CompraComoChegouNFe : public GeradorNFe, public testing::WithParamInterface<CasoRetido>
 {
 };
 
 TEST_P(CompraComoChegouNFe, RetidoDoProprioProdutoPorUnidade)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
-    const CasoRetidoNFe& c = GetParam();
+    const CasoRetido& c = GetParam();
     montar(c.regime);
     const C tributos = {{QStringLiteral("ID_CST_ICMS"), c.cst}, {QStringLiteral("ID_CSOSN_ICMS"), c.csosn},
                         {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")},
@@ -626,10 +612,10 @@ TEST_P(CompraComoChegouNFe, RetidoDoProprioProdutoPorUnidade)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CompraComoChegouNFe,
-    testing::Values(CasoRetidoNFe{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
-                    CasoRetidoNFe{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
-                    CasoRetidoNFe{"CaixaCsosn500", 2, 60, 500, 0, "7", "70", "12.6", "3.5"},
-                    CasoRetidoNFe{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
-    [](const testing::TestParamInfo<CasoRetidoNFe>& i) { return std::string(i.param.nome); });
+    testing::Values(CasoRetido{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
+                    CasoRetido{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
+                    CasoRetido{"CaixaCsosn500", 2, 60, 500, 0, "7", "70", "12.6", "3.5"},
+                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
+    [](const testing::TestParamInfo<CasoRetido>& i) { return std::string(i.param.nome); });
 
 } // namespace

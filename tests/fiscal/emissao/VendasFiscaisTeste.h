@@ -7,6 +7,8 @@
 // shipped schema, the local rejection rules and xmlsec1, and saved under
 // <build>/test-output/builders.
 
+#include <ostream>
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -17,6 +19,23 @@
 
 class NotaFiscal;
 struct TNFe;
+
+// A sale of a product bought with ST retained earlier (comprasComRetido), as the NF-e and the NFC-e
+// repeat it: the product sold (0 the box, 1 the unit, 2 never bought), its quantity and the figures
+// the document must carry for it.
+struct CasoRetido
+{
+    const char* nome;
+    int regime;
+    int cst;
+    int csosn;
+    int qual;
+    const char* quantidade;
+    const char* vBCSTRet;
+    const char* vICMSSTRet;
+    const char* vICMSSubstituto;
+};
+inline void PrintTo(const CasoRetido& c, std::ostream* os) { *os << c.nome; }
 
 class VendasFiscaisTeste : public TLojaFiscalTeste
 {

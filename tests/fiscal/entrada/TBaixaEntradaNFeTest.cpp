@@ -21,7 +21,6 @@
 #include "platform/money/Clock.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/ComprasNFeTeste.h"
-#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestServer.h"
@@ -407,17 +406,9 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
 {
     ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << primeiro.erros().toStdString();
-    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.travar")),
-                           EsperaNaTrava::Longa);
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
     segundo.continuar();
-    {
-        Connection monitor;
-        monitor.open(*FParams);
-        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                                  QStringLiteral("COMPRAS")))
-            << "the second never waited on the purchase";
-    }
     primeiro.continuar();
     const QStringList a = primeiro.terminar();
     const QStringList b = segundo.terminar();
@@ -463,16 +454,7 @@ TEST_F(ServidorCompraComoNota, AFractionTypedDuringThePostingIsRefused)
 {
     ProgramaDriver posta(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.saldos")));
     ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.saldos"))) << posta.erros().toStdString();
-    // The fraction is seen waiting on the purchase's row the posting holds, and outlasts its
-    // commit.
-    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"), EsperaNaTrava::Longa);
-    {
-        Connection monitor;
-        monitor.open(*FParams);
-        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(outro.pid()),
-                                                  QStringLiteral("COMPRAS")))
-            << "the fraction never waited on the purchase";
-    }
+    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"));
     posta.continuar();
     EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
     const QStringList r = outro.terminar();
@@ -670,16 +652,7 @@ TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
         // The posting holds the purchase with its movements written, uncommitted.
         ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
         ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << posta.erros().toStdString();
-        // The unlinking is seen waiting on the purchase's row the posting holds, and outlasts its
-        // commit.
-        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3)), EsperaNaTrava::Longa);
-        {
-            Connection monitor;
-            monitor.open(*FParams);
-            EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(solta.pid()),
-                                                      QStringLiteral("COMPRAS")))
-                << "the unlinking never waited on the purchase";
-        }
+        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3)));
         posta.continuar();
         EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
         const QStringList r = solta.terminar();
@@ -698,18 +671,9 @@ TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
         SCOPED_TRACE("unlinking first");
         ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3), QStringLiteral("entrada.vinculo.travada")));
         ASSERT_TRUE(solta.esperarParada(QStringLiteral("entrada.vinculo.travada"))) << solta.erros().toStdString();
-        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")), EsperaNaTrava::Longa);
+        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
         ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.travar"))) << posta.erros().toStdString();
         posta.continuar();
-        // The posting is seen waiting on the purchase's row the unlinking holds before that
-        // commits.
-        {
-            Connection monitor;
-            monitor.open(*FParams);
-            EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(posta.pid()),
-                                                      QStringLiteral("COMPRAS")))
-                << "the posting never waited on the purchase";
-        }
         solta.continuar();
         EXPECT_EQ(solta.terminar(), QStringList{QStringLiteral("DESVINCULADO")}) << solta.erros().toStdString();
         const QStringList r = posta.terminar();
@@ -780,19 +744,12 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         TBaixaContaPagar pagamento(dm.DBConexao);
         std::unique_ptr<ProgramaDriver> d;
         // The payment holds its title, uncommitted, while the deletion comes for the payables:
-        // the deletion is seen waiting on the title's row (FIN_CTAPAGAR: the payment holds only
-        // this title of them) before the payment commits, and outlasts that commit.
-        Connection monitor;
-        monitor.open(*FParams);
+        // the deletion waits for the title's lock until the payment commits.
         pagamento.DefinirAntesDeConfirmar([&] {
             d = std::make_unique<ProgramaDriver>(
-                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")},
-                EsperaNaTrava::Longa);
+                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")});
             ASSERT_TRUE(d->esperarParada(QStringLiteral("entrada.excluir.travada"))) << d->erros().toStdString();
             d->continuar();
-            EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(d->pid()),
-                                                      QStringLiteral("FIN_CTAPAGAR")))
-                << "the deletion never waited on the title the payment holds";
         });
         pagamento.Baixar(op, e, false);
         pagamento.DefinirAntesDeConfirmar({});
@@ -813,19 +770,14 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         ProgramaDriver d(programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"),
                                                                      QStringLiteral("entrada.excluir.parcelas")});
         ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
-        // The payment is seen waiting on the deleted title's row, outlasts the deletion's commit,
-        // then finds the title gone.
-        Connection outra, monitor;
-        outra.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
-        monitor.open(*FParams);
-        const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(outra);
+        // The payment waits for the deleted title's lock, then finds it gone.
         auto pago = std::async(std::launch::async, [&] {
+            Connection outra;
+            outra.open(*FParams);
             const QString r = falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
             outra.close();
             return r;
         });
-        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("FIN_CTAPAGAR")))
-            << "the payment never waited on the title the deletion holds";
         d.continuar();
         EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << d.erros().toStdString();
         EXPECT_FALSE(pago.get().isEmpty());

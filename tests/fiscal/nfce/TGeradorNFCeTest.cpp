@@ -420,28 +420,14 @@ TEST_F(GeradorNFCe, ReformGroups)
 // sublimit) is the sold product's own, per unit of the product: a box of 12 and a unit bought from
 // two suppliers under one supplier's code, a later purchase of another company, one not posted
 // and one cancelled by its supplier. A product never bought carries no figure of another.
-struct CasoRetidoNFCe
-{
-    const char* nome;
-    int regime;
-    int cst;
-    int csosn;
-    int qual; // 0 the box, 1 the unit, 2 never bought
-    const char* quantidade;
-    const char* vBCSTRet;
-    const char* vICMSSTRet;
-    const char* vICMSSubstituto;
-};
-void PrintTo(const CasoRetidoNFCe& c, std::ostream* os) { *os << c.nome; }
-
-class CompraComoChegouNFCe : public GeradorNFCe, public testing::WithParamInterface<CasoRetidoNFCe>
+class CompraComoChegouNFCe : public GeradorNFCe, public testing::WithParamInterface<CasoRetido>
 {
 };
 
 TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
-    const CasoRetidoNFCe& c = GetParam();
+    const CasoRetido& c = GetParam();
     preparar(c.regime);
     const C tributos = {{QStringLiteral("ID_CST_ICMS"), c.cst}, {QStringLiteral("ID_CSOSN_ICMS"), c.csosn},
                         {QStringLiteral("ID_CST_PIS"), 49}, {QStringLiteral("ID_CST_COFINS"), 49},
@@ -465,11 +451,11 @@ TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CompraComoChegouNFCe,
-    testing::Values(CasoRetidoNFCe{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
-                    CasoRetidoNFCe{"CaixaInteiraCst60", 3, 60, 0, 0, "12", "120", "21.6", "6"},
-                    CasoRetidoNFCe{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
-                    CasoRetidoNFCe{"CaixaCsosn500", 2, 60, 500, 0, "3", "30", "5.4", "1.5"},
-                    CasoRetidoNFCe{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
-    [](const testing::TestParamInfo<CasoRetidoNFCe>& i) { return std::string(i.param.nome); });
+    testing::Values(CasoRetido{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
+                    CasoRetido{"CaixaInteiraCst60", 3, 60, 0, 0, "12", "120", "21.6", "6"},
+                    CasoRetido{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
+                    CasoRetido{"CaixaCsosn500", 2, 60, 500, 0, "3", "30", "5.4", "1.5"},
+                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
+    [](const testing::TestParamInfo<CasoRetido>& i) { return std::string(i.param.nome); });
 
 } // namespace
