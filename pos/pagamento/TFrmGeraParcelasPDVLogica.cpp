@@ -220,8 +220,7 @@ bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
         return false;
     try
     {
-        // Its own rows only: the cheques the customer handed over stay with the sale.
-        TRecebiveisVenda(FConexao).ExcluirParcelasCrediario(FIDVenda);
+        TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
     }
     catch (const TVendaSemPagamentos& e)
     {
