@@ -46,6 +46,18 @@
 #include "platform/money/Checkpoint.h"
 #include "tests/core/ConsultaTeste.h"
 
+// The newest version registered; the slots of the next AMais versions exist afterwards (the
+// program's table may end at its newest version).
+static int AbrirSlots(QList<TAtualizacaoInfo>& ASlots, int AMais)
+{
+    int ultima = 0;
+    for (const TAtualizacaoInfo& registrada : ASlots)
+        ultima = qMax(ultima, registrada.Versao);
+    if (ASlots.size() < ultima + AMais - 1)
+        ASlots.resize(ultima + AMais - 1);
+    return ultima;
+}
+
 int main(int argc, char** argv)
 {
     const auto inicio = std::chrono::steady_clock::now();
@@ -130,9 +142,7 @@ int main(int argc, char** argv)
         ajuste = [corte = std::move(ajuste)](QList<TAtualizacaoInfo>& slots) {
             if (corte)
                 corte(slots);
-            int ultima = 0;
-            for (const TAtualizacaoInfo& registrada : slots)
-                ultima = qMax(ultima, registrada.Versao);
+            const int ultima = AbrirSlots(slots, 1);
             TAtualizacaoInfo& info = slots[ultima + 1 - 2];
             info.Versao = ultima + 1;
             info.Descricao = QStringLiteral("Falha de teste");
@@ -144,9 +154,7 @@ int main(int argc, char** argv)
         ajuste = [corte = std::move(ajuste)](QList<TAtualizacaoInfo>& slots) {
             if (corte)
                 corte(slots);
-            int ultima = 0;
-            for (const TAtualizacaoInfo& registrada : slots)
-                ultima = qMax(ultima, registrada.Versao);
+            const int ultima = AbrirSlots(slots, 2);
             for (int versao = ultima + 1; versao <= ultima + 2; ++versao) {
                 TAtualizacaoInfo& info = slots[versao - 2];
                 info.Versao = versao;
@@ -166,9 +174,7 @@ int main(int argc, char** argv)
     TFrmAtualizaBanco::DefinirComputador(valorDe(QStringLiteral("computador")));
     if (opcoes.contains(QStringLiteral("etapas"))) {
         ajuste = [](QList<TAtualizacaoInfo>& slots) {
-            int ultima = 0;
-            for (const TAtualizacaoInfo& registrada : slots)
-                ultima = qMax(ultima, registrada.Versao);
+            const int ultima = AbrirSlots(slots, 1);
             TAtualizacaoInfo& info = slots[ultima + 1 - 2];
             info.Versao = ultima + 1;
             info.Descricao = QStringLiteral("Etapas de teste");
