@@ -61,7 +61,7 @@ public:
     // Called right after RegistrarAtualizacoes: tests change or add slots through it.
     using TAjusteRegistro = std::function<void(QList<TAtualizacaoInfo>&)>;
 
-    static constexpr int kTotalSlots = 99;
+    static constexpr int kTotalSlots = 110;
     // The newest schema version this program's scripts produce: a database at a higher one was
     // made by a newer program.
     [[nodiscard]] static int UltimaVersao();
@@ -125,7 +125,7 @@ public:
     void ExecutarAtualizacoes();
     // Raises "Conexão com banco de dados não está ativa" when the connection is closed.
     void VerificarConexao() const;
-    // 99 slots, version v in slot v - 2, the 38 scripts with their texts read from resources.
+    // 110 slots, version v in slot v - 2, the 38 scripts with their texts read from resources.
     void RegistrarAtualizacoes();
     // The active row's VERSAO_BANCO as a decimal integer of at least 1. Raises
     // EVersaoBancoIlegivel when there is no active row, reading fails or the text is no number.

@@ -462,12 +462,12 @@ TEST_F(AtualizacaoBancoTest, RegistroInteiroOrfaosAntigosFicamEOLogOsConta)
     EXPECT_EQ(logs().count(QStringLiteral("REGISTROS_ORFAOS")), depois.count(QStringLiteral("REGISTROS_ORFAOS")));
 }
 
-TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)
+TEST_F(AtualizacaoBancoTest, RegistroTem110SlotsComAVersaoNoSlotMenosDois)
 {
     TFrmAtualizaBanco runner(conexao());
     runner.RegistrarAtualizacoes();
     const QList<TAtualizacaoInfo>& slots = runner.Atualizacoes();
-    ASSERT_EQ(slots.size(), 99);
+    ASSERT_EQ(slots.size(), 110);
     QList<int> versoes;
     for (qsizetype i = 0; i < slots.size(); ++i) {
         if (slots[i].Versao == 0)
