@@ -117,6 +117,7 @@ const TScriptRegistrado kScripts[] = {
     {95, "Memo96", "CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO", teLinhaALinha},
     {98, "Memo99", "FINANCAS CONCORDAM: ENCARGOS SO ATE O PAGO E ESTORNOS ANTIGOS LIGADOS AO TITULO", teFDScript},
     {99, "Memo100", "COMPRA COMO CHEGOU: CANCELADA ANTES DA NOTA, CONTAS DA COMPRA CANCELADA NAO PAGAS", teLinhaALinha},
+    {101, "Memo102", "COMPRA COMO CHEGOU: CONTAS DA COMPRA CANCELADA MANTIDAS E BALANCO ABERTO UNICO", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
@@ -485,6 +486,15 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
                                                     "guardado.")
                                          .arg(n),
                                      TTipoMensagem::tmInfo, true);
+        // The freight payables those purchases show doubled are named (never changed), in the log
+        // at every start and to the user when this start read their invoices; their settlement
+        // asks again.
+        if (const QList<TFreteDobrado> dobrados = TTotalNotaCompras::FretesDobrados(AConexao); !dobrados.isEmpty()) {
+            const QString texto = TTotalNotaCompras::MensagemFretesDobrados(dobrados);
+            TSistemaMensagens::Logar(QStringLiteral("COMPRAS_FRETE_DOBRADO: ") + texto, TTipoMensagem::tmAviso, true);
+            if (n > 0)
+                TSistemaMensagens::Avisar(texto, QStringLiteral("Frete em dobro"));
+        }
     } catch (const std::exception& erro) {
         TSistemaMensagens::LogarExcecao(erro, QStringLiteral("COMPRAS_TOTAL_DA_NOTA"));
     }

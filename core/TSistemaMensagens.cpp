@@ -5,6 +5,7 @@
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TEventosJanela.h"
 #include "core/TMensagensAdiadas.h"
 #include "platform/db/DbError.h"
 #include "platform/money/FailureLog.h"
@@ -372,16 +373,16 @@ void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessa
     // Pending events are processed also when the box fails; the failure still reaches the caller.
     struct TProcessarAoFim
     {
-        MessagePresenter& p;
         ~TProcessarAoFim()
         {
             try {
-                p.processEvents();
+                // Never inside a writing transaction.
+                TEventosJanela::Processar();
             } catch (...) {
                 FailureLog::reportCurrent(QStringLiteral("MsgEsperar: eventos"));
             }
         }
-    } fim{presenter};
+    } fim;
     TEsperaAberta& espera = esperaAberta();
     espera.Aberta = lbAbrir;
     espera.Presenter = &presenter;

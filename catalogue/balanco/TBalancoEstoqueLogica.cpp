@@ -140,6 +140,10 @@ void TBalancoEstoqueLogica::CarregarEstado()
         FBalancoAberto = true;
         FIDBalanco = q.field(QStringLiteral("CODIGO")).asInteger();
         FStatusBalanco = QStringLiteral("ABERTO");
+        q.close();
+        // The first is shown; the others are named until one is left.
+        if (const QList<QPair<int, QDate>> abertos = BalancosAbertos(); abertos.size() > 1)
+            Avisar(MsgBalancosAbertos(abertos), TituloUsuario());
     } else {
         q.close();
         q.setSql(QStringLiteral(" SELECT * FROM BALANCO_ESTOQUE WHERE FK_EMPRESA=:EMPRESA AND STATUS = 'FECHADO'"
@@ -253,6 +257,44 @@ QString TBalancoEstoqueLogica::MsgBalancoEmOutroTerminal()
                           "Continue a contagem nele.");
 }
 
+QString TBalancoEstoqueLogica::MsgBalancosAbertos(const QList<QPair<int, QDate>>& ABalancos)
+{
+    QStringList nomes;
+    for (const auto& [codigo, data] : ABalancos)
+        nomes.append(data.isValid() ? QStringLiteral("nº %1 de %2").arg(codigo).arg(data.toString(QStringLiteral("dd/MM/yyyy")))
+                                    : QStringLiteral("nº %1").arg(codigo));
+    return QStringLiteral("Esta empresa tem %1 balanços abertos ao mesmo tempo: %2. Só um balanço pode ficar aberto "
+                          "por empresa: finalize (\"F5 | Finalizar\") ou exclua (\"Del | Excluir\") o que está na "
+                          "tela; a janela carrega então o seguinte.")
+        .arg(ABalancos.size())
+        .arg(nomes.join(QStringLiteral(", ")));
+}
+
+QString TBalancoEstoqueLogica::MsgEstornoComOutroAberto(int ABalanco)
+{
+    return QStringLiteral("o balanço nº %1 desta empresa está aberto (aberto em outro terminal): só um balanço pode "
+                          "ficar aberto por empresa. Finalize-o ou exclua-o antes de estornar este.")
+        .arg(ABalanco);
+}
+
+void TBalancoEstoqueLogica::TravarEmpresa()
+{
+    Query q(FConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    TOrdemTravas::Nomeando(QStringLiteral("a empresa %1").arg(FEmpresa), [&] { q.open(); });
+}
+
+QList<QPair<int, QDate>> TBalancoEstoqueLogica::BalancosAbertos()
+{
+    QList<QPair<int, QDate>> r;
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, DATA FROM BALANCO_ESTOQUE WHERE FK_EMPRESA = :EMPRESA AND "
+                                     "STATUS = 'ABERTO' ORDER BY CODIGO"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    for (q.open(); !q.eof(); q.next())
+        r.append({q.field(0).asInteger(), q.field(1).isNull() ? QDate() : q.field(1).asDateTime().date()});
+    return r;
+}
+
 void TBalancoEstoqueLogica::NovoBalanco()
 {
     if (FBalancoAberto) {
@@ -284,6 +326,7 @@ void TBalancoEstoqueLogica::NovoBalanco()
             // found here, and one opened at the same instant is refused by the database's unique
             // key (UNQ_BALANCO_ABERTO_EMPRESA).
             TransactionGuard guarda(FConexao);
+            TravarEmpresa();
             Query aberto(FConexao, QStringLiteral("SELECT FIRST 1 CODIGO FROM BALANCO_ESTOQUE WHERE FK_EMPRESA = :EMPRESA "
                                                   "AND STATUS = 'ABERTO'"));
             aberto.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
@@ -524,6 +567,11 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
                 throw PlatformError(QStringLiteral("o balanço %1 já foi finalizado ou excluído em outro terminal.")
                                         .arg(FIDBalanco));
         } else {
+            // Reopened only while no other count of the company is open (another terminal's F2).
+            TravarEmpresa();
+            const QList<QPair<int, QDate>> abertos = BalancosAbertos();
+            if (!abertos.isEmpty())
+                throw PlatformError(MsgEstornoComOutroAberto(abertos.first().first));
             AtualizarCabecalho(false);
         }
         if (completo)

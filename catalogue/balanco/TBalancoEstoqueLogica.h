@@ -11,6 +11,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QTime>
 
 #include "platform/money/Currency.h"
@@ -75,6 +77,12 @@ public:
 
     // A second terminal's count opened first: what F2 tells instead of opening another.
     [[nodiscard]] static QString MsgBalancoEmOutroTerminal();
+    // Two or more counts of the company open at once (left by an older version; while they are,
+    // the database could not make its one-open-count index): each named as "nº 3 de 01/02/2026",
+    // with the keys that close them.
+    [[nodiscard]] static QString MsgBalancosAbertos(const QList<QPair<int, QDate>>& ABalancos);
+    // A reversal would open a count while another of the company is open.
+    [[nodiscard]] static QString MsgEstornoComOutroAberto(int ABalanco);
     void NovoBalanco();
     void Finalizar();
     void Estornar();
@@ -111,6 +119,12 @@ private:
     // The header's new status, from the status expected (raises when another terminal changed it).
     void AtualizarCabecalho(bool AFechar);
     bool PostarContagem(bool AFechar);
+    // The company's row locked on the open transaction: whoever opens a count of the company
+    // (F2, a reversal) takes it first, so one open count per company holds with or without the
+    // database's index.
+    void TravarEmpresa();
+    // The company's open counts (code, date), by code.
+    [[nodiscard]] QList<QPair<int, QDate>> BalancosAbertos();
     void Avisar(const QString& AMensagem, const QString& ATitulo) const;
     [[nodiscard]] QString TituloUsuario() const;
     [[nodiscard]] QString Tipo() const;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/cadastro/TGradeBuffer.h"
+#include "core/TEventosJanela.h"
 #include "core/TdmConexao.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/ui/MessagePresenter.h"
@@ -107,7 +108,7 @@ TFrmAtualizarIBPT::TFrmAtualizarIBPT(QWidget* AOwner)
         lblChave->setText(QStringLiteral("Chave: ") + AChave);
         lblFonte->setText(QStringLiteral("Fonte: ") + AFonte);
     });
-    FImportacao.SetOnProgresso([](int) { MessagePresenter::current().processEvents(); });
+    FImportacao.SetOnProgresso([](int) { TEventosJanela::Processar(); });
 }
 
 void TFrmAtualizarIBPT::FormCreate()

@@ -8,10 +8,10 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TEventosJanela.h"
 #include "core/TdmConexao.h"
 #include "platform/db/BuscaTexto.h"
 #include "platform/money/Errors.h"
-#include "platform/ui/MessagePresenter.h"
 
 TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* AOwner) : TfrmBaseCadastro(AOwner), FCriacao(ConexaoDoPrograma())
 {
@@ -30,7 +30,7 @@ TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* AOwner) : TfrmBaseCadastro(AOwner), 
     btnHistorico->setText(QStringLiteral("F7 | Atualizar NCM"));
     disconnect(btnHistorico, &QPushButton::clicked, acHistorico, &QAction::trigger);
     connect(btnHistorico, &QPushButton::clicked, this, &TFrmCadTabelaNCM::AtualizarNCM);
-    FCriacao.SetOnProgresso([](int) { MessagePresenter::current().processEvents(); });
+    FCriacao.SetOnProgresso([](int) { TEventosJanela::Processar(); });
 
     auto* layout = new QFormLayout(AreaCadastro());
     edtID = new TCampoTexto(AreaCadastro());

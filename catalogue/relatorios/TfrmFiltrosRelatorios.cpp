@@ -17,11 +17,11 @@
 #include <QVBoxLayout>
 
 #include "catalogue/relatorios/TRelatoriosEstoque.h"
+#include "core/TEventosJanela.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "platform/money/Clock.h"
-#include "platform/ui/MessagePresenter.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ void TfrmFiltrosRelatorios::ExecutarPagina(int APagina, const std::function<void
         const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
         TRelatoriosEstoque relatorio(*FLogica.Conexao(), empresa, [this](int APosicao) {
             pbProgresso->setValue(APosicao);
-            MessagePresenter::current().processEvents();
+            TEventosJanela::Processar();
         });
         TfrmFiltrosRelatoriosLogica::Gerar(APagina, filtros, relatorio);
         if (ADepois)

@@ -20,6 +20,7 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/cadastro/TGradeBuffer.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TEventosJanela.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -193,7 +194,7 @@ TFrmCadTabelaPreco::TFrmCadTabelaPreco(QWidget* AOwner) : TfrmBaseCadastro(AOwne
     connect(btnExcluirTudo, &QPushButton::clicked, this, [this] { FProcessos->ExcluirTudo(); });
     connect(btnCancelarProcesso, &QPushButton::clicked, this, [this] {
         FProcessos->CancelarProcesso();
-        QCoreApplication::processEvents();
+        TEventosJanela::Processar();
     });
     grdItens->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TFrmCadTabelaPreco::FocoMudou);
@@ -378,5 +379,5 @@ void TFrmCadTabelaPreco::Progresso(int AValor, int AMaximo)
 
 void TFrmCadTabelaPreco::ProcessarMensagens()
 {
-    QCoreApplication::processEvents();
+    TEventosJanela::Processar();
 }

@@ -112,3 +112,38 @@ int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APa
     }
     return atualizadas;
 }
+
+QList<TFreteDobrado> TTotalNotaCompras::FretesDobrados(Connection& AConexao, int ATitulo)
+{
+    // The purchase's total is its invoice's value ('SIM'), and the supplier's instalments of the
+    // import ("COMPRA") already add up to it: the freight is inside them.
+    Query q(AConexao, QStringLiteral(
+                          "SELECT F.CODIGO, F.DOCUMENTO, F.IDCOMPRA, C.NOTAFISCAL, F.VALOR FROM FIN_CTAPAGAR F\n"
+                          "JOIN COMPRAS C ON C.CODIGO = F.IDCOMPRA\n"
+                          "WHERE TRIM(F.ORIGEM) = 'FRETE' AND COALESCE(F.QUITADO, 'NAO') = 'NAO'\n"
+                          "  AND COALESCE(F.VALOR_PAGO, 0) = 0 AND C.TOTAL_NF_NOTA = 'SIM' AND C.TOTAL_NF > 0\n"
+                          "  AND (:TITULO = 0 OR F.CODIGO = :TITULO)\n"
+                          "  AND (SELECT SUM(P.VALOR) FROM FIN_CTAPAGAR P WHERE P.IDCOMPRA = C.CODIGO\n"
+                          "       AND TRIM(P.ORIGEM) = 'COMPRA') >= C.TOTAL_NF\n"
+                          "ORDER BY F.CODIGO"));
+    q.param(QStringLiteral("TITULO")).setInteger(ATitulo);
+    QList<TFreteDobrado> r;
+    for (q.open(); !q.eof(); q.next())
+        r.append({q.field(0).asInteger(), q.field(1).asString().trimmed(), q.field(2).asInteger(),
+                  q.field(3).asString().trimmed(), q.field(4).asCurrency()});
+    return r;
+}
+
+QString TTotalNotaCompras::MensagemFretesDobrados(const QList<TFreteDobrado>& AFretes)
+{
+    QStringList nomes;
+    for (const TFreteDobrado& f : AFretes)
+        nomes.append(QStringLiteral("%1 (NF-e %2, compra %3, R$ %4)")
+                         .arg(f.DOCUMENTO, f.NOTAFISCAL)
+                         .arg(f.IDCOMPRA)
+                         .arg(f.VALOR.toText(2, true)));
+    return QStringLiteral("Contas a pagar de frete lançadas em dobro por uma versão anterior: %1. O frete destas notas "
+                          "já está nas parcelas do fornecedor; pagar estas contas paga o frete duas vezes. Não as baixe "
+                          "em Contas a Pagar, a não ser que a transportadora tenha cobrado à parte.")
+        .arg(nomes.join(QStringLiteral("; ")));
+}

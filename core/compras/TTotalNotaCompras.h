@@ -14,15 +14,34 @@
 #include <optional>
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include "platform/money/Currency.h"
 
 class Connection;
 
+// An open "FRETE-<n>" payable an import before upgrade 091 wrote while the supplier's instalments
+// already carried the freight: the purchase's instalments sum to its invoice's value (vNF, which
+// holds the freight), so paying it pays the freight twice. Never changed by the program: named to
+// the user at start and asked about before it is paid.
+struct TFreteDobrado
+{
+    int CODIGO = 0;     // FIN_CTAPAGAR.CODIGO
+    QString DOCUMENTO;  // "FRETE-<n>"
+    int IDCOMPRA = 0;
+    QString NOTAFISCAL;
+    Currency VALOR;
+};
+
 class TTotalNotaCompras
 {
 public:
+    // The open doubled freight payables of every company (ATitulo 0) or that one payable, by code.
+    [[nodiscard]] static QList<TFreteDobrado> FretesDobrados(Connection& AConexao, int ATitulo = 0);
+    // What the user is told of them: each named with its purchase and value.
+    [[nodiscard]] static QString MensagemFretesDobrados(const QList<TFreteDobrado>& AFretes);
+
     // The pass above; the number of purchases given their invoice's value. Database failures
     // raise (a row another computer writes at the same time is left to it); a file that cannot be
     // read leaves its purchase as it is.

@@ -24,8 +24,9 @@ QString TBaixaContaPagar::HistoricoEstorno(const QString& ADocumento)
 QString TBaixaContaPagar::MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal)
 {
     return QStringLiteral("A conta a pagar %1 é de uma compra cuja NF-e %2 foi cancelada pelo fornecedor: ela não é "
-                          "paga. Exclua a compra com \"Excluir\" em Compra - Nota de Entrada (\"Procurar\" a compra), "
-                          "que exclui também as suas contas a pagar.")
+                          "paga. Em Compra - Nota de Entrada (\"Procurar\" a compra): se a loja pagou o fornecedor "
+                          "mesmo assim, mantenha as contas com \"Manter Parcelas\"; senão, exclua a compra com "
+                          "\"Excluir\", que exclui também as suas contas a pagar.")
         .arg(ADocumento.trimmed(), ANotaFiscal.trimmed());
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/TSistemaMensagens.h"
+#include "core/compras/TTotalNotaCompras.h"
 #include "core/caixa/TSaldoCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
@@ -79,6 +80,13 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
         TSistemaMensagens::Informar(TBaixaContaPagar::MensagemCanceladaFornecedor(DOCUMENTO, NotaFiscalCompra));
         return false;
     }
+    // A freight an older import wrote twice (its supplier's instalments carry it): paid only on
+    // the user's word.
+    if (const QList<TFreteDobrado> dobrado = TTotalNotaCompras::FretesDobrados(FConexao, CODIGO); !dobrado.isEmpty()
+        && !TSistemaMensagens::Confirmar(TTotalNotaCompras::MensagemFretesDobrados(dobrado)
+                                             + QStringLiteral("\rDeseja baixar esta conta mesmo assim?"),
+                                         QStringLiteral("Confirmação")))
+        return false;
     if (!DATA_PAGTO.isValid()) {
         TSistemaMensagens::Informar(QStringLiteral("Informe a data de pagamento do Documento"));
         AFoco = TCampoBaixaPagar::DataPagamento;

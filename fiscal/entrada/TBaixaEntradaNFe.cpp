@@ -230,10 +230,73 @@ QString TBaixaEntradaNFe::MensagemCancelada(const QString& aNota, const QString&
 {
     const QString nota = QStringLiteral("A NF-e %1%2 foi cancelada pelo fornecedor")
                              .arg(aNota, aChave.isEmpty() ? QString() : QStringLiteral(" (chave %1)").arg(aChave));
+    const QString manter = QStringLiteral(" Se a loja pagou o fornecedor mesmo assim, mantenha as contas a pagar da "
+                                          "compra com \"%1\".")
+                               .arg(QString::fromUtf8(TeclaManterParcelas));
     if (aBaixada)
         return nota + QStringLiteral(", mas a compra já foi baixada no estoque: estorne-a com \"Estornar\" e depois "
-                                     "exclua-a com \"Excluir\" (Compra - Nota de Entrada, \"Procurar\" a compra).");
-    return nota + QStringLiteral(": a compra não é baixada no estoque. Exclua-a com \"Excluir\".");
+                                     "exclua-a com \"Excluir\" (Compra - Nota de Entrada, \"Procurar\" a compra).")
+               + manter;
+    return nota + QStringLiteral(": a compra não é baixada no estoque. Exclua-a com \"Excluir\".") + manter;
+}
+
+TResultadoBaixa TBaixaEntradaNFe::ManterParcelas(int aCompra)
+{
+    TResultadoBaixa r;
+    const QString titulo = QString::fromUtf8(TeclaManterParcelas);
+    try {
+        TransactionGuard t(FConexao);
+        // The purchase first, then its payables by ascending code (the one order of locks): a
+        // deletion or a settlement on another terminal is either committed before or waits.
+        if (!TravarCompra(FConexao, aCompra)) {
+            r.Avisos.append({QStringLiteral("A compra %1 foi excluída: nada foi mantido.").arg(aCompra), titulo});
+            return r;
+        }
+        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        if (!c || !c->Cancelada) {
+            r.Avisos.append({QStringLiteral("A NF-e %1 não foi cancelada pelo fornecedor: as suas contas a pagar já "
+                                            "são baixadas em Contas a Pagar.")
+                                 .arg(c ? c->NOTAFISCAL : QString()),
+                             titulo});
+            return r;
+        }
+        Query q(FConexao, QStringLiteral("SELECT CODIGO, DOCUMENTO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                         "CANCELADA_FORNECEDOR = 'SIM' ORDER BY CODIGO WITH LOCK"));
+        q.param(QStringLiteral("C")).setInteger(aCompra);
+        QList<int> codigos;
+        QStringList documentos;
+        TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] {
+            for (q.open(); !q.eof(); q.next()) {
+                codigos.append(q.field(0).asInteger());
+                documentos.append(q.field(1).asString().trimmed());
+            }
+        });
+        q.close();
+        if (codigos.isEmpty()) {
+            r.Avisos.append({QStringLiteral("Nenhuma conta a pagar da NF-e %1 está retida: não há o que manter.")
+                                 .arg(c->NOTAFISCAL),
+                             titulo});
+            return r;
+        }
+        Query u(FConexao, QStringLiteral("UPDATE FIN_CTAPAGAR SET CANCELADA_FORNECEDOR = 'NAO' WHERE CODIGO = :C"));
+        for (const int codigo : codigos) {
+            u.param(QStringLiteral("C")).setInteger(codigo);
+            u.execute();
+        }
+        t.commit();
+        r.Ok = true;
+        r.Avisos.append({MensagemParcelasMantidas(c->NOTAFISCAL, documentos), titulo});
+    } catch (const std::exception& e) {
+        r.Avisos.append({QStringLiteral("Erro ao manter as contas a pagar: ") + TClassificacaoErro::Mensagem(e), kTituloErro});
+    }
+    return r;
+}
+
+QString TBaixaEntradaNFe::MensagemParcelasMantidas(const QString& aNota, const QStringList& aDocumentos)
+{
+    return QStringLiteral("As contas a pagar %1 da NF-e %2 foram mantidas: baixe-as em Contas a Pagar. A compra "
+                          "continua cancelada e não é baixada no estoque.")
+        .arg(aDocumentos.join(QStringLiteral(", ")), aNota);
 }
 
 TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/money/Currency.h"
 
@@ -48,6 +49,13 @@ public:
         "Nenhuma entrada de estoque desta compra foi encontrada: o estorno não foi feito.";
     static constexpr const char* MsgParcelasPagas =
         "Existem parcelas pagas desta compra. Estorne os pagamentos antes de excluir.";
+    // The caption of the purchase window's key that keeps a cancelled purchase's payables; the
+    // refusals name it.
+    static constexpr const char* TeclaManterParcelas = "Manter Parcelas";
+    static constexpr const char* MsgConfirmarManter =
+        "Compra | Entrada\rA NF-e desta compra foi cancelada pelo fornecedor.\rA loja pagou (ou vai pagar) este "
+        "fornecedor mesmo assim?\rAs contas a pagar desta compra voltam a poder ser baixadas em Contas a Pagar; a "
+        "compra continua cancelada e não é baixada no estoque.";
 
     // The user's id and name go into the stock movements.
     TBaixaEntradaNFe(Connection& aConexao, int aUsuario, QString aNomeUsuario);
@@ -79,6 +87,13 @@ public:
     // refused when posted or when a payable is settled or partly paid.
     [[nodiscard]] TResultadoBaixa Excluir(int aCompra, int aEmpresa);
 
+    // "Manter Parcelas" (after the user's yes): the open payables of a purchase its supplier
+    // cancelled, which the shop did pay (or will), made payable again (FIN_CTAPAGAR.
+    // CANCELADA_FORNECEDOR 'NAO'), under the purchase's lock and each payable's, by ascending
+    // code. The purchase stays marked and never posted. Refused for a purchase not cancelled, or
+    // with no payable held.
+    [[nodiscard]] TResultadoBaixa ManterParcelas(int aCompra);
+
     // "ENTRADA-FECHA-12", "ENTRADA-ESTORNO-12", "ENTRADA-<action>-12".
     [[nodiscard]] static QString DocumentoMovimento(const QString& aAcao, int aCompra);
     // The cost of one unit as it enters: the invoice's unit value divided by the fraction when
@@ -90,6 +105,8 @@ public:
     // What the user is told of a purchase whose NF-e the supplier cancelled, naming the key that
     // takes it out: "Excluir" when it is not posted, "Estornar" first when it is.
     [[nodiscard]] static QString MensagemCancelada(const QString& aNota, const QString& aChave, bool aBaixada);
+    // What "Manter Parcelas" tells: the payables (their DOCUMENTO) payable again.
+    [[nodiscard]] static QString MensagemParcelasMantidas(const QString& aNota, const QStringList& aDocumentos);
 
     // Called with (done, total) while the items are moved: the window's progress bar.
     std::function<void(int, int)> Progresso;

@@ -330,6 +330,8 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     baixo->addWidget(botao(BtnNovo, "BtnNovo", QStringLiteral("Importa XML"), &TFrmNfeEntrada::BtnNovoClick));
     baixo->addWidget(botao(SpeedButton2, "SpeedButton2", QStringLiteral("Procurar"), &TFrmNfeEntrada::SpeedButton2Click));
     baixo->addStretch(1);
+    baixo->addWidget(botao(btnManterParcelas, "btnManterParcelas", QString::fromUtf8(TBaixaEntradaNFe::TeclaManterParcelas),
+                           &TFrmNfeEntrada::btnManterParcelasClick));
     baixo->addWidget(botao(SpeedButton3, "SpeedButton3", QStringLiteral("Excluir"), &TFrmNfeEntrada::SpeedButton3Click));
     baixo->addWidget(botao(SpeedButton4, "SpeedButton4", QStringLiteral("Estornar"), &TFrmNfeEntrada::SpeedButton4Click));
     baixo->addWidget(botao(SpeedButton5, "SpeedButton5", QStringLiteral("Gravar"), &TFrmNfeEntrada::SpeedButton5Click));
@@ -408,7 +410,7 @@ void TFrmNfeEntrada::FormCreate()
     const bool pode = PodeMexer();
     for (QPushButton* b : {BtnNovo, btnLoc, btnCadastrar, btnDesvincular, btnDesvincularTodos})
         b->setEnabled(pode);
-    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8})
+    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8, btnManterParcelas})
         b->setEnabled(PodeAlterar());
     SpeedButton3->setEnabled(PodeExcluir());
     if (!PodeAlterar())
@@ -900,6 +902,20 @@ void TFrmNfeEntrada::SpeedButton3Click()
     const TResultadoBaixa r = baixa.Excluir(FCompra, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
     MostrarAvisos(r.Avisos);
     FecharCompra();
+}
+
+void TFrmNfeEntrada::btnManterParcelasClick()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarManter)))
+        return;
+    const TResultadoBaixa r = baixaDaSessao().ManterParcelas(FCompra);
+    if (r.Ok)
+        RegistrarOperacao(QStringLiteral("FIN_CTAPAGAR"), QStringLiteral("MANTER_PARCELAS_COMPRA_CANCELADA"), FCompra,
+                          QStringLiteral("CANCELADA_FORNECEDOR=SIM"), QStringLiteral("CANCELADA_FORNECEDOR=NAO"));
+    MostrarAvisos(r.Avisos);
+    CarregarParcelas();
 }
 
 std::unique_ptr<TDistribuicaoEntradaNFe> TFrmNfeEntrada::Distribuicao()

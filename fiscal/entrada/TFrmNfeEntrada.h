@@ -77,6 +77,9 @@ public:
     void SpeedButton4Click();
     // "Excluir": an open purchase removed with its payables, after a yes.
     void SpeedButton3Click();
+    // "Manter Parcelas": the payables of a purchase its supplier cancelled made payable again,
+    // after a yes (the shop paid the supplier all the same).
+    void btnManterParcelasClick();
     // DF-e distribution: the next batch by the last NSU, one document by its key, and the last
     // NSU set by hand (administrators only).
     void btnDistrDFePorUltNSUClick();
@@ -137,6 +140,7 @@ public:
     QPushButton* BtnNovo = nullptr;
     QPushButton* SpeedButton2 = nullptr;
     QPushButton* SpeedButton3 = nullptr;
+    QPushButton* btnManterParcelas = nullptr;
     QPushButton* SpeedButton4 = nullptr;
     QPushButton* SpeedButton5 = nullptr;
 

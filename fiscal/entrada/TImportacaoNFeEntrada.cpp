@@ -16,6 +16,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "fiscal/entrada/RegrasEntradaNFe.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoNFeItem.h"
@@ -706,8 +707,9 @@ QString TImportacaoNFeEntrada::MensagemCanceladaAntes(const QString& aNota, cons
 {
     return QStringLiteral("A NF-e %1 (chave %2) foi importada, mas a SEFAZ já informou que ela foi cancelada pelo "
                           "fornecedor (ou denegada): a compra fica marcada como cancelada, não é baixada no estoque e "
-                          "as suas contas a pagar não são pagas. Exclua-a com \"Excluir\".")
-        .arg(aNota, aChave);
+                          "as suas contas a pagar não são pagas. Exclua-a com \"Excluir\"; se a loja pagou o fornecedor mesmo "
+                          "assim, mantenha as contas a pagar com \"%3\".")
+        .arg(aNota, aChave, QString::fromUtf8(TBaixaEntradaNFe::TeclaManterParcelas));
 }
 
 QString TImportacaoNFeEntrada::MensagemSemParcelas(const QString& aNota, Currency aValor)

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "catalogue/pesquisa/TFrmPesquisa.h"
+#include "core/TEventosJanela.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
@@ -23,7 +24,6 @@
 #include "platform/db/QueryModel.h"
 #include "platform/money/FailureLog.h"
 #include "platform/ui/DesenharCelulaGrid.h"
-#include "platform/ui/MessagePresenter.h"
 #include "platform/ui/WindowFocus.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/TFrmFechamentoCaixa.h"
@@ -549,7 +549,7 @@ bool TFrmPDV::FormCloseQuery()
 void TFrmPDV::ExibirStatusNFCe(const QString& ATexto, bool AErro)
 {
     lblStatus->setText(AErro ? QStringLiteral("ERRO: ") + ATexto : ATexto);
-    MessagePresenter::current().processEvents();
+    TEventosJanela::Processar();
 }
 
 void TFrmPDV::ExibirErroNFCe(const QString& ATexto)

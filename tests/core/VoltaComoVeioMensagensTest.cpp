@@ -5,6 +5,7 @@
 // as the fault it is.
 
 #include <functional>
+#include <memory>
 
 #include <QFile>
 
@@ -12,6 +13,7 @@
 
 #include "core/TArquivoMensagens.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TEventosJanela.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Query.h"
@@ -223,5 +225,55 @@ TEST_F(VoltaComoVeioMensagens, AQuestionInsideATransactionIsAskedAndLoggedAsAFau
     dm.dm().CancelarTransacao();
     EXPECT_TRUE(log().contains(QStringLiteral("PERGUNTA DENTRO DE TRANSAÇÃO: Gravando e perguntando?")));
 }
+
+// A long task's wait box (and its progress) processes the window's pending events only while no
+// writing transaction of the program's connection is open: a click, a timer or another tab's
+// save handled inside one would join it. The box itself still opens and closes.
+struct CasoEventos
+{
+    const char* nome;
+    // The transaction the wait box is shown in (nullptr: none); whether events are processed.
+    std::function<std::unique_ptr<Transaction>(TdmConexao&)> abrir;
+    bool processa;
+};
+void PrintTo(const CasoEventos& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouEventos : public VoltaComoVeioMensagens, public ::testing::WithParamInterface<CasoEventos>
+{
+};
+
+TEST_P(CompraComoChegouEventos, SoForaDaTransacaoDeEscrita)
+{
+    const std::unique_ptr<Transaction> t = GetParam().abrir(dm.dm());
+    const int antes = tela.processEventsCount();
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."), QStringLiteral("Aguarde"), true);
+    EXPECT_TRUE(tela.waitBoxVisible());
+    TEventosJanela::Processar();
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    EXPECT_FALSE(tela.waitBoxVisible());
+    EXPECT_EQ(tela.processEventsCount() - antes, GetParam().processa ? 3 : 0);
+    if (t)
+        t->rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompraComoChegouEventos,
+    ::testing::Values(
+        CasoEventos{"SemTransacao", [](TdmConexao&) { return std::unique_ptr<Transaction>(); }, true},
+        CasoEventos{"SoLeitura",
+                    [](TdmConexao& dm) {
+                        auto t = std::make_unique<Transaction>(dm.DBConexao, Transaction::Mode::ReadOnly);
+                        t->start();
+                        return t;
+                    },
+                    true},
+        CasoEventos{"Escrita",
+                    [](TdmConexao& dm) {
+                        auto t = std::make_unique<Transaction>(dm.DBConexao);
+                        t->start();
+                        return t;
+                    },
+                    false}),
+    [](const ::testing::TestParamInfo<CasoEventos>& i) { return std::string(i.param.nome); });
 
 } // namespace

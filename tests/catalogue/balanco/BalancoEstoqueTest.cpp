@@ -405,6 +405,54 @@ TEST_F(Balanco, RefusalsDeletionAndTheSearchOfClosedCounts)
     EXPECT_EQ(logica->QryBalanco->field(QStringLiteral("USUARIO")).asString(), QStringLiteral("ANA"));
 }
 
+// A database an older version left with two open counts of one company (its one-open-count
+// index could not be made): the window names them with the keys that close them until one is
+// left; and a reversal that would open a count beside another terminal's open one is refused by
+// name, with or without the index, nothing moved.
+class CompraComoChegouBalanco : public Balanco
+{
+};
+
+TEST_F(CompraComoChegouBalanco, AbertosNomeadosEEstornoRecusado)
+{
+    const int p = produto("1", "A", "10");
+    executar(QStringLiteral("DROP INDEX UNQ_BALANCO_ABERTO_EMPRESA"));
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, DATA, STATUS, TIPO) VALUES "
+                            "(11, 1, '2026-02-01', 'ABERTO', 'BASICO')"));
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, DATA, STATUS, TIPO) VALUES "
+                            "(12, 1, '2026-02-03', 'ABERTO', 'BASICO')"));
+    const QString nomeados = QStringLiteral("Atenção Usuário: ANA | ")
+                             + TBalancoEstoqueLogica::MsgBalancosAbertos({{11, QDate(2026, 2, 1)}, {12, QDate(2026, 2, 3)}});
+    EXPECT_TRUE(nomeados.contains(QStringLiteral("nº 11 de 01/02/2026, nº 12 de 03/02/2026"))) << nomeados.toStdString();
+    logica->CarregarEstado();
+    EXPECT_EQ(logica->IDBalanco(), 11);
+    EXPECT_EQ(textos(), QStringList{nomeados});
+
+    // "Del | Excluir" closes the one shown; the other is loaded, nothing more to name.
+    tela.clear();
+    tela.answer(true);
+    logica->Excluir();
+    EXPECT_EQ(logica->IDBalanco(), 12);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'\n').toStdString();
+    ASSERT_TRUE(contar(QStringLiteral("1"), "4"));
+    finalizar();
+    ASSERT_FALSE(logica->BalancoAberto());
+    ASSERT_EQ(saldo(p), dinheiro("4"));
+
+    // Another terminal opens a count (F2) while this one shows the closed count: "Estornar" is
+    // refused by name.
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, DATA, STATUS, TIPO) VALUES "
+                            "(13, 1, '2026-02-05', 'ABERTO', 'BASICO')"));
+    tela.clear();
+    tela.answer(true);
+    logica->Estornar();
+    EXPECT_TRUE(textos().contains(QStringLiteral("ERRO | Erro ao atualizar estoque do balanço: ")
+                                  + TBalancoEstoqueLogica::MsgEstornoComOutroAberto(13)))
+        << textos().join(u'\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM BALANCO_ESTOQUE WHERE CODIGO = 12")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(saldo(p), dinheiro("4"));
+}
+
 // A count moves the stock by what it saw: per product, the counted quantity less the stock when
 // it was first counted. What the counter sold and the purchases entered between counting and
 // finalising stay in the stock, and "Estorno" takes back exactly what finalising moved.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compras/TTotalNotaCompras.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "finance/pagar/TBaixaContaPagar.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
@@ -41,7 +42,36 @@ struct TCasoOrdem
 };
 void PrintTo(const TCasoOrdem& c, std::ostream* os) { *os << c.nome; }
 
-class CompraComoChegou : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoOrdem>
+// Contas a Pagar's settlement, as a user pays one payable.
+class CompraComoChegouBase : public TLojaFiscalTeste
+{
+protected:
+    // Paid from the register on the payable's own date when that is later than today (the
+    // invoice's instalments are dated by its emission): a payment never precedes its document.
+    void pagar(int codigo)
+    {
+        Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+        data.param(QStringLiteral("C")).setInteger(codigo);
+        data.open();
+        const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
+        data.close();
+        const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
+                                    ? QDateTime(documento, relogio.now().time())
+                                    : relogio.now());
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(codigo));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        // "Deseja baixar esta parcela?", then the drawer left below zero.
+        for (int i = 0; i < 2; ++i)
+            tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    }
+
+};
+
+class CompraComoChegou : public CompraComoChegouBase, public testing::WithParamInterface<TCasoOrdem>
 {
 public:
     static void SetUpTestSuite()
@@ -241,6 +271,97 @@ INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
                                          TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave}),
                          [](const testing::TestParamInfo<TCasoOrdem>& i) { return std::string(i.param.nome); });
 
+// The shop paid the supplier of a cancelled NF-e all the same: the refusals name the purchase
+// window's key that keeps the payables, and pressing it (after a yes) makes them payable while
+// the purchase stays cancelled and never posted. A "no" changes nothing; pressed again, there is
+// nothing left to keep; the same cancellation learnt again does not take them back.
+class CompraComoChegouMantida : public CompraComoChegou
+{
+};
+
+TEST_F(CompraComoChegouMantida, ParcelasPagasAoFornecedorMantidas)
+{
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const int codigo = importar(TOrdem::ArquivoAntesDoEvento);
+    cancelar(TOrdem::ArquivoAntesDoEvento, "2");
+    auto retidas = [&] {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                           "CANCELADA_FORNECEDOR = 'SIM'"),
+                            {{"C", codigo}});
+    };
+    ASSERT_EQ(retidas(), 2);
+    QStringList documentos;
+    QList<int> parcelas;
+    Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO, DOCUMENTO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C ORDER BY CODIGO"));
+    q.param(QStringLiteral("C")).setInteger(codigo);
+    for (q.open(); !q.eof(); q.next()) {
+        parcelas << q.field(0).asInteger();
+        documentos << q.field(1).asString().trimmed();
+    }
+    q.close();
+
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->CarregarCompra(codigo);
+    ASSERT_EQ(j->Compra(), codigo);
+    const QString tecla = QStringLiteral("\"%1\"").arg(j->btnManterParcelas->text());
+    for (const QString& recusa : {TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false),
+                                  TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), true),
+                                  TBaixaContaPagar::MensagemCanceladaFornecedor(documentos.first(), QStringLiteral("931")),
+                                  TImportacaoNFeEntrada::MensagemCanceladaAntes(QStringLiteral("931"), chave())})
+        EXPECT_TRUE(recusa.contains(tecla)) << recusa.toStdString();
+    // The database's own refusal names it as well.
+    try {
+        executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE CODIGO = :C"),
+                 {{"C", parcelas.first()}});
+        ADD_FAILURE() << "paga";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(tecla)) << e.what();
+    }
+
+    const struct
+    {
+        const char* nome;
+        bool sim;
+        int retidasDepois;
+        QString aviso;
+    } casos[] = {
+        {"Nao", false, 2, QString()},
+        {"Sim", true, 0, TBaixaEntradaNFe::MensagemParcelasMantidas(QStringLiteral("931"), documentos)},
+        {"DeNovo", true, 0, QStringLiteral("Nenhuma conta a pagar da NF-e 931 está retida: não há o que manter.")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        tela.answer(caso.sim);
+        j->btnManterParcelas->click();
+        EXPECT_EQ(retidas(), caso.retidasDepois);
+        if (caso.aviso.isEmpty()) {
+            EXPECT_EQ(tela.messages().size(), 1);
+        } else {
+            ASSERT_FALSE(tela.messages().isEmpty());
+            EXPECT_TRUE(tela.messages().last().text.contains(caso.aviso)) << tela.messages().last().text.toStdString();
+        }
+    }
+    delete j;
+    // The same cancellation learnt again leaves them kept.
+    cancelar(TOrdem::ArquivoAntesDoEvento, "3");
+    EXPECT_EQ(retidas(), 0);
+
+    // Paid as any payable; the purchase stays cancelled and is never posted.
+    tela.clear();
+    pagar(parcelas.first());
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", parcelas.first()}}),
+              QStringLiteral("SIM"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+              QStringLiteral("SIM"));
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    EXPECT_FALSE(baixa.Confirmar(codigo).Ok);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", codigo}}), 0);
+}
+
 // A batch that stops storing its NSU (the disk, a lock) shows the notices of what it already
 // committed and says where it stopped; the next query finds those documents already imported.
 class CompraComoChegouLote : public CompraComoChegou
@@ -433,7 +554,7 @@ struct TCasoManual
 };
 void PrintTo(const TCasoManual& c, std::ostream* os) { *os << c.nome; }
 
-class CompraComoChegouManual : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoManual>
+class CompraComoChegouManual : public CompraComoChegouBase, public testing::WithParamInterface<TCasoManual>
 {
 public:
     static TCompraNFeTeste dados(const TCasoManual& caso)
@@ -478,29 +599,6 @@ protected:
         TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
         TFrmNfeEntrada::IncluirParcelaCompra = incluirOriginal;
     }
-    // Paid from the register on the payable's own date when that is later than today (the
-    // invoice's instalments are dated by its emission): a payment never precedes its document.
-    void pagar(int codigo)
-    {
-        Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
-        data.param(QStringLiteral("C")).setInteger(codigo);
-        data.open();
-        const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
-        data.close();
-        const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
-                                    ? QDateTime(documento, relogio.now().time())
-                                    : relogio.now());
-        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
-        ASSERT_TRUE(l.Abrir(codigo));
-        l.IniciarBaixa();
-        l.ConfigurarDestino(0);
-        // "Deseja baixar esta parcela?", then the drawer left below zero.
-        for (int i = 0; i < 2; ++i)
-            tela.answer(true);
-        TCampoBaixa foco = TCampoBaixa::Nenhum;
-        ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
-    }
-
     QString arquivo;
     std::function<void(QWidget*, int, bool)> incluirOriginal;
 };
@@ -573,5 +671,86 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouManual,
                          testing::Values(TCasoManual{"SemCobranca", false, 941, "100.00"},
                                          TCasoManual{"FreteSemTransportadora", true, 942, "130.00"}),
                          [](const testing::TestParamInfo<TCasoManual>& i) { return std::string(i.param.nome); });
+
+} // namespace
+
+namespace {
+
+// A freight payable an import before the invoice's value was kept wrote beside instalments that
+// already carried the freight (rows as that version left them, the purchase given its vNF by the
+// start's pass): its settlement names it and asks, a "no" pays nothing; a freight the instalments
+// leave out is paid as any payable.
+struct TCasoFrete
+{
+    const char* nome;
+    const char* parcela;  // the supplier's one instalment; vNF is 130,00 with 30,00 of freight
+    bool dobrado;
+    bool pagarMesmoAssim;
+};
+void PrintTo(const TCasoFrete& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouFrete : public CompraComoChegouBase, public testing::WithParamInterface<TCasoFrete>
+{
+};
+
+TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
+{
+    const TCasoFrete& caso = GetParam();
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    TCompraNFeTeste c;
+    c.nNF = 991;
+    c.vFrete = QStringLiteral("30.00");
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QString::fromLatin1(caso.parcela)}};
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    ASSERT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
+              dinheiro("130"));
+    executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, FORNECEDOR, NOTAFISCAL, DOCUMENTO, TIPO, DATA, "
+                            "VENCIMENTO, VALOR, VALOR_SALDO, QUITADO, ORIGEM) VALUES (1, :C, :F, '991', 'FRETE-991', "
+                            "'PAGAR', '2026-04-01', '2026-04-01', 30, 30, 'NAO', 'FRETE')"),
+             {{"C", r.CODIGO}, {"F", r.FORNECEDOR}});
+    const int frete = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'FRETE-991'"));
+
+    const QList<TFreteDobrado> dobrados = TTotalNotaCompras::FretesDobrados(dm.DBConexao);
+    ASSERT_EQ(dobrados.size(), caso.dobrado ? 1 : 0);
+    if (caso.dobrado) {
+        EXPECT_EQ(dobrados.first().CODIGO, frete);
+        EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados(dobrados).contains(
+            QStringLiteral("FRETE-991 (NF-e 991, compra %1, R$ 30,00)").arg(r.CODIGO)));
+    }
+
+    tela.clear();
+    if (caso.dobrado && !caso.pagarMesmoAssim) {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(frete));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        tela.answer(true);
+        tela.answer(false);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        EXPECT_FALSE(l.Baixar(foco));
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", frete}}),
+                  QStringLiteral("NAO"));
+    } else {
+        if (caso.dobrado)
+            tela.answer(true);
+        pagar(frete);
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", frete}}),
+                  QStringLiteral("SIM"));
+    }
+    bool perguntou = false;
+    for (const auto& m : tela.messages())
+        perguntou = perguntou || m.text.contains(QStringLiteral("lançadas em dobro"));
+    EXPECT_EQ(perguntou, caso.dobrado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFrete,
+                         testing::Values(TCasoFrete{"DentroDasParcelasRecusado", "130.00", true, false},
+                                         TCasoFrete{"DentroDasParcelasPagoMesmoAssim", "130.00", true, true},
+                                         TCasoFrete{"ForaDasParcelas", "100.00", false, true}),
+                         [](const testing::TestParamInfo<TCasoFrete>& i) { return std::string(i.param.nome); });
 
 } // namespace
