@@ -272,16 +272,9 @@ QString TBalancoEstoqueLogica::MsgBalancosAbertos(const QList<QPair<int, QDate>>
 
 QString TBalancoEstoqueLogica::MsgEstornoComOutroAberto(int ABalanco)
 {
-    return QStringLiteral("o balanço nº %1 desta empresa está aberto (aberto em outro terminal): só um balanço pode "
-                          "ficar aberto por empresa. Finalize-o ou exclua-o antes de estornar este.")
-        .arg(ABalanco);
-}
-
-void TBalancoEstoqueLogica::TravarEmpresa()
-{
-    Query q(FConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
-    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-    TOrdemTravas::Nomeando(QStringLiteral("a empresa %1").arg(FEmpresa), [&] { q.open(); });
+    return QStringLiteral("%1 desta empresa está aberto (aberto em outro terminal): só um balanço pode ficar aberto "
+                          "por empresa. Finalize-o ou exclua-o antes de estornar este.")
+        .arg(ABalanco > 0 ? QStringLiteral("o balanço nº %1").arg(ABalanco) : QStringLiteral("outro balanço"));
 }
 
 QList<QPair<int, QDate>> TBalancoEstoqueLogica::BalancosAbertos()
@@ -326,7 +319,6 @@ void TBalancoEstoqueLogica::NovoBalanco()
             // found here, and one opened at the same instant is refused by the database's unique
             // key (UNQ_BALANCO_ABERTO_EMPRESA).
             TransactionGuard guarda(FConexao);
-            TravarEmpresa();
             Query aberto(FConexao, QStringLiteral("SELECT FIRST 1 CODIGO FROM BALANCO_ESTOQUE WHERE FK_EMPRESA = :EMPRESA "
                                                   "AND STATUS = 'ABERTO'"));
             aberto.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
@@ -567,8 +559,8 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
                 throw PlatformError(QStringLiteral("o balanço %1 já foi finalizado ou excluído em outro terminal.")
                                         .arg(FIDBalanco));
         } else {
-            // Reopened only while no other count of the company is open (another terminal's F2).
-            TravarEmpresa();
+            // Reopened only while no other count of the company is open (another terminal's F2;
+            // one not committed yet meets the unique key below).
             const QList<QPair<int, QDate>> abertos = BalancosAbertos();
             if (!abertos.isEmpty())
                 throw PlatformError(MsgEstornoComOutroAberto(abertos.first().first));
@@ -590,6 +582,11 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
     } catch (const std::exception& e) {
         erro = TClassificacaoErro::Mensagem(e);
         erroBanco = dynamic_cast<const DbError*>(&e) != nullptr;
+        // The reopened header met another terminal's count in UNQ_BALANCO_ABERTO_EMPRESA.
+        if (const auto* banco = dynamic_cast<const DbError*>(&e); banco && !AFechar && banco->isUniqueKeyViolation()) {
+            erro = MsgEstornoComOutroAberto(0);
+            erroBanco = false;
+        }
         postou = false;
     }
     fecharEspera();

@@ -81,7 +81,8 @@ public:
     // the database could not make its one-open-count index): each named as "nº 3 de 01/02/2026",
     // with the keys that close them.
     [[nodiscard]] static QString MsgBalancosAbertos(const QList<QPair<int, QDate>>& ABalancos);
-    // A reversal would open a count while another of the company is open.
+    // A reversal would open a count while another of the company (nº ABalanco; 0: one another
+    // terminal has not committed yet) is open.
     [[nodiscard]] static QString MsgEstornoComOutroAberto(int ABalanco);
     void NovoBalanco();
     void Finalizar();
@@ -119,10 +120,6 @@ private:
     // The header's new status, from the status expected (raises when another terminal changed it).
     void AtualizarCabecalho(bool AFechar);
     bool PostarContagem(bool AFechar);
-    // The company's row locked on the open transaction: whoever opens a count of the company
-    // (F2, a reversal) takes it first, so one open count per company holds with or without the
-    // database's index.
-    void TravarEmpresa();
     // The company's open counts (code, date), by code.
     [[nodiscard]] QList<QPair<int, QDate>> BalancosAbertos();
     void Avisar(const QString& AMensagem, const QString& ATitulo) const;

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "nfe/model/TNFe.h"
 #include "nfe/model/xml/TNFeXmlReader.h"
