@@ -1,10 +1,12 @@
 #include "core/TEventosJanela.h"
 
-#include "core/TMensagensAdiadas.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/MessagePresenter.h"
 
 void TEventosJanela::Processar()
 {
-    if (!TMensagensAdiadas::EmTransacao())
-        MessagePresenter::current().processEvents();
+    if (dmConexao && dmConexao->DBConexao.inTransaction())
+        return;
+    MessagePresenter::current().processEvents();
 }

@@ -226,14 +226,16 @@ TEST_F(VoltaComoVeioMensagens, AQuestionInsideATransactionIsAskedAndLoggedAsAFau
     EXPECT_TRUE(log().contains(QStringLiteral("PERGUNTA DENTRO DE TRANSAÇÃO: Gravando e perguntando?")));
 }
 
-// A long task's wait box (and its progress) processes the window's pending events only while no
-// writing transaction of the program's connection is open: a click, a timer or another tab's
-// save handled inside one would join it. The box itself still opens and closes.
+// A long task's wait box (and its progress) processes the window's pending events only while the
+// program connection's default transaction is closed: a TransactionGuard joins that one, so a
+// click, a timer or another tab's save handled inside it would become part of it. A transaction
+// of its own (a sale's turn, an import's), joined by nobody, keeps the window answering. The box
+// itself opens and closes in every case.
 struct CasoEventos
 {
     const char* nome;
     // The transaction the wait box is shown in (nullptr: none); whether events are processed.
-    std::function<std::unique_ptr<Transaction>(TdmConexao&)> abrir;
+    std::function<std::unique_ptr<TransactionGuard>(TdmConexao&, std::unique_ptr<Transaction>&)> abrir;
     bool processa;
 };
 void PrintTo(const CasoEventos& c, std::ostream* os) { *os << c.nome; }
@@ -242,9 +244,12 @@ class CompraComoChegouEventos : public VoltaComoVeioMensagens, public ::testing:
 {
 };
 
-TEST_P(CompraComoChegouEventos, SoForaDaTransacaoDeEscrita)
+TEST_P(CompraComoChegouEventos, SoForaDaTransacaoPadrao)
 {
-    const std::unique_ptr<Transaction> t = GetParam().abrir(dm.dm());
+    std::unique_ptr<Transaction> propria;
+    const std::unique_ptr<TransactionGuard> guarda = GetParam().abrir(dm.dm(), propria);
+    if (guarda || propria)
+        gravar(propria.get());
     const int antes = tela.processEventsCount();
     TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."), QStringLiteral("Aguarde"), true);
     EXPECT_TRUE(tela.waitBoxVisible());
@@ -252,28 +257,27 @@ TEST_P(CompraComoChegouEventos, SoForaDaTransacaoDeEscrita)
     TSistemaMensagens::MsgEsperar(QString(), QString(), false);
     EXPECT_FALSE(tela.waitBoxVisible());
     EXPECT_EQ(tela.processEventsCount() - antes, GetParam().processa ? 3 : 0);
-    if (t)
-        t->rollback();
+    if (propria)
+        propria->rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CompraComoChegouEventos,
     ::testing::Values(
-        CasoEventos{"SemTransacao", [](TdmConexao&) { return std::unique_ptr<Transaction>(); }, true},
-        CasoEventos{"SoLeitura",
-                    [](TdmConexao& dm) {
-                        auto t = std::make_unique<Transaction>(dm.DBConexao, Transaction::Mode::ReadOnly);
-                        t->start();
-                        return t;
+        CasoEventos{"SemTransacao",
+                    [](TdmConexao&, std::unique_ptr<Transaction>&) { return std::unique_ptr<TransactionGuard>(); }, true},
+        CasoEventos{"GuardaDaPostagem",
+                    [](TdmConexao& dm, std::unique_ptr<Transaction>&) {
+                        return std::make_unique<TransactionGuard>(dm.DBConexao);
                     },
-                    true},
-        CasoEventos{"Escrita",
-                    [](TdmConexao& dm) {
-                        auto t = std::make_unique<Transaction>(dm.DBConexao);
+                    false},
+        CasoEventos{"TransacaoPropria",
+                    [](TdmConexao& dm, std::unique_ptr<Transaction>& t) {
+                        t = std::make_unique<Transaction>(dm.DBConexao);
                         t->start();
-                        return t;
+                        return std::unique_ptr<TransactionGuard>();
                     },
-                    false}),
+                    true}),
     [](const ::testing::TestParamInfo<CasoEventos>& i) { return std::string(i.param.nome); });
 
 } // namespace
