@@ -272,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false},
         CasoEventos{"TransacaoPropria",
-                    [](TdmConexao& dm, std::unique_ptr<Transaction>& t) {
-                        t = std::make_unique<Transaction>(dm.DBConexao);
-                        t->start();
+                    [](TdmConexao& dm, std::unique_ptr<Transaction>& propria) {
+                        propria = std::make_unique<Transaction>(dm.DBConexao);
+                        propria->start();
                         return std::unique_ptr<TransactionGuard>();
                     },
                     true}),
