@@ -33,7 +33,9 @@ const QString kSelecao = QStringLiteral(
     "  M.DOCUMENTO AS NUMERO_DOCUMENTO,\n"
     "  CAST('' AS VARCHAR(60)) AS DESCRICAO_MEIO_PAGAMENTO,\n"
     "  M.EFETIVADO AS CONCILIADO,\n"
-    "  CAST(CASE WHEN M.OBSERVACOES LIKE '%ESTORNADO%' THEN 'SIM' ELSE 'NAO' END AS VARCHAR(3)) AS ESTORNADO,\n"
+    // The reversal's mark, never the notes: a word typed there reverses nothing (an older row's
+    // notes were read once, by the upgrade that brought the mark).
+    "  CAST(IIF(M.ESTORNADO = 'SIM', 'SIM', 'NAO') AS VARCHAR(3)) AS ESTORNADO,\n"
     "  M.HISTORICO,\n"
     "  M.CODIGO AS ID_MOVIMENTACAO\n"
     "FROM CONTA_CORRENTE_MOVIMENTO M\n"
@@ -148,7 +150,7 @@ QString TFrmMovimentacoesBancariasLogica::MontarFiltros() const
     if (Filtros.ApenasConciliados)
         filtros += QStringLiteral(" AND M.EFETIVADO = 'SIM'");
     if (Filtros.ApenasEstornados)
-        filtros += QStringLiteral(" AND M.OBSERVACOES LIKE '%ESTORNADO%'");
+        filtros += QStringLiteral(" AND M.ESTORNADO = 'SIM'");
     return filtros;
 }
 
