@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                        TCampoBancario::Valor},
         CasoLancamento{"ValorZero", 0, 0, "0,00", "", "O valor deve ser maior que zero.", TCampoBancario::Valor},
         CasoLancamento{"SemHistorico", 0, 0, "1.234,56", " ", "Informe o histórico da movimentação.",
+                       TCampoBancario::Historico},
+        // The window tells a transfer by its history: a typed entry does not take it.
+        CasoLancamento{"HistoricoDeTransferencia", 0, 0, "10,00", "TRANSFERÊNCIA PARA: BRADESCO",
+                       "O histórico \"TRANSFERÊNCIA PARA: BRADESCO\" começa como o de uma transferência entre contas: "
+                       "informe outro histórico e clique em Salvar (uma transferência se faz pela sua própria janela). "
+                       "Nada foi gravado.",
                        TCampoBancario::Historico}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 

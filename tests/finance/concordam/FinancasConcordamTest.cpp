@@ -260,8 +260,8 @@ struct CasoOrigem
     bool restoAntigo;
     // Sale 50 cancelled after its title was received short.
     bool cancelada;
-    // The July result once all is done.
-    const char* resultado;
+    // The July result once all is done, in reais.
+    int resultado;
 };
 
 void PrintTo(const CasoOrigem& c, std::ostream* os)
@@ -310,7 +310,7 @@ TEST_P(FinancasConcordamOrigem, WhatTheTitleLeftUnpaidIsADiscountOnlyWhereItsOri
 
     EXPECT_EQ(dinheiroNoCaixa() - caixaAntes, pagar ? Currency(0) - movido : movido);
     const Figuras f = julho();
-    EXPECT_EQ(f.linhas.value(9), ValorDigitado::Valor(QString::fromLatin1(c.resultado)));
+    EXPECT_EQ(f.linhas.value(9), Currency(c.resultado));
     EXPECT_EQ(f.semLinha, Currency(0));
     for (auto l = f.linhas.cbegin(); l != f.linhas.cend(); ++l) {
         if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
@@ -322,9 +322,9 @@ TEST_P(FinancasConcordamOrigem, WhatTheTitleLeftUnpaidIsADiscountOnlyWhereItsOri
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FinancasConcordamOrigem,
-    ::testing::Values(CasoOrigem{"VendaComRestoAntigo", "venda", true, false, "100,00"},
-                      CasoOrigem{"VendaCanceladaDepoisDeCurta", "venda", false, true, "0,00"},
-                      CasoOrigem{"CompraComRestoAntigo", "compra", true, false, "-100,00"}),
+    ::testing::Values(CasoOrigem{"VendaComRestoAntigo", "venda", true, false, 100},
+                      CasoOrigem{"VendaCanceladaDepoisDeCurta", "venda", false, true, 0},
+                      CasoOrigem{"CompraComRestoAntigo", "compra", true, false, -100}),
     [](const ::testing::TestParamInfo<CasoOrigem>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +390,7 @@ TEST_P(FinancasConcordamSemConta, TheListHoldsWhatTheStatementPutsOnNoLine)
     const Figuras f = julho();
     EXPECT_EQ(f.semLinha, ValorDigitado::Valor(QString::fromLatin1(c.semLinha)));
     EXPECT_EQ(f.semConta, static_cast<int>(listados.size()));
-    // The result is what moved plus the purchase, wherever the statement put it.
+    // What is on no line is what the result lacks: the payment and the purchase, counted or named.
     const Currency pago = frete ? Currency(20) : Currency(50);
     const Currency compra = frete ? Currency(100) : Currency(0);
     EXPECT_EQ(f.linhas.value(9) - f.semLinha, Currency(0) - pago - compra);
@@ -399,9 +399,9 @@ TEST_P(FinancasConcordamSemConta, TheListHoldsWhatTheStatementPutsOnNoLine)
 INSTANTIATE_TEST_SUITE_P(
     Casos, FinancasConcordamSemConta,
     ::testing::Values(CasoSemConta{"GrupoComLinha", "pagar", 6, false, "0,00"},
-                      CasoSemConta{"GrupoSemLinha", "pagar", 0, true, "-50,00"},
+                      CasoSemConta{"GrupoSemLinha", "pagar", 0, true, "50,00"},
                       CasoSemConta{"FreteDeGrupoComLinha", "frete", 4, false, "0,00"},
-                      CasoSemConta{"FreteDeGrupoSemLinha", "frete", 0, true, "-120,00"}),
+                      CasoSemConta{"FreteDeGrupoSemLinha", "frete", 0, true, "120,00"}),
     [](const ::testing::TestParamInfo<CasoSemConta>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
