@@ -19,12 +19,13 @@ COMMIT WORK;
 --   title's company, date and party, whose document is the title's with "-(P)" (a receivable) or
 --   "-[P]" (a payable). Its title left a remainder: what it did not pay is owed there, not given.
 -- - a title whose sale is not in force (cancelled, denied) or whose purchase is not posted counts
---   no discount: the sale or the purchase it would lower counts nothing.
+--   no discount: the sale or the purchase it would lower counts nothing (a freight outside its
+--   invoice's total counts its own value, and its discount with it).
 CREATE OR ALTER VIEW VIEW_DRE_TITULOS (TABELA, CODIGO, EMPRESA, DATA_PAGTO, CONTA, CONTA_VALOR, CONTA_JUROS,
   CONTA_MULTA, CONTA_DESCONTO, PAGO, DESCONTO, JUROS, COBERTO) AS
 SELECT 'RECEBER', T.CODIGO, T.EMPRESA, T.DATA_PAGTO, T.CONTA, T.CONTA_VALOR, E.PLA_CONTAS_RECEBJUROS,
   E.PLA_CONTAS_RECEBEMULTA, E.PLA_CONTAS_DESC_CONCEDIDO, T.PAGO,
-  IIF(T.CONTADA = 'NAO', 0,
+  IIF(T.CONTA_VALOR = 'NAO' AND T.CONTADA = 'NAO', 0,
       T.DESCONTO + IIF(T.CONTA_VALOR = 'NAO' AND T.RESTO = 'NAO', MAXVALUE(0, T.VALOR - T.DESCONTO - T.PAGO), 0)),
   T.JUROS,
   IIF(T.RESTO = 'SIM', MINVALUE(T.DESPESAS, MAXVALUE(T.PAGO, 0)),
@@ -48,7 +49,7 @@ LEFT JOIN CONFIG_EMPRESAS E ON E.EMPRESA = T.EMPRESA
 UNION ALL
 SELECT 'PAGAR', T.CODIGO, T.EMPRESA, T.DATA_PAGTO, T.CONTA, T.CONTA_VALOR, E.PLA_CONTAS_PGTOJUROS,
   E.PLA_CONTAS_PGTOMULTA, E.PLA_CONTAS_DESC_RECEBIDO, T.PAGO,
-  IIF(T.CONTADA = 'NAO', 0,
+  IIF(T.CONTA_VALOR = 'NAO' AND T.CONTADA = 'NAO', 0,
       T.DESCONTO + IIF(T.CONTA_VALOR = 'NAO' AND T.RESTO = 'NAO', MAXVALUE(0, T.VALOR - T.DESCONTO - T.PAGO), 0)),
   T.JUROS,
   IIF(T.RESTO = 'SIM', MINVALUE(T.DESPESAS, MAXVALUE(T.PAGO, 0)),
