@@ -173,6 +173,38 @@ int TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
     return idVenda;
 }
 
+QMap<int, Currency> TBaixaTitulo::ValoresEmCentavos(Connection& AConexao, const QString& ATabela, int ACodigo)
+{
+    const bool pagar = ATabela == u"FIN_CTAPAGAR";
+    // The title and, when it belongs to a sale or a purchase (and is no remainder), the origin's
+    // other titles but the remainders, in code order.
+    const QString origem = pagar ? QStringLiteral("COALESCE(T.IDCOMPRA, 0) <> 0 AND S.IDCOMPRA = T.IDCOMPRA\n"
+                                                  "  AND TRIM(COALESCE(S.ORIGEM, '')) = TRIM(COALESCE(T.ORIGEM, ''))")
+                                 : QStringLiteral("COALESCE(T.IDVENDA, 0) <> 0 AND S.IDVENDA = T.IDVENDA");
+    Query q(AConexao, QStringLiteral("SELECT S.CODIGO, S.VALOR FROM %1 T\n"
+                                     "JOIN %1 S ON S.EMPRESA = T.EMPRESA AND (S.CODIGO = T.CODIGO OR (%2\n"
+                                     "  AND COALESCE(T.COMPLEMENTAR, 'NAO') <> 'SIM' AND COALESCE(S.COMPLEMENTAR, 'NAO') <> 'SIM'))\n"
+                                     "WHERE T.CODIGO = :CODIGO AND S.VALOR IS NOT NULL\n"
+                                     "ORDER BY S.CODIGO")
+                          .arg(pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER"), origem));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    QMap<int, Currency> valores;
+    Currency soma;
+    Currency somaEmCentavos;
+    for (q.open(); !q.eof(); q.next()) {
+        const Currency valor = q.field(1).asCurrency();
+        if (TCalculoBaixa::ValorEmCentavos(valor) == valor)
+            continue;
+        soma += valor;
+        const Currency ate = TCalculoBaixa::ValorEmCentavos(soma);
+        valores.insert(q.field(0).asInteger(), ate - somaEmCentavos);
+        somaEmCentavos = ate;
+    }
+    if (!valores.contains(ACodigo))
+        return {};
+    return valores;
+}
+
 TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
 {
     Query q(FConexao, QStringLiteral("SELECT COALESCE(%2, 0) AS PESSOA, COALESCE(%3, 0) AS VENDEDOR, DOCUMENTO,\n"
@@ -306,16 +338,23 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
         throw TErroBaixa(QStringLiteral("Data de pagamento não pode ser maior que a data de hoje"));
     // A value an older version stored with a fraction of a cent is settled at the cent, and the
     // title keeps that value: the procedure's checks, the remainder and a later reversal's
-    // balance all read the figure the window showed.
-    if (const Currency centavos = TCalculoBaixa::ValorEmCentavos(titulo.VALOR); centavos != titulo.VALOR) {
-        Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR = :VALOR, VALOR_SALDO = :VALOR\n"
-                                         "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
-                              .arg(FTabela));
-        q.param(QStringLiteral("VALOR")).setCurrency(centavos);
-        q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
-        q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
-        q.execute();
-        titulo.VALOR = centavos;
+    // balance all read the figure the window showed. Its origin's other open titles of such
+    // values take theirs at once, so that the origin's titles keep its total whichever is
+    // settled first (the sale is locked above; each title is named if another terminal holds it).
+    if (const QMap<int, Currency> centavos = ValoresEmCentavos(FConexao, FTabela, AOperacao.CODIGO);
+        centavos.contains(AOperacao.CODIGO)) {
+        for (auto c = centavos.cbegin(); c != centavos.cend(); ++c) {
+            Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR = :VALOR, VALOR_SALDO = :VALOR\n"
+                                             "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND COALESCE(QUITADO, 'NAO') = 'NAO'")
+                                  .arg(FTabela));
+            q.param(QStringLiteral("VALOR")).setCurrency(c.value());
+            q.param(QStringLiteral("CODIGO")).setInteger(c.key());
+            q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+            TOrdemTravas::Nomeando(c.key() == AOperacao.CODIGO ? QStringLiteral("este título")
+                                                               : QStringLiteral("o título %1").arg(c.key()),
+                                   [&] { q.execute(); });
+        }
+        titulo.VALOR = centavos.value(AOperacao.CODIGO);
     }
     {
         // What is stored is what the window showed: the parts add up.

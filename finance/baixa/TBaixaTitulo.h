@@ -19,6 +19,7 @@
 #include <optional>
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 
 #include "platform/money/Currency.h"
@@ -114,6 +115,15 @@ public:
     // of a purchase's goods needs none).
     [[nodiscard]] static bool SemConta(Connection& AConexao, const QString& ATabela, int ACodigo,
                                        std::optional<int> AConta);
+    // The values at the cent of the titles an older version stored with a fraction of a cent
+    // (a sale of 200,00 in three of 66,6667), by code: ACodigo's and, for a title of a sale (a
+    // receivable) or of a purchase's goods or freight (a payable), its origin's other such titles
+    // but the remainders, taken in code order so that each running total is at its cents. The
+    // cents go where the origin's titles keep their total: 66,67, 66,66 and 66,67. Empty when
+    // ACodigo's value has no fraction. The settlement window shows, and the settlement writes,
+    // these figures.
+    [[nodiscard]] static QMap<int, Currency> ValoresEmCentavos(Connection& AConexao, const QString& ATabela,
+                                                               int ACodigo);
     // Whether reversing settled title ACodigo of ATabela puts money back into or takes it out of a
     // register (its movements linked to it still move cash): only such a reversal needs the
     // user's open register.

@@ -76,10 +76,12 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     VENCIMENTO = DataDoCampo(q.field(QStringLiteral("VENCIMENTO")));
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
-    // The value the title is settled at: an older row's fraction of a cent is not shown.
+    // The value the title is settled at: an older row's fraction of a cent is not shown, and the
+    // cents go where its sale's or purchase's titles keep their total.
     VALOR = q.field(QStringLiteral("VALOR")).isNull()
                 ? QString()
-                : texto(TCalculoBaixa::ValorEmCentavos(q.field(QStringLiteral("VALOR")).asCurrency()));
+                : texto(TBaixaTitulo::ValoresEmCentavos(FConexao, tabela(), ACodigo)
+                            .value(ACodigo, TCalculoBaixa::ValorEmCentavos(q.field(QStringLiteral("VALOR")).asCurrency())));
     ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
     DESCONTO = textoTaxa(moeda(q.field(QStringLiteral("DESCONTO")).asString()));
     DESCONTOVALOR = valorCampo(q, "DESCONTOVALOR");

@@ -65,9 +65,13 @@ Currency TTravaTitulo::ValorEditado(Connection& AConexao, const QString& ATabela
     const int origem = q.field(QStringLiteral("ORIGEM")).asInteger();
     if (origem <= 0 || q.field(QStringLiteral("PROPRIO")).asString() == u"SIM")
         return ANovo;
-    if (ANovo == TCalculoBaixa::ValorEmCentavos(guardado))
+    // At the cent as the settlement takes it (the cents where the origin keeps its total).
+    const Currency centavos =
+        TBaixaTitulo::ValoresEmCentavos(AConexao, ATabela, ACodigo).value(ACodigo, TCalculoBaixa::ValorEmCentavos(guardado));
+    // The stored value as the edit window shows it (each title at its own cents) is unchanged too.
+    if (ANovo == centavos || ANovo == TCalculoBaixa::ValorEmCentavos(guardado))
         return guardado;
-    const QString valor = QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", TCalculoBaixa::ValorEmCentavos(guardado));
+    const QString valor = QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", centavos);
     throw TErroBaixa(QStringLiteral("Este título é da %1 %2, que conta pelo seu total: o seu valor (%3) não muda aqui, "
                                     "senão os títulos da %1 deixam de somar esse total. Um acréscimo ou um abatimento "
                                     "entra na baixa, como juros, multa ou desconto. Volte o valor para %3 e salve com "

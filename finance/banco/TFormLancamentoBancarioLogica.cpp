@@ -76,6 +76,14 @@ TCampoBancario TFormLancamentoBancarioLogica::ValidarLancamento()
         Mensagem(QStringLiteral("Informe o histórico da movimentação."));
         return TCampoBancario::Historico;
     }
+    // The transfers' histories are theirs alone: the bank window tells a transfer by them.
+    if (TPostagemBancaria::HistoricoDeTransferencia(Historico)) {
+        Mensagem(QStringLiteral("O histórico \"%1\" começa como o de uma transferência entre contas: informe outro "
+                                "histórico e clique em Salvar (uma transferência se faz pela sua própria janela). "
+                                "Nada foi gravado.")
+                     .arg(Historico.trimmed()));
+        return TCampoBancario::Historico;
+    }
     // The settlements' form is theirs alone: their reversals find their movements by a link.
     if (TBaixaTitulo::DocumentoReservado(Documento)) {
         Mensagem(TBaixaTitulo::MensagemDocumentoReservado(Documento));

@@ -1,5 +1,7 @@
 #include "finance/banco/TFrmMovimentacoesBancariasLogica.h"
 
+#include "finance/banco/TPostagemBancaria.h"
+
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/QueryModel.h"
@@ -12,16 +14,22 @@ namespace {
 using ContasBancarias::Mensagem;
 
 // A transfer between two of the company's accounts: the two movements TPostagemBancaria writes,
-// told by their histories.
-const QString kTransferencia = QStringLiteral(
-    "(M.HISTORICO STARTING WITH 'TRANSFERÊNCIA PARA: ' OR M.HISTORICO STARTING WITH 'TRANSFERÊNCIA DE: ')");
+// told by their histories (a typed entry may not take them). Built when asked: the histories are
+// another file's constants.
+QString transferencia()
+{
+    return QStringLiteral("(M.HISTORICO STARTING WITH '%1' OR M.HISTORICO STARTING WITH '%2')")
+        .arg(TPostagemBancaria::HistoricoTransferenciaPara, TPostagemBancaria::HistoricoTransferenciaDe);
+}
 
-const QString kSelecao = QStringLiteral(
+QString selecao()
+{
+    return QStringLiteral(
     "SELECT\n"
     "  M.DATA AS DATA_MOVIMENTACAO,\n"
     "  M.DC AS TIPO_MOVIMENTACAO,\n"
     // Each text cast on its own: a CASE of literals would pad the shorter ones to the longest.
-    "  CASE WHEN ") + kTransferencia + QStringLiteral(" THEN CAST('TRANSFERÊNCIA' AS VARCHAR(20))\n"
+    "  CASE WHEN ") + transferencia() + QStringLiteral(" THEN CAST('TRANSFERÊNCIA' AS VARCHAR(20))\n"
     "    WHEN M.VLR_CREDITO > 0 THEN CAST('ENTRADA' AS VARCHAR(20))\n"
     "    WHEN M.VLR_DEBITO > 0 THEN CAST('SAÍDA' AS VARCHAR(20))\n"
     "    ELSE CAST('' AS VARCHAR(20)) END AS TIPO_OPERACAO,\n"
@@ -33,12 +41,15 @@ const QString kSelecao = QStringLiteral(
     "  M.DOCUMENTO AS NUMERO_DOCUMENTO,\n"
     "  CAST('' AS VARCHAR(60)) AS DESCRICAO_MEIO_PAGAMENTO,\n"
     "  M.EFETIVADO AS CONCILIADO,\n"
-    "  CAST(CASE WHEN M.OBSERVACOES LIKE '%ESTORNADO%' THEN 'SIM' ELSE 'NAO' END AS VARCHAR(3)) AS ESTORNADO,\n"
+    // The reversal's mark, never the notes: a word typed there reverses nothing (an older row's
+    // notes were read once, by the upgrade that brought the mark).
+    "  CAST(IIF(M.ESTORNADO = 'SIM', 'SIM', 'NAO') AS VARCHAR(3)) AS ESTORNADO,\n"
     "  M.HISTORICO,\n"
     "  M.CODIGO AS ID_MOVIMENTACAO\n"
     "FROM CONTA_CORRENTE_MOVIMENTO M\n"
     "JOIN CONTA_CORRENTE CC ON CC.CODIGO = M.CTA_CORRENTE\n"
     "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL");
+}
 
 struct Coluna
 {
@@ -140,15 +151,15 @@ QString TFrmMovimentacoesBancariasLogica::MontarFiltros() const
     if (Filtros.TipoMovimentacao != u"TODOS")
         filtros += QStringLiteral(" AND M.DC = :DC");
     if (Filtros.TipoOperacao == u"ENTRADA")
-        filtros += QStringLiteral(" AND M.VLR_CREDITO > 0 AND NOT ") + kTransferencia;
+        filtros += QStringLiteral(" AND M.VLR_CREDITO > 0 AND NOT ") + transferencia();
     else if (Filtros.TipoOperacao == u"SAÍDA")
-        filtros += QStringLiteral(" AND M.VLR_DEBITO > 0 AND NOT ") + kTransferencia;
+        filtros += QStringLiteral(" AND M.VLR_DEBITO > 0 AND NOT ") + transferencia();
     else if (Filtros.TipoOperacao == u"TRANSFERÊNCIA")
-        filtros += QStringLiteral(" AND ") + kTransferencia;
+        filtros += QStringLiteral(" AND ") + transferencia();
     if (Filtros.ApenasConciliados)
         filtros += QStringLiteral(" AND M.EFETIVADO = 'SIM'");
     if (Filtros.ApenasEstornados)
-        filtros += QStringLiteral(" AND M.OBSERVACOES LIKE '%ESTORNADO%'");
+        filtros += QStringLiteral(" AND M.ESTORNADO = 'SIM'");
     return filtros;
 }
 
@@ -157,7 +168,7 @@ void TFrmMovimentacoesBancariasLogica::CarregarMovimentacoes()
     // A new model, so that a failure leaves the rows shown as they were.
     auto modelo = std::make_unique<QueryModel>(FConexao);
     configurarModelo(*modelo);
-    modelo->setQuery(kSelecao + MontarFiltros() + QStringLiteral("\nORDER BY M.DATA DESC, M.CODIGO DESC"));
+    modelo->setQuery(selecao() + MontarFiltros() + QStringLiteral("\nORDER BY M.DATA DESC, M.CODIGO DESC"));
     modelo->param(QStringLiteral("EMPRESA")).setInteger(FIdEmpresa);
     modelo->param(QStringLiteral("DATA_INICIAL")).setDate(TDateTime::fromDate(Filtros.DataInicial));
     modelo->param(QStringLiteral("DATA_FINAL")).setDate(TDateTime::fromDate(Filtros.DataFinal));

@@ -8,6 +8,14 @@
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 
+const QString TPostagemBancaria::HistoricoTransferenciaPara = QStringLiteral("TRANSFERÊNCIA PARA: ");
+const QString TPostagemBancaria::HistoricoTransferenciaDe = QStringLiteral("TRANSFERÊNCIA DE: ");
+
+bool TPostagemBancaria::HistoricoDeTransferencia(const QString& AHistorico)
+{
+    return AHistorico.startsWith(HistoricoTransferenciaPara) || AHistorico.startsWith(HistoricoTransferenciaDe);
+}
+
 namespace {
 
 constexpr int kTentativasTransferencia = 3;
@@ -112,12 +120,12 @@ void TPostagemBancaria::transferirUmaVez(const TDadosTransferencia& ADados)
     debito.CTA_CORRENTE = ADados.ORIGEM;
     debito.DC = QStringLiteral("DEBITO");
     debito.VLR_DEBITO = ADados.VALOR;
-    debito.HISTORICO = QStringLiteral("TRANSFERÊNCIA PARA: ") + ADados.DescricaoDestino + QStringLiteral(" - ") +
+    debito.HISTORICO = HistoricoTransferenciaPara + ADados.DescricaoDestino + QStringLiteral(" - ") +
                        ADados.HISTORICO;
     credito.CTA_CORRENTE = ADados.DESTINO;
     credito.DC = QStringLiteral("CREDITO");
     credito.VLR_CREDITO = ADados.VALOR;
-    credito.HISTORICO = QStringLiteral("TRANSFERÊNCIA DE: ") + ADados.DescricaoOrigem + QStringLiteral(" - ") +
+    credito.HISTORICO = HistoricoTransferenciaDe + ADados.DescricaoOrigem + QStringLiteral(" - ") +
                         ADados.HISTORICO;
 
     movimento.InserirMovimento(debito);

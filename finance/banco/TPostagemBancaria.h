@@ -60,6 +60,13 @@ class TPostagemBancaria
 public:
     explicit TPostagemBancaria(Connection& AConexao);
 
+    // The histories a transfer starts its two movements with ("TRANSFERÊNCIA PARA: ",
+    // "TRANSFERÊNCIA DE: "): the bank window tells a transfer by them, so a typed entry may not
+    // take them.
+    static const QString HistoricoTransferenciaPara;
+    static const QString HistoricoTransferenciaDe;
+    [[nodiscard]] static bool HistoricoDeTransferencia(const QString& AHistorico);
+
     // Test seam: called inside the posting's transaction, after every write, before the commit.
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 

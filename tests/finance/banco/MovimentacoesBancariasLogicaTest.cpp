@@ -47,8 +47,11 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     movimento(1, 1, kHoje, QStringLiteral("CREDITO"), QStringLiteral("100"));
     movimento(2, 1, kHoje, QStringLiteral("DEBITO"), QStringLiteral("80"), QStringLiteral("NAO"));
     movimento(3, 2, kHoje.addDays(-2), QStringLiteral("CREDITO"), QStringLiteral("0"), QStringLiteral("SIM"),
-              QStringLiteral("lançamento ESTORNADO em 30/07"));
+              QStringLiteral("lançamento devolvido em 30/07"), QStringLiteral("SIM"));
     movimento(4, 2, kHoje.addDays(-31), QStringLiteral("CREDITO"), QStringLiteral("5"));
+    // The word typed in the notes is only a note: the movement is in force and counts.
+    movimento(5, 1, kHoje.addDays(-1), QStringLiteral("CREDITO"), QStringLiteral("10"), QStringLiteral("SIM"),
+              QStringLiteral("ESTORNADO"));
 
     TFrmMovimentacoesBancariasLogica l(dm.DBConexao, 1, 1);
     EXPECT_EQ(l.Filtros.DataInicial, QDate(2025, 7, 1));
@@ -60,7 +63,7 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     // A row of no value is neither an entry nor a withdrawal, and no transfer (a transfer is told
     // by its history).
     EXPECT_EQ(linhas(l), (QStringList{QStringLiteral("D2:SAÍDA:80,00:NAO:NAO"), QStringLiteral("D1:ENTRADA:100,00:SIM:NAO"),
-                                      QStringLiteral("D3::0,00:SIM:SIM")}));
+                                      QStringLiteral("D5:ENTRADA:10,00:SIM:NAO"), QStringLiteral("D3::0,00:SIM:SIM")}));
     const QueryModel& m = l.Modelo();
     QStringList titulos;
     for (int c = 0; c < 12; ++c)
@@ -70,9 +73,9 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     EXPECT_EQ(m.columnName(12), QStringLiteral("ID_MOVIMENTACAO"));
     EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("31/07/2025"));
     // The totals add what is in force: the pending 80,00 is listed and not taken out.
-    EXPECT_EQ(l.TotalEntradas().toText(2), QStringLiteral("100,00"));
+    EXPECT_EQ(l.TotalEntradas().toText(2), QStringLiteral("110,00"));
     EXPECT_EQ(l.TotalSaidas().toText(2), QStringLiteral("0,00"));
-    EXPECT_EQ(ContasBancarias::Moeda(l.SaldoPeriodo()), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(ContasBancarias::Moeda(l.SaldoPeriodo()), QStringLiteral("R$ 110,00"));
 
     // The row actions.
     tela.answer(true);
@@ -80,7 +83,7 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     l.Conciliar(1);
     l.Conciliar(0);
     l.Estornar(-1);
-    l.Estornar(2);
+    l.Estornar(3);
     l.Estornar(0);
     EXPECT_FALSE(l.MovimentoDoDetalhe(-1).has_value());
     EXPECT_EQ(l.MovimentoDoDetalhe(1), std::optional<int>(1));
@@ -104,7 +107,7 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     EXPECT_EQ(mensagens(),
               (QStringList{QStringLiteral("Data inicial não pode ser maior que a data final."),
                            QStringLiteral("Nenhuma conta bancária ativa encontrada. Cadastre uma conta antes de continuar.")}));
-    EXPECT_EQ(l.Modelo().rowCount(), 3);
+    EXPECT_EQ(l.Modelo().rowCount(), 4);
 }
 
 struct CasoFiltro
@@ -127,10 +130,13 @@ TEST_P(FiltrosMovimentacao, SelectTheRows)
     const CasoFiltro& c = GetParam();
     movimento(1, 1, kHoje, QStringLiteral("CREDITO"), QStringLiteral("100"));
     movimento(2, 1, kHoje, QStringLiteral("DEBITO"), QStringLiteral("80"), QStringLiteral("NAO"));
-    movimento(3, 2, kHoje, QStringLiteral("CREDITO"), QStringLiteral("0"), QStringLiteral("SIM"),
-              QStringLiteral("ESTORNADO"));
+    movimento(3, 2, kHoje, QStringLiteral("CREDITO"), QStringLiteral("0"), QStringLiteral("SIM"), QString(),
+              QStringLiteral("SIM"));
     movimento(4, 2, kHoje, QStringLiteral("DEBITO"), QStringLiteral("7,5"), QStringLiteral("SIM"),
-              QStringLiteral("ESTORNADO pelo banco"));
+              QStringLiteral("devolvido pelo banco"), QStringLiteral("SIM"));
+    // Notes that say so, with no reversal: not reversed.
+    movimento(7, 1, kHoje.addDays(-1), QStringLiteral("CREDITO"), QStringLiteral("1"), QStringLiteral("SIM"),
+              QStringLiteral("ESTORNADO"));
     // A transfer of 20 from account 1 to account 2, its two rows as the transfer writes them.
     movimento(5, 1, kHoje, QStringLiteral("DEBITO"), QStringLiteral("20"));
     movimento(6, 2, kHoje, QStringLiteral("CREDITO"), QStringLiteral("20"));
@@ -152,15 +158,16 @@ TEST_P(FiltrosMovimentacao, SelectTheRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FiltrosMovimentacao,
-    ::testing::Values(CasoFiltro{"Todos", 0, "TODOS", "TODOS", false, false, "D6,D5,D4,D3,D2,D1"},
+    ::testing::Values(CasoFiltro{"Todos", 0, "TODOS", "TODOS", false, false, "D6,D5,D4,D3,D2,D1,D7"},
                       CasoFiltro{"Conta", 2, "TODOS", "TODOS", false, false, "D6,D4,D3"},
-                      CasoFiltro{"Credito", 0, "CREDITO", "TODOS", false, false, "D6,D3,D1"},
+                      CasoFiltro{"Credito", 0, "CREDITO", "TODOS", false, false, "D6,D3,D1,D7"},
                       CasoFiltro{"Debito", 0, "DEBITO", "TODOS", false, false, "D5,D4,D2"},
                       // A transfer's rows are transfers, neither entries nor withdrawals.
-                      CasoFiltro{"Entrada", 0, "TODOS", "ENTRADA", false, false, "D1"},
+                      CasoFiltro{"Entrada", 0, "TODOS", "ENTRADA", false, false, "D1,D7"},
                       CasoFiltro{"Saida", 0, "TODOS", "SAÍDA", false, false, "D4,D2"},
                       CasoFiltro{"Transferencia", 0, "TODOS", "TRANSFERÊNCIA", false, false, "D6,D5"},
-                      CasoFiltro{"Conciliados", 0, "TODOS", "TODOS", true, false, "D6,D5,D4,D3,D1"},
+                      CasoFiltro{"Conciliados", 0, "TODOS", "TODOS", true, false, "D6,D5,D4,D3,D1,D7"},
+                      // By the reversal's mark: D7's notes say "ESTORNADO" and it is no reversal.
                       CasoFiltro{"Estornados", 0, "TODOS", "TODOS", false, true, "D4,D3"},
                       CasoFiltro{"Combinados", 2, "DEBITO", "SAÍDA", true, true, "D4"},
                       CasoFiltro{"ContaEDebito", 1, "DEBITO", "TODOS", false, false, "D5,D2"},
@@ -233,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                        TCampoBancario::Valor},
         CasoLancamento{"ValorZero", 0, 0, "0,00", "", "O valor deve ser maior que zero.", TCampoBancario::Valor},
         CasoLancamento{"SemHistorico", 0, 0, "1.234,56", " ", "Informe o histórico da movimentação.",
+                       TCampoBancario::Historico},
+        // The window tells a transfer by its history: a typed entry does not take it.
+        CasoLancamento{"HistoricoDeTransferencia", 0, 0, "10,00", "TRANSFERÊNCIA PARA: BRADESCO",
+                       "O histórico \"TRANSFERÊNCIA PARA: BRADESCO\" começa como o de uma transferência entre contas: "
+                       "informe outro histórico e clique em Salvar (uma transferência se faz pela sua própria janela). "
+                       "Nada foi gravado.",
                        TCampoBancario::Historico}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 

@@ -19,12 +19,12 @@ void MovimentosBancarios::conta(int codigo, const QString& correntista, const QS
 }
 
 void MovimentosBancarios::movimento(int codigo, int conta, const QDate& data, const QString& dc, const QString& valor,
-                                    const QString& efetivado, const QString& observacoes)
+                                    const QString& efetivado, const QString& observacoes, const QString& estornado)
 {
     const Currency v = Currency::fromText(valor);
     executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO,"
-                            " VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, OBSERVACOES, ID_USUARIO) VALUES (:CODIGO, 1,"
-                            " :CONTA, :DATA, :DC, :CREDITO, :DEBITO, :DOCUMENTO, :HISTORICO, :EFETIVADO, :OBS, 1)"),
+                            " VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, OBSERVACOES, ESTORNADO, ID_USUARIO) VALUES (:CODIGO, 1,"
+                            " :CONTA, :DATA, :DC, :CREDITO, :DEBITO, :DOCUMENTO, :HISTORICO, :EFETIVADO, :OBS, :ESTORNADO, 1)"),
              {{"CODIGO", codigo},
               {"CONTA", conta},
               {"DATA", QVariant::fromValue(TDateTime::fromDate(data))},
@@ -34,7 +34,8 @@ void MovimentosBancarios::movimento(int codigo, int conta, const QDate& data, co
               {"DOCUMENTO", QStringLiteral("D%1").arg(codigo)},
               {"HISTORICO", QStringLiteral("MOV %1").arg(codigo)},
               {"EFETIVADO", efetivado},
-              {"OBS", observacoes.isEmpty() ? QVariant() : QVariant(observacoes)}});
+              {"OBS", observacoes.isEmpty() ? QVariant() : QVariant(observacoes)},
+              {"ESTORNADO", estornado}});
     // The program's own inserts take their keys from the identity, past the ones given here.
     executar(QStringLiteral("ALTER TABLE CONTA_CORRENTE_MOVIMENTO ALTER CODIGO RESTART WITH %1").arg(codigo + 1000));
 }

@@ -17,9 +17,11 @@ protected:
     void conta(int codigo, const QString& correntista, const QString& saldoInicial,
                const QString& ativo = QStringLiteral("SIM"), int empresa = 1);
     // A movement of company 1 with its CODIGO (the identity then starts past it); `dc`
-    // 'CREDITO' or 'DEBITO' sets the side of `valor`; moves no balance.
+    // 'CREDITO' or 'DEBITO' sets the side of `valor`; `estornado` its reversal mark (ESTORNADO);
+    // moves no balance.
     void movimento(int codigo, int conta, const QDate& data, const QString& dc, const QString& valor,
-                   const QString& efetivado = QStringLiteral("SIM"), const QString& observacoes = QString());
+                   const QString& efetivado = QStringLiteral("SIM"), const QString& observacoes = QString(),
+                   const QString& estornado = QStringLiteral("NAO"));
     // SALDO of the account as text ("100", "130,25").
     [[nodiscard]] QString saldo(int conta);
     // The stored balance minus the rule's, as text: "0" when they agree.

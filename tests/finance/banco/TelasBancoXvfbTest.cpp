@@ -34,7 +34,7 @@ TEST_F(BancoXvfb, PicturesOfTheBankWindows)
     movimento(1, 1, hoje.addDays(-3), QStringLiteral("CREDITO"), QStringLiteral("1250,40"));
     movimento(2, 1, hoje.addDays(-2), QStringLiteral("DEBITO"), QStringLiteral("89,90"), QStringLiteral("NAO"));
     movimento(3, 2, hoje.addDays(-1), QStringLiteral("DEBITO"), QStringLiteral("300"), QStringLiteral("SIM"),
-              QStringLiteral("ESTORNADO"));
+              QStringLiteral("Devolvido pelo banco"), QStringLiteral("SIM"));
     movimento(4, 2, hoje, QStringLiteral("CREDITO"), QStringLiteral("42,17"));
 
     auto* j = static_cast<TFrmMovimentacoesBancarias*>(CriarFrmMovimentacoesBancarias(nullptr));

@@ -21,7 +21,9 @@
 #include "finance/cofre/TFrmCofreLogica.h"
 #include "finance/cofre/TModeloConferencia.h"
 #include "finance/cofre/TPostagemCofre.h"
+#include "finance/banco/TFrmMovimentacoesBancariasLogica.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
+#include "finance/demonstrativos/TTitulosSemConta.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
@@ -45,6 +47,8 @@ protected:
         QMap<int, Currency> somaDasContas;
         Currency lucroBruto;
         Currency semLinha;
+        // The titles "F9 | Títulos sem Conta" lists.
+        int semConta = 0;
     };
     Figuras julho()
     {
@@ -59,6 +63,7 @@ protected:
         for (const TLinhaDRE& conta : l.LinhasContas())
             f.somaDasContas[conta.Codigo] = f.somaDasContas.value(conta.Codigo) + conta.Valor;
         f.semLinha = l.SemLinha();
+        f.semConta = l.TitulosSemConta();
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
         f.lucroBruto = l.Cards().LUCRO_BRUTO;
         return f;
@@ -240,6 +245,209 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoTitulo>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
+// What a sale's or purchase's title left unpaid, settled short with no remainder offered: owed in a
+// remainder an older version wrote without its title's link (the statement counts no discount, and
+// the remainder's payment makes the total), or the sale cancelled afterwards (it counts nothing,
+// its discount neither).
+
+struct CasoOrigem
+{
+    const char* nome;
+    // "venda" (instalment 70 of sale 50) or "compra" (payable 80 of purchase 60), 100,00 each.
+    const char* titulo;
+    // A remainder of 40,00 as older versions wrote it: no ID_TITULO_ORIGEM, the title's document
+    // with its suffix; received or paid in full afterwards.
+    bool restoAntigo;
+    // Sale 50 cancelled after its title was received short.
+    bool cancelada;
+    // The July result once all is done, in reais.
+    int resultado;
+};
+
+void PrintTo(const CasoOrigem& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamOrigem : public FinancasConcordam, public ::testing::WithParamInterface<CasoOrigem>
+{};
+
+TEST_P(FinancasConcordamOrigem, WhatTheTitleLeftUnpaidIsADiscountOnlyWhereItsOriginCounts)
+{
+    const CasoOrigem& c = GetParam();
+    const bool pagar = QString::fromLatin1(c.titulo) == u"compra";
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int codigo = pagar ? parcelaDaCompra() : instalmentoDaVenda();
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    const Currency caixaAntes = dinheiroNoCaixa();
+    const Baixa curta{.pago = QStringLiteral("60,00"), .data = QDate(2025, 7, 10), .calcular = true, .complementar = false};
+    ASSERT_TRUE(pagar ? baixarPagar(codigo, curta) : baixarReceber(codigo, curta)) << ultimaMensagem().toStdString();
+    Currency movido(60);
+
+    if (c.restoAntigo) {
+        if (pagar) {
+            executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                                    " VALOR_SALDO, QUITADO, TIPO, IDCOMPRA, ORIGEM, COMPLEMENTAR) VALUES (81, 1, 5, '2025-07-01',"
+                                    " '2025-08-10', 'NF-60-[P]', 40, 40, 'NAO', 'PAGAR', 60, 'COMPRA', 'SIM')"));
+        } else {
+            comVendaAberta(50, [&] {
+                executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO,"
+                                        " VALOR, VALOR_SALDO, QUITADO, ESPECIE, IDVENDA, PARCELA, COMPLEMENTAR) VALUES (71, 1, 9,"
+                                        " '2025-07-01', '2025-08-10', '50-1-(P)', 40, 40, 'NAO', 'CREDITOLOJA', 50, 1, 'SIM')"));
+            });
+        }
+        // Owed, not given: the sale or purchase counts whole.
+        EXPECT_EQ(julho().linhas.value(9), pagar ? Currency(-100) : Currency(100));
+        const Baixa resto{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
+        ASSERT_TRUE(pagar ? baixarPagar(81, resto) : baixarReceber(71, resto)) << ultimaMensagem().toStdString();
+        movido += Currency(40);
+    }
+    if (c.cancelada) {
+        SituacaoDeTeste::Levar(dm.DBConexao, 50, SituacaoDeTeste::Linha(TSituacaoVenda::TSituacao::Cancelada));
+        TCancelamentoFinanceiroVenda::Aplicar(50);
+    }
+
+    EXPECT_EQ(dinheiroNoCaixa() - caixaAntes, pagar ? Currency(0) - movido : movido);
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(9), Currency(c.resultado));
+    EXPECT_EQ(f.semLinha, Currency(0));
+    for (auto l = f.linhas.cbegin(); l != f.linhas.cend(); ++l) {
+        if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
+            EXPECT_EQ(f.somaDasContas.value(l.key()), l.value()) << "line " << l.key();
+        }
+    }
+    EXPECT_EQ(f.lucroBruto, f.linhas.value(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FinancasConcordamOrigem,
+    ::testing::Values(CasoOrigem{"VendaComRestoAntigo", "venda", true, false, 100},
+                      CasoOrigem{"VendaCanceladaDepoisDeCurta", "venda", false, true, 0},
+                      CasoOrigem{"CompraComRestoAntigo", "compra", true, false, -100}),
+    [](const ::testing::TestParamInfo<CasoOrigem>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// "Títulos sem Conta" lists exactly the titles whose money the statement puts on no line: a typed
+// payable under a group entry given a "Grupo DRE" is on that line and off the list; under a group
+// with no line it is listed and its money is the red amount; a freight outside its invoice's total
+// with no entry of its own counts under its purchase's entry, a group, and is listed exactly when
+// that group has no line.
+
+struct CasoSemConta
+{
+    const char* nome;
+    // "pagar" (a typed payable of 50,00 under entry 5, a group) or "frete" (a freight of 20,00
+    // without an entry, of purchase 61 of 100,00 under entry 5).
+    const char* titulo;
+    // The D.R.E line group 5 is given ("Grupo DRE"); 0: none.
+    int linhaDoGrupo;
+    bool listado;
+    const char* semLinha;
+};
+
+void PrintTo(const CasoSemConta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamSemConta : public FinancasConcordam, public ::testing::WithParamInterface<CasoSemConta>
+{};
+
+TEST_P(FinancasConcordamSemConta, TheListHoldsWhatTheStatementPutsOnNoLine)
+{
+    const CasoSemConta& c = GetParam();
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    if (c.linhaDoGrupo > 0)
+        executar(QStringLiteral("UPDATE PLANO_CONTAS_DETALHES SET ID_DRE = :L WHERE CODIGO = 5"), {{"L", c.linhaDoGrupo}});
+    const bool frete = QString::fromLatin1(c.titulo) == u"frete";
+    int codigo = 0;
+    if (frete) {
+        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS,"
+                                " ATUALIZADO, TOTAL_NF_NOTA) VALUES (61, 1, 5, '2025-07-01', 100, 5, 'SIM', 'NAO')"));
+        executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                                " VALOR_SALDO, QUITADO, TIPO, IDCOMPRA, ORIGEM) VALUES (82, 1, 5, '2025-07-01',"
+                                " '2025-07-31', 'FRETE-61', 20, 20, 'NAO', 'PAGAR', 61, 'FRETE')"));
+        codigo = 82;
+    } else {
+        // As an older version saved it, under a group.
+        executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                                " VALOR_SALDO, QUITADO, TIPO, ID_PLANO_CONTA) VALUES (83, 1, 5, '2025-07-01',"
+                                " '2025-07-31', 'ANTIGO-83', 50, 50, 'NAO', 'PAGAR', 5)"));
+        codigo = 83;
+    }
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    ASSERT_TRUE(baixarPagar(codigo, {.pago = {}, .data = QDate(2025, 7, 10), .calcular = true}))
+        << ultimaMensagem().toStdString();
+
+    TTitulosSemConta lista(dm.DBConexao, 1);
+    lista.Abrir();
+    QList<int> listados;
+    for (int i = 0; i < lista.Titulos().rowCount(); ++i)
+        listados << lista.Titulos().field(i, QStringLiteral("CODIGO")).asInteger();
+    EXPECT_EQ(listados.contains(codigo), c.listado);
+    const Figuras f = julho();
+    EXPECT_EQ(f.semLinha, ValorDigitado::Valor(QString::fromLatin1(c.semLinha)));
+    EXPECT_EQ(f.semConta, static_cast<int>(listados.size()));
+    // What is on no line is what the result lacks: the payment and the purchase, counted or named.
+    const Currency pago = frete ? Currency(20) : Currency(50);
+    const Currency compra = frete ? Currency(100) : Currency(0);
+    EXPECT_EQ(f.linhas.value(9) - f.semLinha, Currency(0) - pago - compra);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FinancasConcordamSemConta,
+    ::testing::Values(CasoSemConta{"GrupoComLinha", "pagar", 6, false, "0,00"},
+                      CasoSemConta{"GrupoSemLinha", "pagar", 0, true, "50,00"},
+                      CasoSemConta{"FreteDeGrupoComLinha", "frete", 4, false, "0,00"},
+                      CasoSemConta{"FreteDeGrupoSemLinha", "frete", 0, true, "120,00"}),
+    [](const ::testing::TestParamInfo<CasoSemConta>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// A bank movement is reversed by its mark. Rows an older version wrote, whose notes said
+// "ESTORNADO", are read once by the upgrade; afterwards the word typed in the notes is a note.
+
+TEST_F(FinancasConcordam, TheBankWindowReadsReversalsByTheirMarkAndOlderNotesOnce)
+{
+    // As an older version wrote them: no mark yet (the column came with the upgrade).
+    const char* const antigos[] = {"1, 'CREDITO', 100, 0, 'pago no caixa'",
+                                   "2, 'DEBITO', 0, 30, 'lançamento ESTORNADO em 30/07'", "3, 'CREDITO', 12, 0, NULL"};
+    for (const char* m : antigos)
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, DC, VLR_CREDITO, VLR_DEBITO, OBSERVACOES,"
+                                " EMPRESA, CTA_CORRENTE, DATA, EFETIVADO, ESTORNADO) VALUES (%1, 1, 3, '2025-07-10', 'SIM',"
+                                " NULL)")
+                     .arg(QString::fromUtf8(m)));
+    const QString marcas = QStringLiteral("SELECT CODIGO, COALESCE(ESTORNADO, '-') FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO");
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    const auto atualizar = [&] {
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[103 - 2].Memo))
+            runner.ExecutarProcedures(etapa);
+    };
+    atualizar();
+    EXPECT_EQ(linhas(marcas), (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM"), QStringLiteral("3|NAO")}));
+    // Typed after the upgrade: a note, and a second run reads no notes again.
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO,"
+                            " VLR_DEBITO, OBSERVACOES, EFETIVADO) VALUES (4, 1, 3, '2025-07-11', 'CREDITO', 5, 0,"
+                            " 'ESTORNADO', 'SIM')"));
+    atualizar();
+    EXPECT_EQ(linhas(marcas),
+              (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM"), QStringLiteral("3|NAO"), QStringLiteral("4|NAO")}));
+
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    TFrmMovimentacoesBancariasLogica janela(dm.DBConexao, 1, 7);
+    janela.CarregarContas();
+    ASSERT_EQ(janela.Atualizar(), TFrmMovimentacoesBancariasLogica::TResultado::Atualizado);
+    EXPECT_EQ(janela.TotalEntradas(), Currency(117));
+    EXPECT_EQ(janela.TotalSaidas(), Currency(0));
+    janela.Filtros.ApenasEstornados = true;
+    ASSERT_EQ(janela.Atualizar(), TFrmMovimentacoesBancariasLogica::TResultado::Atualizado);
+    ASSERT_EQ(janela.Modelo().rowCount(), 1);
+    EXPECT_EQ(janela.Modelo().field(0, QStringLiteral("ID_MOVIMENTACAO")).asInteger(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
 // A count is a count: a conference whose cash cell was cleared is refused, the register stays
 // waiting for its conference, and a count of 0,00 typed stores the whole expected cash as the
 // shortfall.
@@ -419,13 +627,102 @@ TEST_F(FinancasConcordam, AnOlderTitleWithAFractionOfACentSettlesAtItsCents)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The back-fill never moves money twice. An older database: receivable 5 received 100,00 in cash,
-// a withdrawal of 30,00 typed with its document, and an older F6 that took back 70,00 (every
-// movement of the document). After the upgrade, receiving it again and reversing takes back only
-// the 100,00 that settlement moved.
+// A sale of 200,00 an older version split in three instalments of 66,6667: whichever is received
+// first, the window shows and the settlement takes the figures that keep the sale's 200,00
+// (66,67, 66,66, 66,67 in the instalments' order), and the three received make 200,00 in the
+// drawer, never a cent more.
 
-TEST_F(FinancasConcordam, AnOlderReversalThatAbsorbedATypedEntryIsLinkedAndMovesNothingTwice)
+struct CasoTercos
 {
+    const char* nome;
+    // The instalments in the order they are received.
+    int ordem[3];
+};
+
+void PrintTo(const CasoTercos& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamTercos : public FinancasConcordam, public ::testing::WithParamInterface<CasoTercos>
+{};
+
+TEST_P(FinancasConcordamTercos, ThreeOlderThirdsOfASaleSettleToItsTotal)
+{
+    const CasoTercos& c = GetParam();
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 200, 205, 'CAIXA-01')"));
+    comVendaAberta(52, [&] {
+        for (int parcela = 1; parcela <= 3; ++parcela)
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                                    " VALOR_SALDO, QUITADO, ESPECIE, IDVENDA, PARCELA) VALUES (:C, 1, 9, '2025-07-01',"
+                                    " '2025-07-31', :D, 66.6667, 66.6667, 'NAO', 'CREDITOLOJA', 52, :P)"),
+                     {{"C", 90 + parcela}, {"D", QStringLiteral("52-%1").arg(parcela)}, {"P", parcela}});
+    });
+    const QMap<int, QString> esperado{{91, QStringLiteral("66,67")}, {92, QStringLiteral("66,66")}, {93, QStringLiteral("66,67")}};
+    const Currency caixaAntes = dinheiroNoCaixa();
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    for (const int codigo : c.ordem) {
+        TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(codigo));
+        EXPECT_EQ(l.VALOR, esperado.value(codigo)) << codigo;
+        l.IniciarBaixa();
+        l.DATA_PAGTO = QDate(2025, 7, 10);
+        l.CalcularValoresBaixa();
+        EXPECT_EQ(l.VALOR_PAGO, esperado.value(codigo)) << codigo;
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << codigo << ": " << ultimaMensagem().toStdString();
+        EXPECT_EQ(complementarDe(QStringLiteral("FIN_CTARECEBER"), codigo), 0);
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VALOR, VALOR_PAGO, TRIM(QUITADO) FROM FIN_CTARECEBER WHERE IDVENDA = 52"
+                                    " ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("91|66,67|66,67|SIM"), QStringLiteral("92|66,66|66,66|SIM"),
+                           QStringLiteral("93|66,67|66,67|SIM")}));
+    EXPECT_EQ(dinheiroNoCaixa() - caixaAntes, Currency(200));
+    EXPECT_EQ(livroCaixa(), dinheiroNoCaixa());
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(9), Currency(200));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, FinancasConcordamTercos,
+                         ::testing::Values(CasoTercos{"PrimeiraAntes", {91, 92, 93}},
+                                           CasoTercos{"SegundaAntes", {92, 93, 91}},
+                                           CasoTercos{"UltimaAntes", {93, 91, 92}}),
+                         [](const ::testing::TestParamInfo<CasoTercos>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// The back-fill never moves money twice. An older database: receivable 5 received 100,00 in cash
+// and a withdrawal typed with its document, then an older F6. Where that reversal took every
+// movement of the document (the typed one too), the upgrade links the typed one to the title; where
+// it took only what the settlement moved, the guard leaves the typed one as the user typed it. Either way, receiving it again and reversing takes back only the 100,00 that
+// settlement moved.
+
+struct CasoEstornoAntigo
+{
+    const char* nome;
+    // The older reversal's amount.
+    int estornado;
+    // The sum and number of the title's linked movements after the upgrade.
+    const char* ligadoDepois;
+    int ligados;
+};
+
+void PrintTo(const CasoEstornoAntigo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamEstornoAntigo : public FinancasConcordam,
+                                       public ::testing::WithParamInterface<CasoEstornoAntigo>
+{};
+
+TEST_P(FinancasConcordamEstornoAntigo, AnOlderReversalIsLinkedOnlyToWhatItTookAndMovesNothingTwice)
+{
+    const CasoEstornoAntigo& c = GetParam();
     relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
     ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
     executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
@@ -435,41 +732,48 @@ TEST_F(FinancasConcordam, AnOlderReversalThatAbsorbedATypedEntryIsLinkedAndMoves
     // by their history; the typed withdrawal stayed unlinked). The typed row with the reserved
     // document predates the guard that now refuses it.
     executar(QStringLiteral("ALTER TRIGGER CAIXA_MOV_DOC_RESERVADO INACTIVE"));
-    const char* const movimentos[] = {
-        "'DUPLICATA-RE', 'CREDITO', 100, 0, 'TITULO A RECEBER BAIXADO - ANTIGO-5', 5",
-        "'SANGRIA', 'DEBITO', 0, 30, 'RETIRADA DIGITADA', NULL",
-        "'ESTORNO', 'DEBITO', 0, 70, 'ESTORNO DE TITULO A RECEBER - ANTIGO-5', 5"};
-    for (const char* m : movimentos)
+    const QString movimentos[] = {
+        QStringLiteral("'DUPLICATA-RE', 'CREDITO', 100, 0, 'TITULO A RECEBER BAIXADO - ANTIGO-5', 5, 'DINHEIRO'"),
+        QStringLiteral("'SANGRIA', 'DEBITO', 0, 30, 'RETIRADA DIGITADA', NULL, 'DINHEIRO'"),
+        QStringLiteral("'ESTORNO', 'DEBITO', 0, %1, 'ESTORNO DE TITULO A RECEBER - ANTIGO-5', 5, 'DINHEIRO'").arg(c.estornado)};
+    for (const QString& m : movimentos)
         executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, VLR_CREDITO,"
                                 " VLR_DEBITO, HISTORICO, ID_CTARECEBER, ESPECIE, EFETIVADO, STATUS_MOVIMENTO, ESTORNADO,"
-                                " DOCUMENTO) VALUES (:C, 1, '2025-07-01', %1, 'DINHEIRO', 'SIM', 'ATIVO', 'NAO',"
-                                " 'CTARECEBER:5')")
-                     .arg(QString::fromLatin1(m)),
+                                " DOCUMENTO) VALUES (:C, 1, '2025-07-01', %1, 'SIM', 'ATIVO', 'NAO', 'CTARECEBER:5')")
+                     .arg(m),
                  {{"C", FCaixa}});
     executar(QStringLiteral("ALTER TRIGGER CAIXA_MOV_DOC_RESERVADO ACTIVE"));
     const QString ligado = QStringLiteral("SELECT CAST(COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) AS NUMERIC(18,2)) || ''"
                                           " FROM CAIXA_MOVIMENTO WHERE ID_CTARECEBER = 5");
-    ASSERT_EQ(valor(ligado), QStringLiteral("30.00"));
 
-    // The upgrade's steps, run again on these rows (a second run on rows it already linked
-    // changes nothing).
+    // The upgrade's steps, run again on these rows (a second run changes nothing more).
     for (int vez = 0; vez < 2; ++vez) {
         TFrmAtualizaBanco runner(dm.DBConexao);
         runner.RegistrarAtualizacoes();
         for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[98 - 2].Memo))
             runner.ExecutarProcedures(etapa);
-        EXPECT_EQ(valor(ligado), QStringLiteral("0.00"));
+        EXPECT_EQ(valor(ligado), QString::fromLatin1(c.ligadoDepois));
     }
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CTARECEBER = 5")), 3);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CTARECEBER = 5")), c.ligados);
 
     const Currency caixaAntes = dinheiroNoCaixa();
+    const QString antes = valor(ligado);
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
     ASSERT_TRUE(baixarReceber(5, {.pago = {}, .data = QDate(2025, 7, 10), .calcular = true})) << ultimaMensagem().toStdString();
     EXPECT_EQ(dinheiroNoCaixa(), caixaAntes + Currency(100));
     ASSERT_TRUE(estornarReceber(5)) << ultimaMensagem().toStdString();
     EXPECT_EQ(dinheiroNoCaixa(), caixaAntes);
     EXPECT_EQ(livroCaixa(), caixaAntes);
-    EXPECT_EQ(valor(ligado), QStringLiteral("0.00"));
+    EXPECT_EQ(valor(ligado), antes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FinancasConcordamEstornoAntigo,
+    ::testing::Values(
+        // The reversal took 70,00: the settlement's 100,00 less the typed 30,00.
+        CasoEstornoAntigo{"AbsorveuODigitado", 70, "0.00", 3},
+        // The reversal took the settlement's 100,00 alone: the typed withdrawal is the user's own.
+        CasoEstornoAntigo{"SoOQueABaixaMoveu", 100, "0.00", 2}),
+    [](const ::testing::TestParamInfo<CasoEstornoAntigo>& i) { return std::string(i.param.nome); });
 
 } // namespace
