@@ -8,6 +8,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
@@ -195,6 +196,11 @@ Currency TRecebiveisVenda::CobertoCartao(int idVenda, const QString& especie) co
 
 bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
 {
+    return postar([&] { return gravarParcelasUmaVez(venda, parcelas); });
+}
+
+bool TRecebiveisVenda::gravarParcelasUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // A second terminal on the same sale waits on its lock and then finds the set written, so a
     // sale never gets two sets of instalments.
@@ -239,6 +245,15 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
 void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
                                             const TDadosCartao& cartao)
 {
+    (void)postar([&] {
+        gravarParcelasCartaoUmaVez(venda, parcelas, cartao);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarParcelasCartaoUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                                                  const TDadosCartao& cartao)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     const int cliente = travarVenda(venda);
     const TDateTime agora = TDateTime::fromDate(Clock::today());
@@ -278,6 +293,14 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
 
 void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque)
 {
+    (void)postar([&] {
+        inserirChequeUmaVez(venda, cheque);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::inserirChequeUmaVez(const TVendaPagamento& venda, const TChequeDigitado& cheque)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     const int cliente = travarVenda(venda);
     Query q(FConexao.DBConexao,
@@ -311,6 +334,14 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
 
 void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
 {
+    (void)postar([&] {
+        excluirChequeUmaVez(idVenda, codigo);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirChequeUmaVez(int idVenda, int codigo)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO = :C AND IDVENDA = :V "
@@ -333,6 +364,14 @@ void TRecebiveisVenda::excluirReceber(int idVenda)
 }
 
 void TRecebiveisVenda::ExcluirReceber(int idVenda)
+{
+    (void)postar([&] {
+        excluirReceberUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirReceberUmaVez(int idVenda)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -386,6 +425,14 @@ void TRecebiveisVenda::excluirCartao(int idVenda, const QString* nsu)
 
 void TRecebiveisVenda::ExcluirCartao(int idVenda)
 {
+    (void)postar([&] {
+        excluirCartaoUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirCartaoUmaVez(int idVenda)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // The sale's row first, then its card rows.
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -395,6 +442,14 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
 
 void TRecebiveisVenda::ExcluirCartaoNSU(int idVenda, const QString& nsu)
 {
+    (void)postar([&] {
+        excluirCartaoNSUUmaVez(idVenda, nsu);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirCartaoNSUUmaVez(int idVenda, const QString& nsu)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     excluirCartao(idVenda, &nsu);
@@ -403,6 +458,15 @@ void TRecebiveisVenda::ExcluirCartaoNSU(int idVenda, const QString& nsu)
 
 void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento,
                                       Currency valor)
+{
+    (void)postar([&] {
+        alterarParcelaUmaVez(idVenda, codigo, vencimento, documento, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento,
+                                            Currency valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -434,6 +498,14 @@ void TRecebiveisVenda::descartar(int idVenda)
 
 void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
 {
+    (void)postar([&] {
+        gravarPIXUmaVez(idVenda, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarPIXUmaVez(int idVenda, Currency valor)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = :P WHERE CODIGO = :V"));
@@ -444,6 +516,14 @@ void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)
+{
+    (void)postar([&] {
+        descartarPagamentosUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::descartarPagamentosUmaVez(int idVenda)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -456,6 +536,15 @@ void TRecebiveisVenda::DescartarNaResolucao(int idVenda)
     TransactionGuard guarda(FConexao.FDTransacao);
     descartar(idVenda);
     guarda.commit();
+}
+
+bool TRecebiveisVenda::postar(const std::function<bool()>& AEscrita)
+{
+    // A terminal that met the sale's row (or a title) held by another waits for it; Firebird 3
+    // answers that wait with a conflict once the other commits, so the write runs again from the
+    // start and reads, under the lock, what the other left. A row held past the lock's wait, or a
+    // write inside the caller's open transaction, raises as it came.
+    return retryOnConflict(FConexao.DBConexao, AEscrita);
 }
 
 int TRecebiveisVenda::travarVenda(const TVendaPagamento& venda)
@@ -486,6 +575,15 @@ void TRecebiveisVenda::GravarClienteDocumento(int idVenda, int idCliente, const 
 
 void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& coluna,
                                      const std::function<void(Parameter&)>& valor)
+{
+    (void)postar([&] {
+        gravarClienteUmaVez(idVenda, idCliente, coluna, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
+                                           const std::function<void(Parameter&)>& valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     // The sale's row first, while it is open: its titles are read and rewritten under its lock,

@@ -158,6 +158,23 @@ public:
     [[nodiscard]] int ClienteDosTitulos(int idVenda) const;
 
 private:
+    // Runs AEscrita (one transaction of its own that locks the sale's row first) and, when it
+    // waited on a row another terminal held until that terminal's commit, runs it again from the
+    // start; its result. Each public write above is its ...UmaVez below run so.
+    bool postar(const std::function<bool()>& AEscrita);
+    [[nodiscard]] bool gravarParcelasUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
+    void gravarParcelasCartaoUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                                    const TDadosCartao& cartao);
+    void inserirChequeUmaVez(const TVendaPagamento& venda, const TChequeDigitado& cheque);
+    void excluirChequeUmaVez(int idVenda, int codigo);
+    void excluirReceberUmaVez(int idVenda);
+    void excluirCartaoUmaVez(int idVenda);
+    void excluirCartaoNSUUmaVez(int idVenda, const QString& nsu);
+    void alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
+    void gravarPIXUmaVez(int idVenda, Currency valor);
+    void descartarPagamentosUmaVez(int idVenda);
+    void gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
+                             const std::function<void(Parameter&)>& valor);
     // Locks the sale's row in the open transaction, refused unless it takes payments; the
     // customer it names under that lock.
     int travarVenda(const TVendaPagamento& venda);
