@@ -93,6 +93,13 @@ protected:
     {
         return AoMesmoTempo<P>(*FParams, primeiro, segundo);
     }
+    // The other order: `primeiro` held until `segundo` has given up on its rows (AoMesmoTempoRetido).
+    template <class P>
+    std::pair<QString, QString> retidoAlemDaEspera(const std::function<void(P&)>& primeiro,
+                                                   const std::function<void(P&)>& segundo)
+    {
+        return AoMesmoTempoRetido<P>(*FParams, primeiro, segundo);
+    }
 
     std::optional<ConnectionParams> FParams;
 };

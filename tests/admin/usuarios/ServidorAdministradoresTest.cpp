@@ -30,7 +30,7 @@ void PrintTo(const CasoDoisAdministradores& c, std::ostream* os)
     *os << c.nome;
 }
 
-class ServidorSaldosVerdadeirosAdministradores : public TesteServidor,
+class ServidorAdministradores : public TesteServidor,
                                                  public ::testing::WithParamInterface<CasoDoisAdministradores>
 {
 protected:
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_P(ServidorSaldosVerdadeirosAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
+TEST_P(ServidorAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
 {
     const CasoDoisAdministradores& c = GetParam();
     FConexao.close();
@@ -98,7 +98,7 @@ TEST_P(ServidorSaldosVerdadeirosAdministradores, TwoTerminalsTakingAwayTheLastTw
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, ServidorSaldosVerdadeirosAdministradores,
+    Casos, ServidorAdministradores,
     ::testing::Values(CasoDoisAdministradores{"RetiramONivel", "retirar", "retirar", kNaoRetira},
                       CasoDoisAdministradores{"Desativam", "desativar", "desativar", kNaoDesativa},
                       CasoDoisAdministradores{"Excluem", "excluir", "excluir", kNaoExclui},

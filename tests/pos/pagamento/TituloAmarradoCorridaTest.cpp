@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -244,12 +245,14 @@ TEST_F(ServidorTituloAmarradoCartao, ASettlementHeldInTheOfficeKeepsTheCounterFr
 {
     ProgramaDriver escritorio(kEscritorio, *FParams, baixar() + QStringList{QStringLiteral("--parar-em"), kConfirmar});
     ASSERT_TRUE(escritorio.esperarParada(kConfirmar)) << escritorio.erros().toStdString();
-    ProgramaDriver balcao(kPdv, *FParams, excluir());
-    escritorio.continuar();
-    EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
+    // The counter runs to its end while the office is held: the sale in force refuses it before
+    // it meets any row the office holds (a wait would run out in a second and say otherwise).
+    ProgramaDriver balcao(kPdv, *FParams, excluir(), EsperaNaTrava::Curta);
     const QStringList saida = balcao.terminar();
     ASSERT_EQ(saida.size(), 1) << balcao.erros().toStdString();
     EXPECT_TRUE(saida.first().contains(QStringLiteral("A venda 1 não recebe mais pagamentos"))) << saida.first().toStdString();
+    escritorio.continuar();
+    EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
     EXPECT_EQ(livros(), QStringLiteral("3 (1)|1|10"));
 }
 
@@ -263,11 +266,17 @@ TEST_F(ServidorTituloAmarradoCartao, ADeletionHeldAtTheCounterLeavesTheOfficeNot
     ProgramaDriver balcao(kPdv, *FParams, excluir() + QStringList{QStringLiteral("--parar-em"),
                                                                   QStringLiteral("pagamento.cartao.excluida")});
     ASSERT_TRUE(balcao.esperarParada(QStringLiteral("pagamento.cartao.excluida"))) << balcao.erros().toStdString();
-    ProgramaDriver escritorio(kEscritorio, *FParams, baixar());
+    // The office is seen waiting on the card rows the counter deleted before the counter is let go.
+    ProgramaDriver escritorio(kEscritorio, *FParams, baixar(), EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(escritorio.pid()),
+                                              QStringLiteral("FIN_CARTAO")))
+        << escritorio.erros().toStdString();
     balcao.continuar();
     EXPECT_EQ(balcao.terminar(), QStringList{QStringLiteral("EXCLUIDAS 1")}) << balcao.erros().toStdString();
     const QStringList saida = escritorio.terminar();
     EXPECT_TRUE(saida.filter(QStringLiteral("LOTE ")).isEmpty()) << saida.join(u'/').toStdString();
+    ASSERT_EQ(saida.size(), 1) << escritorio.erros().toStdString();
+    EXPECT_TRUE(saida.first().startsWith(QStringLiteral("RECUSADO "))) << saida.first().toStdString();
     EXPECT_EQ(livros(), QStringLiteral("0 (0)|0|0"));
 }
 
