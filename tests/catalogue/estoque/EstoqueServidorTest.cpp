@@ -89,7 +89,8 @@ TEST_F(ServidorEstoque, ConcurrentLoadProgramsLoseNoUpdate)
         programas.push_back(std::make_unique<ProgramaCarga>(
             FParams, QStringList{QStringLiteral("movimentos"), QStringLiteral("1"), QString::number(Movimentos),
                                  QStringLiteral("--semente"), QString::number(i + 1), QStringLiteral("--etiqueta"),
-                                 QStringLiteral("P%1").arg(i)}));
+                                 QStringLiteral("P%1").arg(i)},
+            EsperaNaTrava::Longa));
     std::map<QString, std::pair<QString, Currency>> relatados;
     for (auto& programa : programas) {
         for (const QString& l : programa->terminar()) {
@@ -125,7 +126,8 @@ TEST_F(ServidorEstoque, NfceNumbersTakenAtOnceAreDistinct)
     for (int i = 0; i < Programas; ++i)
         programas.push_back(std::make_unique<ProgramaCarga>(
             FParams, QStringList{QStringLiteral("nfce"), QStringLiteral("1"), QString::number(Numeros),
-                                 QStringLiteral("--pausa-ms"), QStringLiteral("20")}));
+                                 QStringLiteral("--pausa-ms"), QStringLiteral("20")},
+            EsperaNaTrava::Longa));
     ProgramaCarga desconhecida(FParams, QStringList{QStringLiteral("nfce"), QStringLiteral("99"), QStringLiteral("1"),
                                                     QStringLiteral("--pausa-ms"), QStringLiteral("0")});
     std::vector<int> numeros;

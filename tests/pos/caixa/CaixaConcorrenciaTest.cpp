@@ -129,11 +129,13 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
     programas.push_back(std::make_unique<ProgramaDriver>(
         kPrograma, FParams,
         QStringList{QStringLiteral("movimentos"), QStringLiteral("7"), QStringLiteral("CAIXA-01"), QStringLiteral("1"),
-                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("1")}));
+                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("1")},
+        EsperaNaTrava::Longa));
     programas.push_back(std::make_unique<ProgramaDriver>(
         kPrograma, FParams,
         QStringList{QStringLiteral("movimentos"), QStringLiteral("8"), QStringLiteral("CAIXA-02"), QStringLiteral("1"),
-                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("2")}));
+                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("2")},
+        EsperaNaTrava::Longa));
     int cofre = 1000;
     int conta = 1000;
     int cofreLinhas = 0;
