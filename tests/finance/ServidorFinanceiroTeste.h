@@ -28,7 +28,8 @@ protected:
     {
         const QString arquivo =
             QStringLiteral("%1-%2.fdb")
-                .arg(prefixo, QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                .arg(prefixo, QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                  .replace(u'/', u'-')); // a case of a table names its file too
         FParams = TestServer::templateCopy(arquivo);
         if (!FParams)
             GTEST_SKIP() << TestServer::motivo().toStdString();

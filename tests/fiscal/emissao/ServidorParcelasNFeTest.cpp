@@ -56,7 +56,7 @@ TEST(ServidorParcelasNFe, TwoTerminalsMakeOneSet)
         primeiro.continuar();
         EXPECT_EQ(primeiro.terminar().filter(QStringLiteral("GERADAS")), QStringList{QStringLiteral("GERADAS 2 100.00")})
             << primeiro.erros().toStdString();
-        EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("RECUSADO ?")}) << segundo.erros().toStdString();
+        EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("RECUSADO Fatura já existe")}) << segundo.erros().toStdString();
     }
     Connection c;
     c.open(*params);

@@ -255,9 +255,11 @@ TEST(ServidorPostagem, TwoTerminalsPostingOneSaleWriteItOnce)
             primeiro.continuar();
         EXPECT_EQ(primeiro.terminar().filter(QStringLiteral("POSTADO")), QStringList{QStringLiteral("POSTADO 1")})
             << primeiro.erros().toStdString();
-        // The second finds the sale posted and posts nothing.
-        EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("JA_POSTADO 1")}) << segundo.erros().toStdString();
-        EXPECT_EQ(segundo.codigoSaida(), 0);
+        // The sale's row changed under the second's wait: it is told to try again and posts
+        // nothing.
+        EXPECT_EQ(segundo.terminar(), QStringList{});
+        EXPECT_EQ(segundo.codigoSaida(), 1);
+        EXPECT_TRUE(segundo.erros().contains(QStringLiteral("Outro terminal está gravando a venda 1; tente de novo.")));
     }
     Connection c;
     c.open(*params);

@@ -245,14 +245,15 @@ TEST_F(ServidorTituloAmarradoCartao, ASettlementHeldInTheOfficeKeepsTheCounterFr
 {
     ProgramaDriver escritorio(kEscritorio, *FParams, baixar() + QStringList{QStringLiteral("--parar-em"), kConfirmar});
     ASSERT_TRUE(escritorio.esperarParada(kConfirmar)) << escritorio.erros().toStdString();
-    // The counter runs to its end while the office is held: the sale in force refuses it before
-    // it meets any row the office holds (a wait would run out in a second and say otherwise).
-    ProgramaDriver balcao(kPdv, *FParams, excluir(), EsperaNaTrava::Curta);
+    // The counter is seen waiting on the sale's row the office's settlement holds, then let go.
+    ProgramaDriver balcao(kPdv, *FParams, excluir(), EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(balcao.pid())))
+        << balcao.erros().toStdString();
+    escritorio.continuar();
+    EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
     const QStringList saida = balcao.terminar();
     ASSERT_EQ(saida.size(), 1) << balcao.erros().toStdString();
     EXPECT_TRUE(saida.first().contains(QStringLiteral("A venda 1 não recebe mais pagamentos"))) << saida.first().toStdString();
-    escritorio.continuar();
-    EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
     EXPECT_EQ(livros(), QStringLiteral("3 (1)|1|10"));
 }
 
@@ -266,10 +267,9 @@ TEST_F(ServidorTituloAmarradoCartao, ADeletionHeldAtTheCounterLeavesTheOfficeNot
     ProgramaDriver balcao(kPdv, *FParams, excluir() + QStringList{QStringLiteral("--parar-em"),
                                                                   QStringLiteral("pagamento.cartao.excluida")});
     ASSERT_TRUE(balcao.esperarParada(QStringLiteral("pagamento.cartao.excluida"))) << balcao.erros().toStdString();
-    // The office is seen waiting on the card rows the counter deleted before the counter is let go.
+    // The office is seen waiting on the sale's row the counter holds before the counter is let go.
     ProgramaDriver escritorio(kEscritorio, *FParams, baixar(), EsperaNaTrava::Longa);
-    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(escritorio.pid()),
-                                              QStringLiteral("FIN_CARTAO")))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(escritorio.pid())))
         << escritorio.erros().toStdString();
     balcao.continuar();
     EXPECT_EQ(balcao.terminar(), QStringList{QStringLiteral("EXCLUIDAS 1")}) << balcao.erros().toStdString();
