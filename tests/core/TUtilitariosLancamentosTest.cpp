@@ -419,6 +419,7 @@ struct CasoCofre
 {
     const char* nome;
     int espera;    // the second's lock wait: Longa outlasts the first's commit
+    bool somou;    // the second's amount added after the first's (no order does: it is refused)
 };
 
 class ServidorCofre : public ::testing::TestWithParam<CasoCofre>
@@ -481,7 +482,7 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
     // Waited for, the safe's row changed under the second: it is refused as on a held row.
     EXPECT_TRUE(falhou.startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << falhou.toStdString();
     EXPECT_EQ(ConsultaTeste::Linhas(segundo.DBConexao, QStringLiteral("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE")),
-              QStringList{QStringLiteral("1100|1")});
+              QStringList{caso.somou ? QStringLiteral("1150|2") : QStringLiteral("1100|1")});
 
     dmConexao = anterior;
     primeiro.DBConexao.close();
@@ -491,8 +492,8 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ordens, ServidorCofre,
-                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa},
-                                           CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta}),
+                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa, false},
+                                           CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta, false}),
                          [](const ::testing::TestParamInfo<CasoCofre>& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -30,7 +30,7 @@ void PrintTo(const CasoDoisAdministradores& c, std::ostream* os)
     *os << c.nome;
 }
 
-class ServidorAdministradores : public TesteServidor,
+class ServidorSaldosVerdadeirosAdministradores : public TesteServidor,
                                                  public ::testing::WithParamInterface<CasoDoisAdministradores>
 {
 protected:
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_P(ServidorAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
+TEST_P(ServidorSaldosVerdadeirosAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
 {
     const CasoDoisAdministradores& c = GetParam();
     FConexao.close();
@@ -98,7 +98,7 @@ TEST_P(ServidorAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, ServidorAdministradores,
+    Casos, ServidorSaldosVerdadeirosAdministradores,
     ::testing::Values(CasoDoisAdministradores{"RetiramONivel", "retirar", "retirar", kNaoRetira},
                       CasoDoisAdministradores{"Desativam", "desativar", "desativar", kNaoDesativa},
                       CasoDoisAdministradores{"Excluem", "excluir", "excluir", kNaoExclui},

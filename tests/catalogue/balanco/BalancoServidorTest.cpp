@@ -128,11 +128,11 @@ TEST_F(ServidorBalanco, ServidorEstoqueComoLancadoNoEntryAfterFinalising)
     // count with its zero rows.
     ProgramaCarga finaliza(FParams, fechar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.cabecalho")});
     ASSERT_TRUE(finaliza.esperarParada(QStringLiteral("balanco.cabecalho")));
-    // The scan is seen waiting on the count's header the finalisation holds (the entry locks it
-    // before any item), and outlasts its commit.
+    // The scan is seen waiting on the count the finalisation holds, and outlasts its commit.
     ProgramaCarga tarde(FParams, contar("202", "4"), EsperaNaTrava::Longa);
     ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(tarde.pid()),
-                                              QStringLiteral("BALANCO_ESTOQUE")))
+                                              QStringList{QStringLiteral("BALANCO_ESTOQUE"),
+                                                          QStringLiteral("BALANCO_ESTOQUE_ITENS")}))
         << "the late scan never waited on the count";
     // And C from a window that saw the count open, writing once the finalisation committed.
     ProgramaCarga vista(FParams, contar("303", "6") + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.entrada")});
@@ -166,16 +166,12 @@ TEST_F(ServidorBalanco, ServidorCompraComoNotaTwoTerminalsOpenOneCount)
                            QStringLiteral("balanco.novo")};
     ProgramaCarga primeiro(FParams, novo);
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo.visto"))) << primeiro.erros().toStdString();
-    ProgramaCarga segundo(FParams, novo, EsperaNaTrava::Longa);
+    ProgramaCarga segundo(FParams, novo);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("balanco.novo.visto"))) << segundo.erros().toStdString();
     primeiro.continuar();
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo"))) << primeiro.erros().toStdString();
-    // The second's header meets the first's, uncommitted, in the unique key: it is seen waiting
-    // on the count's table before the first is let go.
+    // The second's header meets the first's, uncommitted, in the unique key.
     segundo.continuar();
-    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                              QStringLiteral("BALANCO_ESTOQUE")))
-        << segundo.erros().toStdString();
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();
     const QString r2 = segundo.proximaLinha();

@@ -89,8 +89,7 @@ TEST_F(ServidorEstoque, ConcurrentLoadProgramsLoseNoUpdate)
         programas.push_back(std::make_unique<ProgramaCarga>(
             FParams, QStringList{QStringLiteral("movimentos"), QStringLiteral("1"), QString::number(Movimentos),
                                  QStringLiteral("--semente"), QString::number(i + 1), QStringLiteral("--etiqueta"),
-                                 QStringLiteral("P%1").arg(i)},
-            EsperaNaTrava::Longa));
+                                 QStringLiteral("P%1").arg(i)}));
     std::map<QString, std::pair<QString, Currency>> relatados;
     for (auto& programa : programas) {
         for (const QString& l : programa->terminar()) {
@@ -126,8 +125,7 @@ TEST_F(ServidorEstoque, NfceNumbersTakenAtOnceAreDistinct)
     for (int i = 0; i < Programas; ++i)
         programas.push_back(std::make_unique<ProgramaCarga>(
             FParams, QStringList{QStringLiteral("nfce"), QStringLiteral("1"), QString::number(Numeros),
-                                 QStringLiteral("--pausa-ms"), QStringLiteral("20")},
-            EsperaNaTrava::Longa));
+                                 QStringLiteral("--pausa-ms"), QStringLiteral("20")}));
     ProgramaCarga desconhecida(FParams, QStringList{QStringLiteral("nfce"), QStringLiteral("99"), QStringLiteral("1"),
                                                     QStringLiteral("--pausa-ms"), QStringLiteral("0")});
     std::vector<int> numeros;

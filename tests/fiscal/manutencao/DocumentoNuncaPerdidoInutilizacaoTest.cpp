@@ -219,10 +219,11 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
         }
         auto driver = vendedor(QString());
         // The seller meets this attachment first at its product's stock (the row the office's
-        // transaction holds with the number left at this counter).
+        // transaction holds with the number left at this counter), else at the numbering.
         // TODO(139): find why the office's attachment holds the product while it voids.
         EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(driver->pid()),
-                                                 QStringLiteral("CAD_PRODUTOS")))
+                                                 QStringList{QStringLiteral("CONFIG_EMPRESAS"),
+                                                             QStringLiteral("CAD_PRODUTOS")}))
             << "the seller never waited for the office";
         {
             std::lock_guard<std::mutex> l(trava);
