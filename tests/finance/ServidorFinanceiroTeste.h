@@ -28,7 +28,8 @@ protected:
     {
         const QString arquivo =
             QStringLiteral("%1-%2.fdb")
-                .arg(prefixo, QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                .arg(prefixo, QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                  .replace(u'/', u'-')); // a case of a table names its file too
         FParams = TestServer::templateCopy(arquivo);
         if (!FParams)
             GTEST_SKIP() << TestServer::motivo().toStdString();
@@ -92,6 +93,13 @@ protected:
                                              const std::function<void(P&)>& segundo)
     {
         return AoMesmoTempo<P>(*FParams, primeiro, segundo);
+    }
+    // The other order: `primeiro` held until `segundo` has given up on its rows (AoMesmoTempoRetido).
+    template <class P>
+    std::pair<QString, QString> retidoAlemDaEspera(const std::function<void(P&)>& primeiro,
+                                                   const std::function<void(P&)>& segundo)
+    {
+        return AoMesmoTempoRetido<P>(*FParams, primeiro, segundo);
     }
 
     std::optional<ConnectionParams> FParams;

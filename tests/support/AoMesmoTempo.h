@@ -68,3 +68,38 @@ std::pair<QString, QString> AoMesmoTempo(const ConnectionParams& banco, const st
     monitor.close();
     return r;
 }
+
+// The other order: `primeiro` held at its hook until `segundo`, on an attachment whose lock wait
+// is EsperaNaTrava::Curta, has run to its end (it gives up on a row the first holds, or meets
+// none); only then is the first let go. The outcomes, as AoMesmoTempo gives them.
+template <class P>
+std::pair<QString, QString> AoMesmoTempoRetido(const ConnectionParams& banco, const std::function<void(P&)>& primeiro,
+                                               const std::function<void(P&)>& segundo)
+{
+    Connection c1, c2;
+    c1.open(banco);
+    c2.open(EsperaNaTrava::ComEspera(banco, EsperaNaTrava::Curta));
+    std::promise<void> chegou, soltar;
+    std::shared_future<void> solta = soltar.get_future().share();
+    P a(c1), b(c2);
+    a.DefinirAntesDeConfirmar([&chegou, solta] {
+        chegou.set_value();
+        solta.wait();
+    });
+    auto rodar = [](const std::function<void(P&)>& acao, P& p) {
+        try {
+            acao(p);
+            return QStringLiteral("OK");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(primeiro, a); });
+    chegou.get_future().wait();
+    const QString rb = rodar(segundo, b);
+    soltar.set_value();
+    std::pair<QString, QString> r{ra.get(), rb};
+    c1.close();
+    c2.close();
+    return r;
+}

@@ -42,11 +42,12 @@ public:
         }
     }
 
-    // The next line of its output; empty when it ended first.
+    // The next line of its output; empty when it ended first. Read however long it takes: a
+    // driver waiting out a held row or starting on a loaded machine has not ended.
     QString proximaLinha()
     {
         while (!FProcesso.canReadLine()) {
-            if (FProcesso.state() == QProcess::NotRunning || !FProcesso.waitForReadyRead(60000)) {
+            if (FProcesso.state() == QProcess::NotRunning || !FProcesso.waitForReadyRead(-1)) {
                 if (!FProcesso.canReadLine())
                     return {};
             }

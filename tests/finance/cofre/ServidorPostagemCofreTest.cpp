@@ -59,9 +59,9 @@ TEST_F(ServidorPostagemCofre, TwoConferencesOfOneRegisterWriteOneSet)
     const auto [a, b] = aoMesmoTempo(
         [](TPostagemCofre& p) { p.ConferirCaixa(3, 4, 1, 1, QStringLiteral("DONO"), QStringLiteral("CX01")); });
     EXPECT_EQ(a, QStringLiteral("OK"));
-    // Held on the register's row it is refused; arriving after the commit it replaces the first
-    // conference. Either way one set is left.
-    EXPECT_TRUE(b == u"OK" || b == u"Outro terminal está conferindo este caixa. Tente novamente.") << b.toStdString();
+    // The second waits on the register's row the first holds and, once the first commits,
+    // replaces its conference: one set is left.
+    EXPECT_EQ(b, QStringLiteral("OK"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || ':' || SUM(VALOR_CAIXA) FROM COFRE_MOVIMENTO")),
               QStringLiteral("2:320.0000"));
 }
@@ -123,12 +123,10 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
     const std::function<void(TPostagemMovimentacao&)> mover = [&d](TPostagemMovimentacao& p) { p.Executar(d); };
     const auto [primeiro, segundo] = ServidorFinanceiro::aoMesmoTempo<TPostagemMovimentacao>(mover, mover);
     EXPECT_EQ(primeiro, QStringLiteral("OK"));
-    // Held past the wait, told naming the register or safe the other terminal holds.
-    EXPECT_TRUE(segundo == u"OK" || segundo.startsWith(u"Outro terminal está gravando o caixa 7;") ||
-                segundo.startsWith(u"Outro terminal está gravando o cofre "))
-        << segundo.toStdString();
-    // The totals are the movements that committed, whichever they were: each is a supply the safe
-    // gave register 7, as the counter counts it.
+    // The second waits on the safe's row the first holds and moves once the first committed.
+    EXPECT_EQ(segundo, QStringLiteral("OK"));
+    // The totals are both movements: each is a supply the safe gave register 7, as the counter
+    // counts it.
     EXPECT_EQ(valor(QStringLiteral(
                   "SELECT TRIM(IIF(C.TOTAL_SAIDAS = (SELECT SUM(VL_DEBITO) FROM COFRE_MOVIMENTO WHERE ID_COFRE = 3)"
                   " AND C.QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_CAIXA = 7 AND DC = 'DEBITO')"
@@ -136,7 +134,7 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
                   " AND X.VLR_SUPRIMENTO = C.TOTAL_SAIDAS AND C.TOTAL_SUPRIMENTOS = C.TOTAL_SAIDAS"
                   " AND C.QTD_SANGRIAS = 0, 'IGUAL', 'DIFERENTE')) || ':' || C.QTD_SUPRIMENTOS"
                   " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7")),
-              segundo == u"OK" ? QStringLiteral("IGUAL:2") : QStringLiteral("IGUAL:1"));
+              QStringLiteral("IGUAL:2"));
 }
 
 TEST_F(ServidorPostagemCofre, KilledMoveLeavesBothSidesAsBefore)

@@ -85,8 +85,22 @@ TEST_F(ServidorBaixaPagar, KilledSettlementLeavesTheTitleOpen)
     EXPECT_EQ(liquido(), QStringLiteral("60"));
 }
 
-TEST_F(ServidorBaixaPagar, TwoTerminalsSettlingOneTitleMoveItsMoneyOnce)
+// The two orders of one race: the second waits on the title the first holds and, once it is
+// let go, finds it settled; or the first holds it past the second's wait, and the second is told
+// the title is in use. Either way the money moves once.
+struct OrdemBaixa
 {
+    const char* nome;
+    bool retido; // the first held past the second's wait: the second is told the title is in use
+};
+
+class ServidorBaixaPagarOrdem : public ServidorBaixaPagar, public ::testing::WithParamInterface<OrdemBaixa>
+{
+};
+
+TEST_P(ServidorBaixaPagarOrdem, TwoTerminalsSettlingOneTitleMoveItsMoneyOnce)
+{
+    const OrdemBaixa& ordem = GetParam();
     for (const int caixaBanco : {0, 1}) {
         SCOPED_TRACE(caixaBanco);
         if (caixaBanco == 1) {
@@ -96,9 +110,9 @@ TEST_F(ServidorBaixaPagar, TwoTerminalsSettlingOneTitleMoveItsMoneyOnce)
         const Acao baixar = [caixaBanco](TBaixaContaPagar& p) {
             p.Baixar(operacao(caixaBanco), edicao(caixaBanco), false);
         };
-        const auto [a, b] = aoMesmoTempo(baixar, baixar);
+        const auto [a, b] = ordem.retido ? retidoAlemDaEspera<TBaixaContaPagar>(baixar, baixar) : aoMesmoTempo(baixar, baixar);
         EXPECT_EQ(a, QStringLiteral("OK"));
-        EXPECT_TRUE(b == u"Documento já foi baixado" || b == TBaixaContaPagar::MensagemTituloEmUso) << b.toStdString();
+        EXPECT_EQ(b, ordem.retido ? TBaixaContaPagar::MensagemTituloEmUso : QStringLiteral("Documento já foi baixado"));
         EXPECT_EQ(liquido(), QStringLiteral("100"));
         EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) + (SELECT COUNT(*)"
                                        " FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE")),
@@ -106,6 +120,11 @@ TEST_F(ServidorBaixaPagar, TwoTerminalsSettlingOneTitleMoveItsMoneyOnce)
     }
     EXPECT_EQ(diferencaConta(), QStringLiteral("0,00"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ordens, ServidorBaixaPagarOrdem,
+                         ::testing::Values(OrdemBaixa{"EsperaEAchaBaixado", false},
+                                           OrdemBaixa{"RetidoAlemDaEspera", true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(ServidorBaixaPagar, ReversalRacingASecondSettlementLeavesOneState)
 {
@@ -122,15 +141,10 @@ TEST_F(ServidorBaixaPagar, ReversalRacingASecondSettlementLeavesOneState)
             [caixaBanco](TBaixaContaPagar& p) { p.Baixar(operacao(caixaBanco), edicao(caixaBanco), false); });
         EXPECT_EQ(a, QStringLiteral("OK"));
         const QString quitado = valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"));
-        // The settlement waited for the reversal: refused, or run on the reopened title.
-        if (b == u"OK") {
-            EXPECT_EQ(quitado, QStringLiteral("SIM"));
-            EXPECT_EQ(liquido(), QStringLiteral("100"));
-        } else {
-            EXPECT_EQ(b, TBaixaContaPagar::MensagemTituloEmUso);
-            EXPECT_EQ(quitado, QStringLiteral("NAO"));
-            EXPECT_EQ(liquido(), QStringLiteral("0"));
-        }
+        // The settlement waited on the title the reversal held, and settles the reopened title.
+        EXPECT_EQ(b, QStringLiteral("OK"));
+        EXPECT_EQ(quitado, QStringLiteral("SIM"));
+        EXPECT_EQ(liquido(), QStringLiteral("100"));
         EXPECT_EQ(diferencaConta(), QStringLiteral("0,00"));
         // The next round starts from an open title.
         if (quitado == u"SIM") {

@@ -58,34 +58,54 @@ TEST_F(ServidorBaixaReceber, KilledReceiptLeavesTheTitleOpen)
     EXPECT_EQ(entrada(), QStringLiteral("60"));
 }
 
-TEST_F(ServidorBaixaReceber, TwoTerminalsReceivingOneInstalmentBringItInOnce)
+// Receipt of title 10 in full into register 1 (0) or the bank account (1).
+Acao receberTitulo(int caixaBanco)
 {
+    return [caixaBanco](TBaixaContaReceber& p) {
+        TOperacaoBaixa op;
+        op.CODIGO = 10;
+        op.EMPRESA = 1;
+        op.ID_USUARIO = 1;
+        op.PAR_CAIXAID = 1;
+        op.CAIXA_BANCO = caixaBanco;
+        op.TERMINAL = QStringLiteral("CX01");
+        TEdicaoBaixa e;
+        e.VALOR_PAGO = Currency(100);
+        e.DATA_PAGTO = QDate(2025, 7, 31);
+        e.BANCO_CAIXA = caixaBanco == 1 ? QStringLiteral("BANCO") : QStringLiteral("CAIXA");
+        if (caixaBanco == 1)
+            e.CONTA_CREDITO = 1;
+        p.Baixar(op, e, false);
+    };
+}
+
+// The two orders of one race: the second waits on the title the first holds and, once it is
+// let go, finds it settled; or the first holds it past the second's wait, and the second is told
+// the title is in use. Either way the money comes in once.
+struct OrdemBaixa
+{
+    const char* nome;
+    bool retido; // the first held past the second's wait: the second is told the title is in use
+};
+
+class ServidorBaixaReceberOrdem : public ServidorBaixaReceber, public ::testing::WithParamInterface<OrdemBaixa>
+{
+};
+
+TEST_P(ServidorBaixaReceberOrdem, TwoTerminalsReceivingOneInstalmentBringItInOnce)
+{
+    const OrdemBaixa& ordem = GetParam();
     for (const int caixaBanco : {0, 1}) {
         SCOPED_TRACE(caixaBanco);
         if (caixaBanco == 1) {
             executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
             executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'NAO'"));
         }
-        const Acao receber = [caixaBanco](TBaixaContaReceber& p) {
-            TOperacaoBaixa op;
-            op.CODIGO = 10;
-            op.EMPRESA = 1;
-            op.ID_USUARIO = 1;
-            op.PAR_CAIXAID = 1;
-            op.CAIXA_BANCO = caixaBanco;
-            op.TERMINAL = QStringLiteral("CX01");
-            TEdicaoBaixa e;
-            e.VALOR_PAGO = Currency(100);
-            e.DATA_PAGTO = QDate(2025, 7, 31);
-            e.BANCO_CAIXA = caixaBanco == 1 ? QStringLiteral("BANCO") : QStringLiteral("CAIXA");
-            if (caixaBanco == 1)
-                e.CONTA_CREDITO = 1;
-            p.Baixar(op, e, false);
-        };
-        const auto [a, b] = aoMesmoTempo<TBaixaContaReceber>(receber, receber);
+        const Acao receber = receberTitulo(caixaBanco);
+        const auto [a, b] = ordem.retido ? retidoAlemDaEspera<TBaixaContaReceber>(receber, receber)
+                                         : aoMesmoTempo<TBaixaContaReceber>(receber, receber);
         EXPECT_EQ(a, QStringLiteral("OK"));
-        EXPECT_TRUE(b == u"Documento já foi baixado" || b == TBaixaContaReceber::MensagemTituloEmUso)
-            << b.toStdString();
+        EXPECT_EQ(b, ordem.retido ? TBaixaContaReceber::MensagemTituloEmUso : QStringLiteral("Documento já foi baixado"));
         EXPECT_EQ(entrada(), QStringLiteral("100"));
         EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) + (SELECT COUNT(*)"
                                        " FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE")),
@@ -93,5 +113,10 @@ TEST_F(ServidorBaixaReceber, TwoTerminalsReceivingOneInstalmentBringItInOnce)
     }
     EXPECT_EQ(diferencaConta(), QStringLiteral("0,00"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ordens, ServidorBaixaReceberOrdem,
+                         ::testing::Values(OrdemBaixa{"EsperaEAchaBaixado", false},
+                                           OrdemBaixa{"RetidoAlemDaEspera", true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace

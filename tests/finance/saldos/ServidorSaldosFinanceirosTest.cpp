@@ -4,6 +4,8 @@
 // movements, every batch is whole (all its rows settled on its one movement, or all open) and a
 // lone reversal of a batch row has changed nothing.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 
@@ -82,23 +84,24 @@ protected:
             p.BaixarLote({{3, 4}, Clock::today(), 1, Currency(20)});
     }
     // The first terminal's action held at its hook until the second waits on the row AEsperaEm
-    // the first holds (or, with none, until the second is refused); the outcomes.
+    // the first holds (or, with none, until the second has run to its end while the first is
+    // held: it meets no row of the first, and would give up in a second if it did); the outcomes.
     std::pair<QString, QString> correr(const QString& primeiro, const QString& segundo, const QString& AEsperaEm)
     {
         Connection c1, c2, monitor;
         c1.open(*FParams);
         // The second outlasts the first's commit, however long a loaded machine takes.
-        c2.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+        c2.open(EsperaNaTrava::ComEspera(*FParams, AEsperaEm.isEmpty() ? EsperaNaTrava::Curta : EsperaNaTrava::Longa));
         monitor.open(*FParams);
         const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(c2);
         TBaixaCartao a(c1, origem()), b(c2, origem());
         std::promise<void> chegou, soltar;
         std::shared_future<void> solta = soltar.get_future().share();
-        bool segurou = false;
+        // Set by the first's thread, read by this one.
+        std::atomic<bool> segurou = false;
         a.DefinirAntesDeConfirmar([&, solta] {
-            if (segurou)
+            if (segurou.exchange(true))
                 return;
-            segurou = true;
             chegou.set_value();
             solta.wait();
         });
@@ -112,11 +115,13 @@ protected:
         };
         std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a, primeiro); });
         auto chegada = chegou.get_future();
-        // A refusal before any write never reaches the hook.
-        if (chegada.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            ADD_FAILURE() << "o primeiro terminal não chegou ao ponto de confirmação";
-            soltar.set_value();
+        // Until the first is held at its hook, or has ended without reaching it (a refusal before
+        // any write): a condition looked at, never a wait that runs out.
+        while (chegada.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+               ra.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         }
+        const bool preso = chegada.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        EXPECT_TRUE(preso) << "o primeiro terminal não chegou ao ponto de confirmação";
         std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b, segundo); });
         QString resultadoB;
         if (AEsperaEm.isEmpty()) {
@@ -125,7 +130,8 @@ protected:
             EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, lado, AEsperaEm))
                 << "the second terminal never waited on " << AEsperaEm.toStdString();
         }
-        if (segurou)
+        // Let go once, only when held (a first that ended without its hook is not waiting).
+        if (preso)
             soltar.set_value();
         std::pair<QString, QString> r{ra.get(), AEsperaEm.isEmpty() ? resultadoB : rb.get()};
         c1.close();
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "OK", "120.0000|2|1"},
         CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "CONTA_CORRENTE", "OK",
                     "OK", "120.0000|2|1"},
-        CasoCorrida{"EstornoAvulsoDeUmaLinhaDoLoteRecusado", "baixar lote", "estornar titulo", "", "OK",
+        // The single reversal runs to its end while the batch is held: refused before any row.
+        CasoCorrida{"EstornoAvulsoRecusadoComOLoteRetido", "baixar lote", "estornar titulo", "", "OK",
                     "Este título faz parte da baixa em lote", "140.0000|4|2"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 

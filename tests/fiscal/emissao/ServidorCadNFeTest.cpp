@@ -1,6 +1,7 @@
 // The NF-e wizard's items on the shop's Firebird server: two terminals add products to one NF-e
-// at once. The second waits for the first one's sale row; whatever it then reports, every item
-// kept has its own number and the sale's total is the sum of the items kept.
+// at once. The second is seen waiting on the NF-e's send row (NFE_ENVIO_EM_CURSO, the first row a
+// write of the draft locks) the first holds with its item written; let go, the second adds its
+// item after the first's, every item has its own number and the sale's total is their sum.
 
 #include <QFile>
 
@@ -8,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -52,35 +54,29 @@ TEST(ServidorCadNFe, TwoTerminalsAddItemsToOneSale)
     const auto argumentos = [](const char* referencia) {
         return QStringList{QStringLiteral("item"), QStringLiteral("7"), QStringLiteral("77"), QString::fromLatin1(referencia)};
     };
-    QString segunda;
     {
-        // The first terminal holds the sale row with its item written; the second starts meanwhile.
+        // The first terminal holds the send row and the sale row with its item written; the
+        // second is seen waiting on the send row before the first is let go.
         ProgramaDriver primeira(programa, *params, argumentos("A1") + QStringList{QStringLiteral("--parar-em"),
                                                                                   QStringLiteral("cadnfe.item.gravado")});
         ASSERT_TRUE(primeira.esperarParada(QStringLiteral("cadnfe.item.gravado")));
-        ProgramaDriver outra(programa, *params, argumentos("A2"));
+        ProgramaDriver outra(programa, *params, argumentos("A2"), EsperaNaTrava::Longa);
+        Connection monitor;
+        monitor.open(*params);
+        ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(outra.pid()),
+                                                  QStringLiteral("NFE_ENVIO_EM_CURSO")))
+            << outra.erros().toStdString();
+        monitor.close();
         primeira.continuar();
         EXPECT_EQ(primeira.terminar(), QStringList{QStringLiteral("ITENS 1 5.00")}) << primeira.erros().toStdString();
-        const QStringList linhas = outra.terminar();
-        ASSERT_EQ(linhas.size(), 1) << outra.erros().toStdString();
-        segunda = linhas.at(0);
-        EXPECT_TRUE(segunda == u"ITENS 2 12.00" || segunda == u"RECUSADO") << segunda.toStdString();
+        EXPECT_EQ(outra.terminar(), QStringList{QStringLiteral("ITENS 2 12.00")}) << outra.erros().toStdString();
     }
-    const auto verificar = [&params] {
-        EXPECT_EQ(consultar(*params, "SELECT COUNT(DISTINCT ITEM) - COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 77"),
-                  QStringLiteral("0"));
-        EXPECT_EQ(consultar(*params, "SELECT MAX(ITEM) - COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 77"), QStringLiteral("0"));
-        EXPECT_EQ(consultar(*params, "SELECT V.TOTAL_NF - (SELECT SUM(VLR_TOTAL) FROM VENDAS_ITENS I WHERE I.CODIGO = 77) "
-                                     "FROM VENDAS V WHERE V.CODIGO = 77"),
-                  QStringLiteral("0"));
-    };
-    verificar();
-    // A refused terminal wrote nothing; trying again adds its item after the first.
-    if (segunda == u"RECUSADO") {
-        ProgramaDriver denovo(programa, *params, argumentos("A2"));
-        EXPECT_EQ(denovo.terminar(), QStringList{QStringLiteral("ITENS 2 12.00")}) << denovo.erros().toStdString();
-        verificar();
-    }
+    EXPECT_EQ(consultar(*params, "SELECT COUNT(DISTINCT ITEM) - COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 77"),
+              QStringLiteral("0"));
+    EXPECT_EQ(consultar(*params, "SELECT MAX(ITEM) - COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 77"), QStringLiteral("0"));
+    EXPECT_EQ(consultar(*params, "SELECT V.TOTAL_NF - (SELECT SUM(VLR_TOTAL) FROM VENDAS_ITENS I WHERE I.CODIGO = 77) "
+                                 "FROM VENDAS V WHERE V.CODIGO = 77"),
+              QStringLiteral("0"));
     EXPECT_EQ(consultar(*params, "SELECT LIST(REFERENCIA_PRODUTO, ',') FROM (SELECT REFERENCIA_PRODUTO FROM VENDAS_ITENS "
                                  "WHERE CODIGO = 77 ORDER BY ITEM)"),
               QStringLiteral("A1,A2"));

@@ -28,6 +28,7 @@
 #include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/LocalSmtpServer.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasAutorizacaoTeste.h"
@@ -814,8 +815,9 @@ TEST_F(NFeEBancoInteiros, AnIssuedNFeIsReadOnlyAndSettledInstalmentsStay)
 }
 
 // Two attachments on the shop's server: terminal B transmits the draft (stopped with its key
-// written ahead and the sale's turn held) while terminal A adds an item to it. A waits for B's
-// turn, then finds the NF-e issued and refuses: the authorised NF-e keeps its items and total.
+// written ahead and the sale's turn held) while terminal A adds an item to it. A runs to its end
+// while B is held: it is told the sale is being transmitted (or gives up on B's rows) and writes
+// nothing; then B is let go, and the authorised NF-e keeps its items and total.
 TEST_F(NFeEBancoInteiros, ServidorEdicaoEnquantoOutroTerminalTransmite)
 {
     assistente();
@@ -846,11 +848,11 @@ TEST_F(NFeEBancoInteiros, ServidorEdicaoEnquantoOutroTerminalTransmite)
                          {QStringLiteral("transmitir"), QStringLiteral("7"), QString::number(v), TestPki::instance().caPem(),
                           QStringLiteral("CAIXA-01"), QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.enviar")});
         ASSERT_TRUE(b.esperarParada(QStringLiteral("transmissaonfe.enviar")));
-        ProgramaDriver a(programa, *params, item(v));
+        ProgramaDriver a(programa, *params, item(v), EsperaNaTrava::Curta);
+        EXPECT_EQ(a.terminar(), QStringList{QStringLiteral("RECUSADO")}) << a.erros().toStdString();
         b.continuar();
         EXPECT_EQ(b.terminar(), QStringList{QStringLiteral("TRANSMITIDA %1 FECHADO|100|1").arg(static_cast<int>(Fim::Concluida))})
             << b.erros().toStdString();
-        EXPECT_EQ(a.terminar(), QStringList{QStringLiteral("RECUSADO")}) << a.erros().toStdString();
     }
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", v}}), 1);
     EXPECT_EQ(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));

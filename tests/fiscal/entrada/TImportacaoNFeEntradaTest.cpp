@@ -19,6 +19,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestPki.h"
@@ -718,18 +719,23 @@ TEST_F(ServidorImportacaoEntrada, KilledImportLeavesNothing)
     EXPECT_EQ(estado(), QStringLiteral("1/5/3/1/1"));
 }
 
-// Two terminals import the same invoice at once: the second waits for the first and is refused
-// as a duplicate; one purchase, one supplier, one set of payables.
+// Two terminals import the same invoice at once: the second is seen waiting on the company's row
+// (CONFIG_EMPRESAS) the first holds with its purchase written, then is refused as a duplicate;
+// one purchase, one supplier, one set of payables.
 TEST_F(ServidorImportacaoEntrada, TwoTerminalsImportingOneInvoiceMakeOnePurchase)
 {
     inserirTransportadora();
     ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
                             {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.arquivo")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.arquivo"))) << primeiro.erros().toStdString();
-    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
-                           {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.travar")});
-    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.travar"))) << segundo.erros().toStdString();
-    segundo.continuar();
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, {FArquivo}, EsperaNaTrava::Longa);
+    {
+        Connection monitor;
+        monitor.open(*FParams);
+        ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                                  QStringLiteral("CONFIG_EMPRESAS")))
+            << segundo.erros().toStdString();
+    }
     primeiro.continuar();
     const QStringList a = primeiro.terminar();
     const QStringList b = segundo.terminar();

@@ -10,6 +10,7 @@
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestCatalogo.h"
@@ -357,8 +358,9 @@ class ServidorCancelamentoNFCe : public CancelamentoNFCe
 {
 };
 
-// Two terminals cancel the same sale at once, the first held before its record's commit: the sale
-// is cancelled once, its stock returns once.
+// Two terminals cancel the same sale at once, the first held before its record's commit and the
+// second seen waiting on the sale's row: the first cancels, the second finds it cancelled; the
+// sale is cancelled once, its stock returns once.
 TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
 {
     if (!TestServer::params(QStringLiteral("cancelamento-nfce.fdb")))
@@ -373,14 +375,16 @@ TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
                             argumentos + QStringList{QStringLiteral("--parar-em"),
                                                      QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda)});
     ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda)));
-    ProgramaDriver segundo(QStringLiteral(ZAVO_FISCAL_CARGA), *params, argumentos);
+    ProgramaDriver segundo(QStringLiteral(ZAVO_FISCAL_CARGA), *params, argumentos, EsperaNaTrava::Longa);
+    {
+        Connection monitor;
+        monitor.open(*params);
+        ASSERT_TRUE(EsperaNaTrava::EsperarNaVenda(monitor, EsperaNaTrava::DoProcesso(segundo.pid())))
+            << segundo.erros().toStdString();
+    }
     primeiro.continuar();
-    // The first is let go (its input flushed by terminar) before the second is waited for.
-    QStringList saidas = primeiro.terminar();
-    saidas += segundo.terminar();
-    saidas.sort();
-    EXPECT_EQ(saidas, (QStringList{QStringLiteral("CANCELADA"), QStringLiteral("JA_CANCELADA")}))
-        << segundo.erros().toStdString();
+    EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("CANCELADA")}) << primeiro.erros().toStdString();
+    EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("JA_CANCELADA")}) << segundo.erros().toStdString();
     dm.DBConexao.open(*params);
     EXPECT_EQ(estado(v),
               QStringLiteral("2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));

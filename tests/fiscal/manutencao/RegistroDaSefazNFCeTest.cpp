@@ -40,6 +40,7 @@
 #include "pos/venda/TCancelamentoRegistrado.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/FechamentoCaixa.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/VendaPresaTeste.h"
@@ -239,6 +240,9 @@ TEST_P(RegistroDaSefazNFCe, ServidorCaixaFechadoNaJustificativa)
                             "VALUES (8, 'GERENTE', 'GERENTE', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
     const auto params = levarAoServidor(QStringLiteral("registro-sefaz-nfce-%1.fdb").arg(QLatin1String(GetParam().nome)));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    // The office's cancellation meets the sale's row held by the other attachment: it outlasts
+    // that holder's commit however long a loaded machine takes.
+    EsperaNaTrava::Reabrir(dm.DBConexao, *params, EsperaNaTrava::Longa);
     const Currency estoqueAntes = estoqueA();
     const int v = vendaMista();
     const int fechado = caixaDaVenda(v);

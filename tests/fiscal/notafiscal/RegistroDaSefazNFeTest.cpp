@@ -38,6 +38,7 @@
 #include "pos/venda/TCancelamentoRegistrado.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
@@ -198,6 +199,9 @@ TEST_P(RegistroDaSefazNFe, ServidorCaixaFechadoNaJustificativa)
     const CasoServidor& caso = GetParam();
     const auto params = levarAoServidor(QStringLiteral("registro-sefaz-nfe-%1.fdb").arg(QLatin1String(caso.nome)));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    // The office's cancellation meets the sale's row held by the other attachment: it outlasts
+    // that holder's commit however long a loaded machine takes.
+    EsperaNaTrava::Reabrir(dm.DBConexao, *params, EsperaNaTrava::Longa);
     const bool emDinheiro = QLatin1String(caso.tipo) == u"FPDINHEIRO";
     const Currency estoqueAntes = estoque();
     const int v = notaFechada(QString::fromLatin1(caso.tipo));

@@ -129,11 +129,13 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
     programas.push_back(std::make_unique<ProgramaDriver>(
         kPrograma, FParams,
         QStringList{QStringLiteral("movimentos"), QStringLiteral("7"), QStringLiteral("CAIXA-01"), QStringLiteral("1"),
-                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("1")}));
+                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("1")},
+        EsperaNaTrava::Longa));
     programas.push_back(std::make_unique<ProgramaDriver>(
         kPrograma, FParams,
         QStringList{QStringLiteral("movimentos"), QStringLiteral("8"), QStringLiteral("CAIXA-02"), QStringLiteral("1"),
-                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("2")}));
+                    QStringLiteral("4"), QString::number(n), QStringLiteral("--semente"), QStringLiteral("2")},
+        EsperaNaTrava::Longa));
     int cofre = 1000;
     int conta = 1000;
     int cofreLinhas = 0;
@@ -187,11 +189,10 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     // The first is held with its shift written, not committed, while the second tries.
     ProgramaDriver primeiro(kPrograma, FParams, argumentos + QStringList{QStringLiteral("--parar-em"), QStringLiteral("abertura.caixa")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("abertura.caixa")));
-    // The second is seen waiting on a row the first holds (its safe, taken before the register
+    // The second is seen waiting on the safe's row the first holds (taken before the register
     // it inserts), and outlasts the first's commit.
     ProgramaDriver segundo(kPrograma, FParams, argumentos, EsperaNaTrava::Longa);
-    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                              QStringList{QStringLiteral("COFRE"), QStringLiteral("CAIXA")}))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("COFRE")))
         << "the second opening never waited on the first's rows";
     primeiro.continuar();
     const QStringList saidas = primeiro.terminar() + segundo.terminar();

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
@@ -74,20 +75,24 @@ TEST(ServidorParcelas, TwoTerminalsOnOneSaleWriteOneSet)
         c.close();
     }
     {
-        // The first holds its rows uncommitted; the second starts meanwhile and waits on the sale.
+        // The first holds its rows uncommitted; the second is seen waiting on the sale's row
+        // before the first is let go.
         ProgramaDriver primeiro(kPrograma, *params, kArgumentos + QStringList{QStringLiteral("--parar-em"), kPasso});
         ASSERT_TRUE(primeiro.esperarParada(kPasso));
-        ProgramaDriver segundo(kPrograma, *params, kArgumentos);
+        ProgramaDriver segundo(kPrograma, *params, kArgumentos, EsperaNaTrava::Longa);
+        {
+            Connection monitor;
+            monitor.open(*params);
+            ASSERT_TRUE(EsperaNaTrava::EsperarNaVenda(monitor, EsperaNaTrava::DoProcesso(segundo.pid())))
+                << segundo.erros().toStdString();
+        }
         primeiro.continuar();
         primeiro.continuar();
         primeiro.continuar();
         const QStringList saida = primeiro.terminar().filter(QStringLiteral("PARCELAS"));
         EXPECT_EQ(saida, QStringList{QStringLiteral("PARCELAS 1 100,00")}) << primeiro.erros().toStdString();
-        // The second finds the set written, or gives up on the lock while the first still holds
-        // it; it never writes a set of its own.
-        const QStringList saida2 = segundo.terminar();
-        ASSERT_EQ(saida2.size(), 1) << segundo.erros().toStdString();
-        EXPECT_TRUE(saida2.at(0).startsWith(QStringLiteral("PARCELAS 1 "))) << saida2.at(0).toStdString();
+        // The second finds the set written and writes none of its own.
+        EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("PARCELAS 1 100,00")}) << segundo.erros().toStdString();
         EXPECT_EQ(segundo.codigoSaida(), 0);
     }
     Connection c;

@@ -12,6 +12,7 @@
 #include "platform/money/Checkpoint.h"
 #include "pos/pagamento/TRegistraPgtPDV.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
@@ -238,22 +239,27 @@ TEST(ServidorPostagem, TwoTerminalsPostingOneSaleWriteItOnce)
         c.close();
     }
     {
-        // The first holds its first row uncommitted; the second starts meanwhile and meets the
-        // sale's lock.
+        // The first holds its first row uncommitted; the second is seen waiting on the sale's
+        // row before the first is let go.
         const QString passo = QStringLiteral("pdv.postagem.linha");
         ProgramaDriver primeiro(kCarga, *params, kPostar + QStringList{QStringLiteral("--parar-em"), passo});
         ASSERT_TRUE(primeiro.esperarParada(passo));
-        ProgramaDriver segundo(kCarga, *params, kPostar);
+        ProgramaDriver segundo(kCarga, *params, kPostar, EsperaNaTrava::Longa);
+        {
+            Connection monitor;
+            monitor.open(*params);
+            ASSERT_TRUE(EsperaNaTrava::EsperarNaVenda(monitor, EsperaNaTrava::DoProcesso(segundo.pid())))
+                << segundo.erros().toStdString();
+        }
         for (int i = 0; i < 3; ++i)
             primeiro.continuar();
         EXPECT_EQ(primeiro.terminar().filter(QStringLiteral("POSTADO")), QStringList{QStringLiteral("POSTADO 1")})
             << primeiro.erros().toStdString();
-        // The second finds the sale posted, or fails on the lock conflict; it never posts again.
-        const QStringList saida = segundo.terminar();
-        if (segundo.codigoSaida() == 0)
-            EXPECT_EQ(saida, QStringList{QStringLiteral("JA_POSTADO 1")});
-        else
-            EXPECT_TRUE(saida.filter(QStringLiteral("POSTADO")).isEmpty()) << segundo.erros().toStdString();
+        // The sale's row changed under the second's wait: it is told to try again and posts
+        // nothing.
+        EXPECT_EQ(segundo.terminar(), QStringList{});
+        EXPECT_EQ(segundo.codigoSaida(), 1);
+        EXPECT_TRUE(segundo.erros().contains(QStringLiteral("Outro terminal está gravando a venda 1; tente de novo.")));
     }
     Connection c;
     c.open(*params);

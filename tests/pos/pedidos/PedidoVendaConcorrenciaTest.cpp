@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
@@ -132,7 +133,7 @@ protected:
                                    kReferencias, QStringLiteral("--semente"), q.at(2)};
             if (excluir)
                 argumentos << QStringLiteral("--excluir");
-            programas.push_back(std::make_unique<ProgramaDriver>(kPrograma, FParams, argumentos));
+            programas.push_back(std::make_unique<ProgramaDriver>(kPrograma, FParams, argumentos, EsperaNaTrava::Longa));
         }
         QStringList saida;
         for (auto& programa : programas) {

@@ -20,6 +20,7 @@
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/pos/venda/LojaPDVTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TesteServidor.h"
@@ -364,7 +365,8 @@ TEST_F(ServidorConclusao, MorteEEntradaHostil_QuatroTerminaisNumeramAoMesmoTempo
         }
         terminais.push_back(std::make_unique<ProgramaDriver>(
             kPrograma, FParams,
-            QStringList{QStringLiteral("numerar"), QString::number(6 + t), QStringLiteral("CAIXA-0%1").arg(t), vendas.join(u',')}));
+            QStringList{QStringLiteral("numerar"), QString::number(6 + t), QStringLiteral("CAIXA-0%1").arg(t), vendas.join(u',')},
+            EsperaNaTrava::Longa));
     }
     QMap<int, int> vendaDoNumero;
     int falhas = 0;
@@ -396,7 +398,8 @@ TEST_F(ServidorConclusao, FourTerminalsConcludeSalesAtOnce)
     constexpr int N = 15;
     std::vector<std::unique_ptr<ProgramaDriver>> terminais;
     for (int i = 1; i <= 4; ++i)
-        terminais.push_back(std::make_unique<ProgramaDriver>(kPrograma, FParams, argumentos(i, N, QString::number(i))));
+        terminais.push_back(
+            std::make_unique<ProgramaDriver>(kPrograma, FParams, argumentos(i, N, QString::number(i)), EsperaNaTrava::Longa));
     int concluidas = 0;
     for (auto& t : terminais) {
         concluidas += static_cast<int>(t->terminar().filter(QStringLiteral("CONCLUIDA ")).size());

@@ -314,7 +314,8 @@ protected:
             r.push_back(std::make_unique<ProgramaDriver>(
                 kPrograma, FParams,
                 QStringList{modo, QString::number(6 + i), QStringLiteral("CAIXA-0%1").arg(i), QStringLiteral("789A1"), n,
-                            QStringLiteral("--semente"), QString::number(i)}));
+                            QStringLiteral("--semente"), QString::number(i)},
+                EsperaNaTrava::Longa));
         return r;
     }
 };
