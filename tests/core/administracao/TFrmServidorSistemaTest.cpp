@@ -313,8 +313,9 @@ TEST_P(ServidorSistemaUsuario, NucleoSemPontaSolta_TestarUsaOQueSeraGravado)
         abriu = false;
     }
     EXPECT_EQ(abriu, c.conecta);
-    if (abriu)
+    if (abriu) {
         EXPECT_EQ(quem, nome);
+    }
     {
         Query q(administrador, QStringLiteral("DROP USER %1").arg(nome));
         q.execute();
