@@ -727,7 +727,12 @@ bool TfrmPrincipal::InicializarConexao()
         CriarDataModules();
         if (!ConectarBancoDados())
             return false;
-        CriarEsquemaBase(dmConexao->DBConexao);
+        // Two first starts on one empty server database create the base once, under the turn.
+        TFrmAtualizaBanco::DefinirComputador(dmConexao->Getcomputer());
+        if (!CriarEsquemaBaseNaVez(dmConexao->DBConexao)) {
+            ForcarFechamento(1);
+            return false;
+        }
         AtualizarStatusConexao();
         return true;
     } catch (const std::exception& e) {

@@ -5,6 +5,11 @@
 #include <QFile>
 
 #include "core/TComandoEsquema.h"
+#include "core/TFrmAtualizaBanco.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TVezAtualizacao.h"
+#include "platform/db/Connection.h"
+#include "platform/money/Checkpoint.h"
 #include "core/TFormulariosSistema.h"
 #include "core/TSementeEsquema.h"
 #include "platform/db/Query.h"
@@ -197,4 +202,31 @@ void CriarEsquemaBase(Connection& conexao, const TObservadorEsquema& antesDoPass
     for (const TIdentidade& id : GIdentidades)
         criacao.AjustarIdentidade(id);
     criacao.CriarObjetos(QString::fromLatin1(GArquivoVersao));
+}
+
+bool CriarEsquemaBaseNaVez(Connection& conexao)
+{
+    if (conexao.params().isEmbedded() || EsquemaBaseCompleto(conexao)) {
+        CriarEsquemaBase(conexao);
+        return true;
+    }
+    const TObservadorEsquema passo = [](const QString&) { Checkpoint::reach(QStringLiteral("esquema_base.passo")); };
+    TVezAtualizacao vez(conexao.params(), TFrmAtualizaBanco::Computador());
+    bool esperou = false;
+    const bool tomada = vez.Tomar(TFrmAtualizaBanco::EsperaMaxima(), [&esperou](const QString& AComputador) {
+        esperou = true;
+        TSistemaMensagens::MsgEsperar(QStringLiteral("Criando Banco de Dados"),
+                                      TFrmAtualizaBanco::MensagemAguardando(AComputador), true);
+    });
+    if (esperou)
+        TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    if (!tomada) {
+        TSistemaMensagens::Erro(TFrmAtualizaBanco::MensagemEsperaEsgotada(vez.Ocupante()),
+                                QStringLiteral("Atualização do banco de dados"));
+        return false;
+    }
+    // Read again under the turn: the computer waited for has made it.
+    CriarEsquemaBase(conexao, passo);
+    vez.Liberar();
+    return true;
 }

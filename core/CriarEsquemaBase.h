@@ -28,3 +28,10 @@ void CriarEsquemaBase(Connection& conexao, const TObservadorEsquema& antesDoPass
 
 // True when the database holds CONFIG_VERSAO, the mark of a complete base schema.
 [[nodiscard]] bool EsquemaBaseCompleto(Connection& conexao);
+
+// The start-up's creation: embedded, CriarEsquemaBase. On a server the base is created under the
+// upgrade's turn (TVezAtualizacao), read again once the turn is held, so two first starts on one
+// empty database create it once: the second waits (its wait box naming the first computer) and
+// finds it made. False when the wait ended first, told (TFrmAtualizaBanco::MensagemEsperaEsgotada):
+// the start stops. Checkpoint "esquema_base.passo" before each step on a server. Raises DbError.
+[[nodiscard]] bool CriarEsquemaBaseNaVez(Connection& conexao);

@@ -259,8 +259,7 @@ QString TFrmAtualizaBanco::MensagemFalha(const QString& ACausa)
 
 bool TFrmAtualizaBanco::ExecutarNaVez()
 {
-    TVezAtualizacao vez(FConexao.params(), g_computador.isEmpty() ? QSysInfo::machineHostName().section(u'.', 0, 0)
-                                                                  : g_computador);
+    TVezAtualizacao vez(FConexao.params(), Computador());
     bool esperou = false;
     bool tomada = false;
     try {
@@ -397,6 +396,16 @@ void TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds AEspera)
 void TFrmAtualizaBanco::DefinirComputador(const QString& AComputador)
 {
     g_computador = AComputador;
+}
+
+std::chrono::milliseconds TFrmAtualizaBanco::EsperaMaxima()
+{
+    return g_esperaMaxima;
+}
+
+QString TFrmAtualizaBanco::Computador()
+{
+    return g_computador.isEmpty() ? QSysInfo::machineHostName().section(u'.', 0, 0) : g_computador;
 }
 
 bool TFrmAtualizaBanco::PrecisaAtualizar()

@@ -86,6 +86,10 @@ public:
     // The name this computer gives itself while it upgrades (the host name by default; the
     // start-up passes the terminal's name). Empty restores the default.
     static void DefinirComputador(const QString& AComputador);
+    // The wait and the name the upgrade's turn takes now (the base schema's creation takes the
+    // same turn, CriarEsquemaBaseNaVez).
+    [[nodiscard]] static std::chrono::milliseconds EsperaMaxima();
+    [[nodiscard]] static QString Computador();
     // The message log's line, written once by the upgrade that brings version 084, for a counter
     // down payment of company AEmpresa and sale AVenda with a fraction of a cent and no amount
     // received (VIEW_ENTRADAS_SEM_VALOR_PAGO), naming the key that corrects it.

@@ -6,6 +6,7 @@
 
 #include "core/TParametrosBalanca.h"
 #include "platform/crypto/TCriptografia.h"
+#include "platform/crypto/TSegredos.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
@@ -42,10 +43,11 @@ TDadosBancoDados TInfFile::CarregarConfigBancoDados() const
     d.BancoDados = ini.readString(Parametros, QStringLiteral("Database"), ObterCaminhoBancoPadrao());
     d.Porta = ini.readInteger(Parametros, QStringLiteral("Porta"), 3050);
     d.TipoConexao = ini.readString(Parametros, QStringLiteral("TipoConexao"), QStringLiteral("LOCAL"));
+    d.Usuario = ini.readString(Parametros, QStringLiteral("Usuario"), QString()).trimmed();
     return d;
 }
 
-void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados, const QString& AUsuario) const
+void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados, const std::optional<QString>& ASenha) const
 {
     // One save: a program killed meanwhile leaves the old settings or the new ones, never a new
     // server with the old database path.
@@ -53,8 +55,10 @@ void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados, const QStr
                                                 {QStringLiteral("Database"), ADados.BancoDados},
                                                 {QStringLiteral("Porta"), QString::number(ADados.Porta)},
                                                 {QStringLiteral("TipoConexao"), ADados.TipoConexao}};
-    if (!AUsuario.trimmed().isEmpty())
-        pares.append({QStringLiteral("Usuario"), AUsuario});
+    if (!ADados.Usuario.trimmed().isEmpty())
+        pares.append({QStringLiteral("Usuario"), ADados.Usuario.trimmed()});
+    if (ASenha)
+        pares.append({QStringLiteral("SenhaBanco"), TSegredos::GravarSegredo(*ASenha)});
     IniFile(FArquivoINI).writeStrings(Parametros, pares);
 }
 
@@ -70,7 +74,8 @@ QString TInfFile::LerServidorDatabase() const
 
 QString TInfFile::LerSenhaBancoDados() const
 {
-    return IniFile(FArquivoINI).readString(Parametros, QStringLiteral("SenhaBanco"), SenhaBancoPadrao);
+    return TSegredos::LerSegredo(QStringLiteral("SenhaBanco"),
+                                 IniFile(FArquivoINI).readString(Parametros, QStringLiteral("SenhaBanco"), SenhaBancoPadrao));
 }
 
 QString TInfFile::LerChaveCriptografia() const

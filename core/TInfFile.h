@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The INI files of this computer: config.ini in the data root names the database (server,
 // path, port) and remembers the last company chosen at login; the scale settings file
 // <data root>/Binarios/Zavo.ini holds the serial scale. Every operation opens the file afresh,
@@ -17,6 +19,9 @@ struct TDadosBancoDados
     QString Endereco;    // server; empty opens the database with the embedded engine
     int Porta = 3050;
     QString TipoConexao;  // "LOCAL" or "REDE", kept for the server-settings window only
+    // The database user the program connects and backs up as; empty means SYSDBA (and, when
+    // saved, keeps the stored one).
+    QString Usuario;
 };
 
 class TInfFile
@@ -36,16 +41,20 @@ public:
     [[nodiscard]] bool ArquivoINIExiste() const;
 
     // [PARAMETROS] Server (default empty), Database (default ObterCaminhoBancoPadrao),
-    // Porta (default 3050), TipoConexao (default "LOCAL").
+    // Porta (default 3050), TipoConexao (default "LOCAL"), Usuario (default empty: SYSDBA).
     [[nodiscard]] TDadosBancoDados CarregarConfigBancoDados() const;
-    // Server, Database, Porta, TipoConexao (and Usuario when given) in one save of the file.
-    void GravarConfigBancoDados(const TDadosBancoDados& ADados, const QString& AUsuario = QString()) const;
+    // Server, Database, Porta, TipoConexao (Usuario when not empty, and the database password
+    // ASenha when given, enciphered as the program's other secrets: TSegredos) in one save of
+    // the file.
+    void GravarConfigBancoDados(const TDadosBancoDados& ADados,
+                                const std::optional<QString>& ASenha = std::nullopt) const;
     // [PARAMETROS] Database, default "Zavo.FDB".
     [[nodiscard]] QString LerCaminhoDatabase() const;
     // [PARAMETROS] Server, default empty (the embedded database).
     [[nodiscard]] QString LerServidorDatabase() const;
-    // [PARAMETROS] SenhaBanco, read only: the database password for a server, default the
-    // program's built-in value. Never written, logged or shown.
+    // [PARAMETROS] SenhaBanco: the database password for a server, default the program's
+    // built-in value; kept enciphered (a value stored in the clear is still read). Never logged
+    // or shown. Raises PlatformError for a damaged enciphered value.
     [[nodiscard]] QString LerSenhaBancoDados() const;
     // [PARAMETROS] ChaveCriptografia, read only: the text cipher's default key, read once at
     // start-up (TCriptografia::DefinirChavePadrao); default the program's built-in key. Never

@@ -173,13 +173,14 @@ void TVezVenda::RegistrarDono(Connection& AConexao, int AVenda, const QString& A
     try {
         Transaction t(AConexao);
         t.start();
+        // The server's clock: every terminal that reads "desde" reads one clock, and a restarted
+        // terminal compares it with its own attachment's start (lerDono).
         Query q(AConexao, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, INICIO) "
-                                         "VALUES (:V, :TERMINAL, :ACAO, :INICIO) MATCHING (ID_VENDA)"));
+                                         "VALUES (:V, :TERMINAL, :ACAO, CURRENT_TIMESTAMP) MATCHING (ID_VENDA)"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.param(QStringLiteral("TERMINAL")).setString(ATerminal.left(60));
         q.param(QStringLiteral("ACAO")).setString(Texto(AAcao).left(60));
-        q.param(QStringLiteral("INICIO")).setDateTime(TDateTime::fromDateTime(Clock::now()));
         q.execute();
         t.commit();
     } catch (const std::exception&) {
@@ -197,6 +198,8 @@ struct TDono
     // When the holder took the turn (its record's INICIO); null when not recorded.
     TDateTime Inicio;
     bool Vivo = false; // its record held by the turn's holder now
+    // The turn was taken before this attachment began (both on the server's clock).
+    bool AntesDesteAnexo = false;
 };
 
 TDono lerDono(Connection& AConexao, int AVenda)
@@ -205,7 +208,9 @@ TDono lerDono(Connection& AConexao, int AVenda)
     try {
         Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
         t.start();
-        Query q(AConexao, QStringLiteral("SELECT TERMINAL, ACAO, INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = :V"));
+        Query q(AConexao, QStringLiteral("SELECT V.TERMINAL, V.ACAO, V.INICIO, IIF(V.INICIO <= A.MON$TIMESTAMP, 1, 0) AS ANTES"
+                                         " FROM VENDAS_EM_CONVERSA V LEFT JOIN MON$ATTACHMENTS A"
+                                         " ON A.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE V.ID_VENDA = :V"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.open();
@@ -214,6 +219,7 @@ TDono lerDono(Connection& AConexao, int AVenda)
             dono.Terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
             dono.Acao = q.field(QStringLiteral("ACAO")).asString().trimmed();
             dono.Inicio = q.field(QStringLiteral("INICIO")).asDateTime();
+            dono.AntesDesteAnexo = q.field(QStringLiteral("ANTES")).asInteger() == 1;
         }
         q.close();
         if (existe) {
@@ -265,6 +271,16 @@ QString TVezVenda::MensagemOcupada(Connection& AConexao, int AVenda)
                                                      "servidor libera a venda em poucos minutos; fechar o Zavo naquele "
                                                      "terminal também a libera.")
                                     : QString();
+    // This very terminal took it before this run began: the run that died with a power cut or a
+    // lost cable still holds it on the server, and no one here can give it back.
+    const QString aqui = TerminalAtual().trimmed();
+    if (dono.Vivo && dono.AntesDesteAnexo && !aqui.isEmpty() && dono.Terminal.compare(aqui, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("A venda %1 ainda está presa a este terminal (%2)%3, por uma execução do Zavo anterior a "
+                              "esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a libera "
+                              "em poucos minutos, quando perceber que aquela conexão caiu; reiniciar o serviço do "
+                              "Firebird no servidor também a libera. Depois tente de novo.")
+            .arg(AVenda)
+            .arg(dono.Terminal, desde);
     return QStringLiteral("A venda %1 está sendo %2 %3%4; aguarde o fim e tente de novo: nada foi feito por este "
                           "terminal.%5")
         .arg(AVenda)

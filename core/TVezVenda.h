@@ -59,7 +59,10 @@ public:
     // "transmitida", "consultada" ...
     [[nodiscard]] static QString Texto(TAcao AAcao);
     // "A venda 12 está sendo transmitida no terminal CAIXA-02 desde 31/07/2025 10:00:00; ...", then
-    // what frees a turn whose terminal died, from what the holder recorded,
+    // what frees a turn whose terminal died, from what the holder recorded (the time on the
+    // server's clock); held under this terminal's own name since before this run attached, "A
+    // venda 12 ainda está presa a este terminal (CAIXA-01) desde ..., por uma execução do Zavo
+    // anterior a esta ..." and what frees it (a restart after a power cut waits for no one else);
     // read only while the holder holds that record with the turn: a name another terminal left (it
     // gave the turn back, or died and its turn was taken over by a holder that recorded nothing)
     // is never read as the holder's ("em outro terminal").

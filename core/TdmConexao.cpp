@@ -127,7 +127,8 @@ ConnectionParams TdmConexao::ParametrosConexao(const TDadosBancoDados& ADados, c
     p.server = ADados.Endereco.trimmed();
     p.database = ADados.BancoDados;
     p.port = ADados.Porta > 0 ? ADados.Porta : 3050;
-    p.user = QStringLiteral("SYSDBA");
+    // The user the settings name (SYSDBA when none), with the settings' password.
+    p.user = ADados.Usuario.trimmed().isEmpty() ? QStringLiteral("SYSDBA") : ADados.Usuario.trimmed();
     p.password = ASenha;
     if (p.isEmbedded() && QFileInfo(p.database).isRelative())
         p.database = QDir::cleanPath(DataRoot::path(p.database));

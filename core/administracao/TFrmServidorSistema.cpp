@@ -15,6 +15,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TInfFile.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TdmConexao.h"
 #include "core/administracao/EncerramentoPrograma.h"
 #include "platform/db/Connection.h"
 #include "platform/money/FailureLog.h"
@@ -147,20 +148,13 @@ int TFrmServidorSistema::PortaDoTexto(const QString& ATexto)
 
 void TFrmServidorSistema::BtnTestarClick()
 {
-    ConnectionParams p;
-    p.server = EditServidor->text();
-    p.database = EditLocalDB->text();
-    p.port = PortaDoTexto(EditPorta->text());
-    p.user = editUsurario->text();
-    p.password = EditSenha->text();
-    // As the program would open it: a relative embedded path lies in the data root.
-    if (p.isEmbedded() && !p.database.isEmpty() && QFileInfo(p.database).isRelative())
-        p.database = QDir::cleanPath(DataRoot::path(p.database));
+    // What OK will save and the next start will use, as the program opens it (a relative
+    // embedded path lies in the data root; an empty user is SYSDBA).
     SQLConexaoTeste->close();
     PainelMsg->setText(QStringLiteral("aguarde, conectando ao servidor remoto..."));
     PainelMsg->repaint();
     try {
-        SQLConexaoTeste->open(p);
+        SQLConexaoTeste->open(TdmConexao::ParametrosConexao(DadosParaGravar(), SenhaParaUsar()));
         PainelMsg->clear();
         TSistemaMensagens::Avisar(QStringLiteral("Sucesso na conexão com servidor"));
         SQLConexaoTeste->close();
@@ -181,14 +175,28 @@ void TFrmServidorSistema::BtnTestarClick()
     PainelMsg->repaint();
 }
 
-void TFrmServidorSistema::GravarConfiguracao()
+TDadosBancoDados TFrmServidorSistema::DadosParaGravar() const
 {
     TDadosBancoDados dados;
     dados.Endereco = EditServidor->text();
     dados.BancoDados = EditLocalDB->text();
     dados.Porta = PortaDoTexto(EditPorta->text());
     dados.TipoConexao = TipoConexaoDoServidor(dados.Endereco);
-    FInfFile->GravarConfigBancoDados(dados, editUsurario->text());
+    dados.Usuario = editUsurario->text().trimmed();
+    if (dados.Usuario.isEmpty())
+        dados.Usuario = FInfFile->CarregarConfigBancoDados().Usuario;
+    return dados;
+}
+
+QString TFrmServidorSistema::SenhaParaUsar() const
+{
+    return EditSenha->text().isEmpty() ? FInfFile->LerSenhaBancoDados() : EditSenha->text();
+}
+
+void TFrmServidorSistema::GravarConfiguracao()
+{
+    const QString senha = EditSenha->text();
+    FInfFile->GravarConfigBancoDados(DadosParaGravar(), senha.isEmpty() ? std::nullopt : std::optional<QString>(senha));
 }
 
 void TFrmServidorSistema::BtnOkClick()

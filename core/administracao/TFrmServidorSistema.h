@@ -1,19 +1,19 @@
 #pragma once
 
 // "Conectar Firebird": where this computer's database lives (server, database file, port, user)
-// in config.ini of the data root, with a test of a connection made with the typed values on a
+// in config.ini of the data root, with a test of a connection made with what would be saved on a
 // connection of the window's own. Storing the settings ends the program, since the connection
-// is made only at start-up. The typed password is never stored.
+// is made only at start-up. A typed password is stored enciphered, never in the clear.
 
 #include <memory>
 
+#include "core/TInfFile.h"
 #include "core/TfrmUniversal.h"
 
 class Connection;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TInfFile;
 
 class TFrmServidorSistema : public TfrmUniversal
 {
@@ -25,10 +25,16 @@ public:
 
     // The edits from config.ini; the password edit emptied.
     void CarregarConfiguracao();
-    // Connects and disconnects with the typed values, telling how it went.
+    // Connects and disconnects with exactly what OK would save and the program then uses
+    // (DadosParaGravar, SenhaParaUsar, TdmConexao::ParametrosConexao), telling how it went.
     void BtnTestarClick();
-    // Writes server, database, port, connection type and (when typed) the user.
+    // Writes server, database, port, connection type, the user (when typed) and the password
+    // (when typed, enciphered) in one save.
     void GravarConfiguracao();
+    // The settings as OK saves them: the edits, the user typed or else the stored one.
+    [[nodiscard]] TDadosBancoDados DadosParaGravar() const;
+    // The password the program will use once saved: the one typed, else the stored one.
+    [[nodiscard]] QString SenhaParaUsar() const;
     // Stores the settings, tells the program will close, and ends it.
     void BtnOkClick();
     void BtnCancelarClick();

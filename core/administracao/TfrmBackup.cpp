@@ -147,15 +147,9 @@ void TfrmBackup::ConfigurarServicos()
         FBanco = dmConexao->DBConexao.params();
     } else {
         const TInfFile config(DataRoot::path(QStringLiteral("config.ini")));
-        const TDadosBancoDados dados = config.CarregarConfigBancoDados();
-        FBanco.server = dados.Endereco.trimmed();
-        FBanco.database = dados.BancoDados;
-        FBanco.port = dados.Porta;
-        FBanco.password = config.LerSenhaBancoDados();
-        if (FBanco.isEmbedded() && QFileInfo(FBanco.database).isRelative())
-            FBanco.database = QDir::cleanPath(DataRoot::path(FBanco.database));
+        // As the program connects: the settings' user and password.
+        FBanco = TdmConexao::ParametrosConexao(config.CarregarConfigBancoDados(), config.LerSenhaBancoDados());
     }
-    FBanco.user = QStringLiteral("SYSDBA");
     FCaminhoBanco = FBanco.connectionString();
 }
 

@@ -14,8 +14,11 @@
 // Test seam: a hook run after the write, just before the commit (none in the program).
 
 #include <functional>
+#include <optional>
 
 #include <QString>
+
+#include "core/usuarios/TRegrasUsuario.h"
 
 class Connection;
 
@@ -34,19 +37,23 @@ public:
 
     // Saves user ACodigo (0 for a new one) as it is to become (AAtivo, AAdministrador) through
     // AEscrever, which writes on the connection's default transaction. Returns the refusal of
+    // TRegrasUsuario::RecusaComCaixaAberto (an active user made inactive) or
     // TRegrasUsuario::RecusaUltimoAdministrador with nothing written, or "" once written and
     // committed. A change that keeps the user an active administrator is written at once.
     // Raises what AEscrever and the database raise (nothing written).
     QString Alterar(int ACodigo, bool AAtivo, bool AAdministrador, const std::function<void()>& AEscrever);
     // The same for deleting the user: refused while a register is open in his name
-    // (TRegrasUsuario::RecusaExcluirComCaixaAberto), or when he is the last administrator
+    // (TRegrasUsuario::RecusaComCaixaAberto), or when he is the last administrator
     // (TRegrasUsuario::RecusaExcluirUltimoAdministrador).
     QString Excluir(int ACodigo, const std::function<void()>& AEscrever);
 
 private:
-    QString gravar(const std::function<QString()>& ARecusa, const std::function<void()>& AEscrever);
+    // ACodigo: the user whose row is locked after the administrators' (0: none).
+    QString gravar(int ACodigo, const std::function<QString()>& ARecusa, const std::function<void()>& AEscrever);
 
     Connection& FConexao;
     std::function<void()> FAntesDeConfirmar;
     int FAutor = 0;
+    // The changed user's row as gravar locked it (nothing when he no longer exists).
+    std::optional<TRegrasUsuario::TUsuarioTravado> FUsuario;
 };

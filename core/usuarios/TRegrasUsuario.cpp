@@ -113,7 +113,7 @@ QString TRegrasUsuario::RecusaUltimoAdministrador(Connection& AConexao, int ACod
            QLatin1String(kCadastreOutro);
 }
 
-QString TRegrasUsuario::RecusaExcluirComCaixaAberto(Connection& AConexao, int ACodigo)
+QString TRegrasUsuario::RecusaComCaixaAberto(Connection& AConexao, int ACodigo, bool AExcluir)
 {
     if (ACodigo <= 0)
         return {};
@@ -124,10 +124,11 @@ QString TRegrasUsuario::RecusaExcluirComCaixaAberto(Connection& AConexao, int AC
     if (q.eof())
         return {};
     const QString terminal = q.field(QStringLiteral("NOME_TERMINAL")).asString().trimmed();
-    return Format(u"Não é possível excluir o usuário: o caixa %d da empresa %d (terminal %s) ainda está aberto em "
-                  u"nome dele.\r\nFeche esse caixa antes de excluir o usuário.",
-                  {q.field(QStringLiteral("ID")).asInteger(), q.field(QStringLiteral("EMPRESA")).asInteger(),
-                   terminal.isEmpty() ? QStringLiteral("sem nome") : terminal});
+    const QString verbo = AExcluir ? QStringLiteral("excluir") : QStringLiteral("desativar");
+    return Format(u"Não é possível %s o usuário: o caixa %d da empresa %d (terminal %s) ainda está aberto em "
+                  u"nome dele.\r\nFeche esse caixa antes de %s o usuário.",
+                  {verbo, q.field(QStringLiteral("ID")).asInteger(), q.field(QStringLiteral("EMPRESA")).asInteger(),
+                   terminal.isEmpty() ? QStringLiteral("sem nome") : terminal, verbo});
 }
 
 QString TRegrasUsuario::RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo)
@@ -159,6 +160,20 @@ void TRegrasUsuario::TravarAdministradores(Connection& AConexao)
     // A row is locked as it is fetched: every one is.
     for (q.open(); !q.eof(); q.next()) {
     }
+}
+
+std::optional<TRegrasUsuario::TUsuarioTravado> TRegrasUsuario::TravarUsuario(Connection& AConexao,
+                                                                               Transaction* ATransacao, int ACodigo)
+{
+    Query q(AConexao, QStringLiteral("SELECT ATIVO, BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = :CODIGO WITH LOCK"));
+    if (ATransacao)
+        q.setTransaction(ATransacao);
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return TUsuarioTravado{q.field(QStringLiteral("ATIVO")).asString() == QLatin1String("SIM"),
+                           q.field(QStringLiteral("BLOQUEADO")).asString() == QLatin1String("SIM")};
 }
 
 TRegrasUsuario::TBloqueio TRegrasUsuario::LerBloqueio(Connection& AConexao, int ACodigo)

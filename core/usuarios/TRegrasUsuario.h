@@ -17,6 +17,7 @@
 #include <QString>
 
 class Connection;
+class Transaction;
 
 // The first failed check: the message and whether the focus goes to the password edit.
 struct TValidacaoUsuario
@@ -60,12 +61,13 @@ public:
     // False), and no other one exists. Raises DbError.
     [[nodiscard]] static QString RecusaUltimoAdministrador(Connection& AConexao, int ACodigo, bool AAtivo,
                                                            bool AAdministrador);
+    // Why user ACodigo may not be deleted (AExcluir) or deactivated while a register is open in
+    // his name (its drawer would never reach a closing): "Não é possível excluir o usuário: o
+    // caixa N da empresa E (terminal T) ainda está aberto em nome dele. ..." ("desativar" when
+    // deactivating), naming the lowest such register, or "" when none is open. Read under the
+    // user's lock (TravarUsuario), no register can be opened for him meanwhile. Raises DbError.
+    [[nodiscard]] static QString RecusaComCaixaAberto(Connection& AConexao, int ACodigo, bool AExcluir);
     // The same for deleting the user. Raises DbError.
-    // Why user ACodigo may not be deleted while a register is open in his name (its drawer
-    // would never reach a closing): "Não é possível excluir o usuário: o caixa N da empresa E
-    // (terminal T) ainda está aberto em nome dele. ...", naming the lowest such register, or "" when
-    // none is open. Raises DbError.
-    [[nodiscard]] static QString RecusaExcluirComCaixaAberto(Connection& AConexao, int ACodigo);
     [[nodiscard]] static QString RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo);
     // The user ACodigo is the one administrator who can log in (active, not blocked, user 1 or
     // level 'ADMIN') and no other exists. Raises DbError.
@@ -76,6 +78,20 @@ public:
     // CODIGO order, until the transaction ends. Raises DbError (a lock conflict when another
     // terminal changed one of them meanwhile).
     static void TravarAdministradores(Connection& AConexao);
+
+    // The user's row as it stands once locked.
+    struct TUsuarioTravado
+    {
+        bool Ativo = false;
+        bool Bloqueado = false;
+    };
+    // Inside ATransacao (the connection's default one when null): locks the row of user ACodigo
+    // until the transaction ends and reads it; nothing for a user that no longer exists. Whoever
+    // writes a row in a user's name (a register's opening) and whoever deletes or deactivates
+    // him take this lock first, so each sees the other's commit. Raises DbError (a lock
+    // conflict when another terminal holds the row past the wait).
+    [[nodiscard]] static std::optional<TUsuarioTravado> TravarUsuario(Connection& AConexao, Transaction* ATransacao,
+                                                                      int ACodigo);
 
     // The login's block of a user (BLOQUEADO 'SIM'), when and after how many wrong passwords.
     struct TBloqueio

@@ -63,6 +63,29 @@ std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmp
     return c;
 }
 
+std::optional<TCaixaAberto> CaixaAbertoSemUsuario(Connection& AConexao, int AEmpresa)
+{
+    Query q(AConexao, QStringLiteral("SELECT FIRST 1 C.ID, C.NOME_TERMINAL, C.DATA_ABRE_CAIXA, C.HORA_ABRE_CAIXA,"
+                                     " C.VLR_ABRE_CAIXA, C.ID_USUARIO, U.NOME FROM CAIXA C"
+                                     " LEFT JOIN CAD_USUARIO U ON U.CODIGO = C.ID_USUARIO"
+                                     " WHERE C.EMPRESA = :EMPRESA AND C.STATUS = 'ABERTO'"
+                                     " AND (U.CODIGO IS NULL OR COALESCE(U.ATIVO, 'NAO') <> 'SIM')"
+                                     " ORDER BY C.DATA_ABRE_CAIXA, C.ID"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    TCaixaAberto c;
+    c.ID = q.field(0).asInteger();
+    c.NOME_TERMINAL = q.field(1).asString();
+    c.DATA_ABRE_CAIXA = q.field(2).asDateTime().date();
+    c.HORA_ABRE_CAIXA = q.field(3).asString();
+    c.VLR_ABRE_CAIXA = q.field(4).asCurrency();
+    c.ID_USUARIO = q.field(5).asInteger();
+    c.NOME_USUARIO = q.field(6).asString().trimmed();
+    return c;
+}
+
 QString TextoIndisponivel(TTipoCaixaBanco ATipo)
 {
     const QString palavra = PalavraTipo(ATipo);

@@ -40,7 +40,16 @@ struct TCaixaAberto
     QDate DATA_ABRE_CAIXA;
     QString HORA_ABRE_CAIXA;
     Currency VLR_ABRE_CAIXA;
+    // The user it is open in the name of (CaixaAbertoSemUsuario): his id, and his name while his
+    // row exists, '' once deleted.
+    int ID_USUARIO = 0;
+    QString NOME_USUARIO;
 };
+
+// The company's oldest 'ABERTO' shift whose user can no longer close it: deleted (by an older
+// version, which did not ask) or inactive; nothing when there is none. Only an administrator
+// closes it.
+[[nodiscard]] std::optional<TCaixaAberto> CaixaAbertoSemUsuario(Connection& AConexao, int AEmpresa);
 
 // The operator's 'ABERTO' shift of the company on this terminal, else the newest on any
 // terminal (newest opening date, then highest id); nothing when there is none.

@@ -45,7 +45,19 @@ void TFrmFechamentoCaixaLogica::AoCriar()
 void TFrmFechamentoCaixaLogica::CarregarCaixaAtual()
 {
     try {
-        const auto caixa = ConsultasCaixa::CaixaAbertoDoOperador(FDm.DBConexao, FIdEmpresa, FUsuario, FTerminal);
+        auto caixa = ConsultasCaixa::CaixaAbertoDoOperador(FDm.DBConexao, FIdEmpresa, FUsuario, FTerminal);
+        NomeOperador = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+        // A shift left open in the name of a user deleted or deactivated since has no one of its
+        // own to close it: an administrator with none of his own open closes it here.
+        if (!caixa && SessaoUsuario && SessaoUsuario->EhAdministrador()) {
+            caixa = ConsultasCaixa::CaixaAbertoSemUsuario(FDm.DBConexao, FIdEmpresa);
+            if (caixa) {
+                NomeOperador = caixa->NOME_USUARIO.isEmpty()
+                                   ? QStringLiteral("USUÁRIO %1 (EXCLUÍDO)").arg(caixa->ID_USUARIO)
+                                   : QStringLiteral("%1 (INATIVO)").arg(caixa->NOME_USUARIO);
+                TSistemaMensagens::Informar(TextoCaixaSemUsuario(*caixa), QStringLiteral("Fechamento de Caixa"));
+            }
+        }
         if (!caixa) {
             FIdCaixa = 0;
             DadosCaixa.clear();
@@ -57,7 +69,6 @@ void TFrmFechamentoCaixaLogica::CarregarCaixaAtual()
                          .arg(caixa->ID)
                          .arg(caixa->NOME_TERMINAL, caixa->DATA_ABRE_CAIXA.toString(QStringLiteral("dd/MM/yyyy")),
                               caixa->HORA_ABRE_CAIXA);
-        NomeOperador = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
         // The stored closing date is the shift's opening date.
         DataFechamento = caixa->DATA_ABRE_CAIXA;
     } catch (const std::exception& e) {
@@ -65,6 +76,19 @@ void TFrmFechamentoCaixaLogica::CarregarCaixaAtual()
               true);
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao carregar dados do caixa"));
     }
+}
+
+QString TFrmFechamentoCaixaLogica::TextoCaixaSemUsuario(const ConsultasCaixa::TCaixaAberto& ACaixa)
+{
+    const QString dono = ACaixa.NOME_USUARIO.isEmpty()
+                             ? QStringLiteral("do usuário %1, que foi excluído").arg(ACaixa.ID_USUARIO)
+                             : QStringLiteral("de %1, que está desativado").arg(ACaixa.NOME_USUARIO);
+    return QStringLiteral("O caixa %1 (terminal %2, aberto em %3 às %4) ficou aberto em nome %5 e só um administrador "
+                          "pode fechá-lo.\r\nConte o dinheiro da gaveta, pressione \"Carregar Dados\" e depois "
+                          "\"Fechar Caixa\".")
+        .arg(ACaixa.ID)
+        .arg(ACaixa.NOME_TERMINAL.trimmed(), ACaixa.DATA_ABRE_CAIXA.toString(QStringLiteral("dd/MM/yyyy")),
+             ACaixa.HORA_ABRE_CAIXA, dono);
 }
 
 void TFrmFechamentoCaixaLogica::LimparCampos()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/money/Currency.h"
+#include "pos/caixa/ConsultasCaixa.h"
 
 class TdmConexao;
 class Transaction;
@@ -21,9 +22,14 @@ public:
 
     // Creation: the company, today, then CarregarCaixaAtual.
     void AoCriar();
-    // The operator's open shift to close: this terminal's, else the newest on any terminal.
-    // Warns "Nenhum caixa aberto encontrado para o usuário atual." when there is none.
+    // The operator's open shift to close: this terminal's, else the newest on any terminal;
+    // for an administrator with none, the company's oldest shift whose user was deleted or
+    // deactivated (ConsultasCaixa::CaixaAbertoSemUsuario), told by TextoCaixaSemUsuario. Warns
+    // "Nenhum caixa aberto encontrado para o usuário atual." when there is none.
     void CarregarCaixaAtual();
+    // "O caixa N (terminal T, aberto em d às h) ficou aberto em nome do usuário U, que foi
+    // excluído (de NOME, que está desativado) e só um administrador pode fechá-lo. ..."
+    [[nodiscard]] static QString TextoCaixaSemUsuario(const ConsultasCaixa::TCaixaAberto& ACaixa);
     // Every amount 0 and both memos empty.
     void LimparCampos();
     // "Carregar Dados": the shift's opening balance, its cash entries and exits, the cash it

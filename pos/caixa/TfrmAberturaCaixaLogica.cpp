@@ -8,6 +8,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "core/TfrmUniversal.h"
+#include "core/usuarios/TRegrasUsuario.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -246,6 +247,14 @@ TfrmAberturaCaixaLogica::TResultadoGravacao TfrmAberturaCaixaLogica::GravarAbert
     try {
         Checkpoint::reach(QStringLiteral("abertura.confirmada"));
         const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
+            // The operator's row first, locked and read again: a user deleted or deactivated at
+            // another terminal meanwhile gets no register that no one could close, and one being
+            // deleted now waits for this commit and then finds this register open.
+            if (const QString recusa = RecusaDoOperador(transacao); !recusa.isEmpty()) {
+                transacao.rollback();
+                TSistemaMensagens::Avisar(recusa);
+                return false;
+            }
             // The origin's balance again, locked until the commit, now that the operator confirmed:
             // a safe closed meanwhile is not found, and takes nothing. The safe or account comes
             // before the register here, against the order of locks, because the register is the
@@ -302,6 +311,21 @@ TfrmAberturaCaixaLogica::TResultadoGravacao TfrmAberturaCaixaLogica::GravarAbert
                                   Format(u"Caixa aberto - ID: %d, Saldo Inicial: R$ %.2f", {FIDCaixa, AValor}),
                                   TNivelLog::nlInfo);
     return TResultadoGravacao::Gravado;
+}
+
+QString TfrmAberturaCaixaLogica::RecusaDoOperador(Transaction& ATransacao)
+{
+    const auto usuario = TRegrasUsuario::TravarUsuario(FDm.DBConexao, &ATransacao, IDOperador);
+    QString motivo;
+    if (!usuario)
+        motivo = QStringLiteral("excluído");
+    else if (!usuario->Ativo)
+        motivo = QStringLiteral("desativado");
+    else if (usuario->Bloqueado)
+        motivo = QStringLiteral("bloqueado");
+    if (motivo.isEmpty())
+        return {};
+    return Format(u"Seu usuário foi %s em outro terminal; o caixa não foi aberto.", {motivo});
 }
 
 QString TfrmAberturaCaixaLogica::TextoOrigem() const

@@ -80,6 +80,10 @@ private:
     // The posting; Recusado when the locked reading refused it (its message was shown).
     TResultadoGravacao GravarAbertura(Currency AValor);
     void RegistrarContrapartida(Transaction& ATransacao, int AIDCaixa, Currency AValor);
+    // The operator's row locked in ATransacao and read again: "Seu usuário foi excluído em
+    // outro terminal; o caixa não foi aberto." (or "desativado", "bloqueado"), "" when he may
+    // still open one.
+    [[nodiscard]] QString RecusaDoOperador(Transaction& ATransacao);
     // The Part's check of an origin's balance against the opening balance, with its messages.
     bool ConferirSaldo(const std::optional<Currency>& ADisponivel, Currency AValor);
     [[nodiscard]] QString TextoOrigem() const;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "core/AtualizacaoEmCopia.h"
+#include "core/CriarEsquemaBase.h"
 #include "core/TDivisorScript.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/DbError.h"
@@ -1683,6 +1684,94 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
     Executar(conexao(), QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '079' WHERE ATIVO = 'SIM'"));
     EXPECT_EQ(executar(), VersoesEntre(80, kUltima));
     EXPECT_EQ(Linhas(conexao(), titulos), esperado);
+}
+
+// Two first starts on one empty server database: the first creates the base schema under the
+// upgrade's turn; the second, started while the first is at a step, waits for the turn (its wait
+// box naming the first computer) and, once its wait ends first, stops having created nothing;
+// its next start finds the base made and creates nothing.
+class ServidorPrimeiroInicio : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto p = TestServer::params(QStringLiteral("primeiro-inicio-%1.fdb")
+                                              .arg(QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name())));
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams = *p;
+        FParams.lockTimeoutSeconds = 1;
+        QFile::remove(FParams.database);
+        Connection criar;
+        criar.createDatabase(FParams);
+        criar.close();
+    }
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(0));
+        TFrmAtualizaBanco::DefinirComputador(QString());
+        if (!FParams.database.isEmpty())
+            QFile::remove(FParams.database);
+    }
+
+    TempDataRoot FRaiz;
+    RecordingPresenter FApresentador;
+    ConnectionParams FParams;
+};
+
+TEST_F(ServidorPrimeiroInicio, NucleoSemPontaSolta_DoisPrimeirosIniciosCriamOEsquemaUmaVez)
+{
+    Connection primeiro;
+    primeiro.open(FParams);
+    Connection segundo;
+    segundo.open(FParams);
+    TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(1500));
+    bool segundoRodou = false;
+    bool segundoRodando = false;
+    bool segundoSeguiu = true;
+    QString erroDoSegundo;
+    QStringList pontosDoSegundo;
+    Checkpoint::setHandler([&](const QString& ponto) {
+        if (segundoRodando) {
+            pontosDoSegundo << ponto;
+            return;
+        }
+        // The first holds the turn and is at a step of the creation.
+        if (segundoRodou || ponto != QLatin1String("esquema_base.passo"))
+            return;
+        segundoRodou = segundoRodando = true;
+        TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-2"));
+        try {
+            segundoSeguiu = CriarEsquemaBaseNaVez(segundo);
+        } catch (const std::exception& e) {
+            erroDoSegundo = QString::fromUtf8(e.what());
+        }
+        TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-1"));
+        segundoRodando = false;
+    });
+    TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-1"));
+    EXPECT_TRUE(CriarEsquemaBaseNaVez(primeiro));
+    Checkpoint::setHandler({});
+
+    ASSERT_TRUE(segundoRodou);
+    EXPECT_TRUE(erroDoSegundo.isEmpty()) << erroDoSegundo.toStdString();
+    EXPECT_FALSE(segundoSeguiu);
+    EXPECT_FALSE(pontosDoSegundo.contains(QStringLiteral("esquema_base.passo"))) << pontosDoSegundo.join(u' ').toStdString();
+    EXPECT_TRUE(pontosDoSegundo.contains(QStringLiteral("atualizacao.vez.esperando")));
+    const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+    ASSERT_FALSE(mensagens.isEmpty());
+    EXPECT_EQ(mensagens.last().text, TFrmAtualizaBanco::MensagemEsperaEsgotada(QStringLiteral("CAIXA-1")));
+    EXPECT_TRUE(EsquemaBaseCompleto(primeiro));
+
+    FApresentador.clear();
+    QStringList pontos;
+    Checkpoint::setHandler([&pontos](const QString& ponto) { pontos << ponto; });
+    EXPECT_TRUE(CriarEsquemaBaseNaVez(segundo));
+    EXPECT_FALSE(pontos.contains(QStringLiteral("esquema_base.passo"))) << pontos.join(u' ').toStdString();
+    EXPECT_TRUE(FApresentador.messages().isEmpty());
+    primeiro.close();
+    segundo.close();
 }
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_F(ArquivoIni, CriaAPastaEUsaOsPadroesQuandoFaltamChaves)
 TEST_F(ArquivoIni, GravaELeConfiguracaoEEmpresa)
 {
     const TInfFile ini(FConfig);
-    ini.GravarConfigBancoDados({QStringLiteral("/dados/Loja.FDB"), QStringLiteral("servidor"), 3051, QStringLiteral("REDE")});
+    ini.GravarConfigBancoDados({QStringLiteral("/dados/Loja.FDB"), QStringLiteral("servidor"), 3051, QStringLiteral("REDE"), QString()});
     gravar(QStringLiteral("outro.ini"), "");
     const TDadosBancoDados d = ini.CarregarConfigBancoDados();
     EXPECT_EQ(d.BancoDados, QStringLiteral("/dados/Loja.FDB"));

@@ -233,7 +233,7 @@ TEST(PrimeiraConexao, EnderecoEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
 {
     TempDataRoot raiz;
     TdmConexao dm;
-    dm.Conectar({QStringLiteral("Loja.FDB"), QStringLiteral("   "), 0, QStringLiteral("LOCAL")}, QString());
+    dm.Conectar({QStringLiteral("Loja.FDB"), QStringLiteral("   "), 0, QStringLiteral("LOCAL"), QString()}, QString());
     EXPECT_TRUE(dm.DBConexao.params().isEmbedded());
     EXPECT_TRUE(QFileInfo::exists(raiz.file(QStringLiteral("Loja.FDB"))));
     dm.Desconectar();

@@ -868,47 +868,75 @@ TEST_F(OperadorDeCaixa, RightsGrantedUnderCompanyTwoTakeEffectWhenTheUserLogsInt
 
 namespace {
 
-// A register open in a user's name: deleting him in "Usuários" is refused, naming the register,
-// and nothing is deleted (its drawer would reach no closing); a register he closed does not hold
-// him.
+// A register open in a user's name: deleting or deactivating him in "Usuários" is refused,
+// naming the register, and nothing is written (its drawer would reach no closing); a register he
+// closed does not hold him, nor does one an older version left open for a user already inactive
+// when he is saved again.
 struct CasoCaixaDoUsuario
 {
     const char* nome;
+    const char* acao;    // "excluir", "desativar", "salvar" (an edit that keeps him as stored)
     const char* status;  // the register's STATUS
-    bool exclui;
+    const char* ativo;   // the user's ATIVO before
+    const char* recusa;  // "" when written
 };
 
-class NucleoSemPontaSoltaCaixaDoUsuario : public Usuarios, public ::testing::WithParamInterface<CasoCaixaDoUsuario>
+class NucleoSemPontaSoltaCaixaDoUsuario : public OperadorDeCaixa, public ::testing::WithParamInterface<CasoCaixaDoUsuario>
 {};
 
-TEST_P(NucleoSemPontaSoltaCaixaDoUsuario, ExcluirOUsuarioRespeitaOCaixaAbertoEmSeuNome)
+TEST_P(NucleoSemPontaSoltaCaixaDoUsuario, OUsuarioRespeitaOCaixaAbertoEmSeuNome)
 {
     const CasoCaixaDoUsuario& c = GetParam();
+    const QString acao = QLatin1String(c.acao);
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = :A WHERE CODIGO = 21"), {{"A", QString::fromLatin1(c.ativo)}});
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) "
                             "VALUES (77, 2, 21, 'CAIXA-2', :S)"),
              {{"S", QString::fromLatin1(c.status)}});
+    const QString linha = QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(MAX(ATIVO), '') || '|' || "
+                                         "COALESCE(MAX(TRIM(NOME)), '') FROM CAD_USUARIO WHERE CODIGO = 21");
+    const QString antes = valor(linha);
     abrir();
     tela.clear();
-    selecionar(21);
-    tela.answer(true);  // "Deseja realmente excluir o registro?"; the register is checked after it
-    janela->btnExcluirClick();
-    const int restantes = contar(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 21"));
-    if (c.exclui) {
-        EXPECT_EQ(restantes, 0) << textos().join(u'|').toStdString();
+    if (acao == u"excluir") {
+        selecionar(21);
+        tela.answer(true);  // "Deseja realmente excluir o registro?"; the register is checked after it
+        janela->btnExcluirClick();
     } else {
-        EXPECT_EQ(restantes, 1);
-        // The question, then the refusal naming the register.
-        ASSERT_EQ(textos().size(), 2) << textos().join(u'|').toStdString();
-        EXPECT_EQ(textos().last(), QStringLiteral("Não é possível excluir o usuário: o caixa 77 da empresa 2 "
-                                                  "(terminal CAIXA-2) ainda está aberto em nome dele.\r\nFeche "
-                                                  "esse caixa antes de excluir o usuário."));
+        editar(21);
+        if (acao == u"desativar") {
+            for (QRadioButton* r : janela->RadioAtivo->findChildren<QRadioButton*>())
+                if (r->text() == u"Não")
+                    r->click();
+        }
+        janela->EditNome->setFocus();
+        janela->EditNome->end(false);
+        QTest::keyClicks(janela->EditNome, QStringLiteral(" SILVA"));
+        janela->btnSalvarClick();
     }
+    const QString recusa = QString::fromUtf8(c.recusa);
+    if (recusa.isEmpty()) {
+        EXPECT_NE(valor(linha), antes) << textos().join(u'|').toStdString();
+        return;
+    }
+    EXPECT_EQ(valor(linha), antes);
+    ASSERT_FALSE(textos().isEmpty());
+    EXPECT_EQ(textos().last(), recusa) << textos().join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaCaixaDoUsuario,
-                         ::testing::Values(CasoCaixaDoUsuario{"Aberto", "ABERTO", false},
-                                           CasoCaixaDoUsuario{"Fechado", "FECHADO", true}),
-                         [](const testing::TestParamInfo<CasoCaixaDoUsuario>& p) { return std::string(p.param.nome); });
+const char* const kNaoExcluiComCaixa = "Não é possível excluir o usuário: o caixa 77 da empresa 2 (terminal CAIXA-2) "
+                                       "ainda está aberto em nome dele.\r\nFeche esse caixa antes de excluir o usuário.";
+const char* const kNaoDesativaComCaixa = "Não é possível desativar o usuário: o caixa 77 da empresa 2 (terminal CAIXA-2) "
+                                         "ainda está aberto em nome dele.\r\nFeche esse caixa antes de desativar o "
+                                         "usuário.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NucleoSemPontaSoltaCaixaDoUsuario,
+    ::testing::Values(CasoCaixaDoUsuario{"ExcluirComCaixaAberto", "excluir", "ABERTO", "SIM", kNaoExcluiComCaixa},
+                      CasoCaixaDoUsuario{"ExcluirComCaixaFechado", "excluir", "FECHADO", "SIM", ""},
+                      CasoCaixaDoUsuario{"DesativarComCaixaAberto", "desativar", "ABERTO", "SIM", kNaoDesativaComCaixa},
+                      CasoCaixaDoUsuario{"DesativarComCaixaFechado", "desativar", "FECHADO", "SIM", ""},
+                      CasoCaixaDoUsuario{"InativoComCaixaAbertoSalvo", "salvar", "ABERTO", "NAO", ""}),
+    [](const testing::TestParamInfo<CasoCaixaDoUsuario>& p) { return std::string(p.param.nome); });
 
 } // namespace
 

@@ -10,7 +10,9 @@
 
 #include "core/TEstadoMensagensLog.h"
 #include "core/TInfFile.h"
+#include "core/TdmConexao.h"
 #include "core/administracao/EncerramentoPrograma.h"
+#include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/paths/DataRoot.h"
@@ -239,5 +241,94 @@ TEST_F(ServidorSistema, MesmaVersao_GravarPedeODireitoDeEditarNaHora)
     EXPECT_EQ(chave("Server"), QStringLiteral("outro-servidor"));
     EXPECT_EQ(FFechamentos, 1);
 }
+
+// "Testar conexão" connects with exactly what OK saves and the next start uses: the user typed
+// (a user of the server other than SYSDBA), and the password typed or, with the edit left empty,
+// the one stored. Saved by F5, the password is kept enciphered, read back whole, and the program's
+// connection opens as that user.
+struct CasoTesteConexao
+{
+    const char* nome;
+    const char* digitada;  // "certa", "errada", "" (left empty)
+    const char* gravada;   // "certa", "errada"
+    bool conecta;
+};
+
+class ServidorSistemaUsuario : public ServidorSistema, public ::testing::WithParamInterface<CasoTesteConexao>
+{};
+
+TEST_P(ServidorSistemaUsuario, NucleoSemPontaSolta_TestarUsaOQueSeraGravado)
+{
+    const CasoTesteConexao& c = GetParam();
+    const auto servidor = TestServer::params(QStringLiteral("ServidorSistemaUsuario-%1.fdb").arg(QLatin1String(c.nome)));
+    if (!servidor)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    const QString nome = QStringLiteral("ZT%1%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(c.nome)).left(31).toUpper();
+    const QString certa = QStringLiteral("Loja#%1").arg(QCoreApplication::applicationPid());
+    Connection administrador;
+    administrador.createDatabase(*servidor);
+    {
+        Query q(administrador, QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(nome, certa));
+        q.execute();
+    }
+    const auto senha = [&certa](const char* qual) {
+        return QLatin1String(qual) == QLatin1String("certa") ? certa : QStringLiteral("Errada#1");
+    };
+    // What an earlier save left: this server and user, and the stored password.
+    TDadosBancoDados dados;
+    dados.Endereco = servidor->server;
+    dados.BancoDados = servidor->database;
+    dados.Porta = servidor->port;
+    dados.TipoConexao = QStringLiteral("LOCAL");
+    dados.Usuario = nome;
+    config().GravarConfigBancoDados(dados, senha(c.gravada));
+    EXPECT_FALSE(arquivo().contains(senha(c.gravada).toUtf8()));
+    janela->CarregarConfiguracao();
+    EXPECT_EQ(janela->editUsurario->text(), nome);
+    janela->EditSenha->setText(*c.digitada == '\0' ? QString() : senha(c.digitada));
+
+    QTest::mouseClick(janela->BtnTestar, Qt::LeftButton);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().constFirst().text == QStringLiteral("Sucesso na conexão com servidor"), c.conecta)
+        << tela.messages().constFirst().text.toStdString();
+
+    // OK saves what was tested; the next start's connection is what the test found.
+    janela->BtnOkClick();
+    const QString usada = config().LerSenhaBancoDados();
+    EXPECT_EQ(usada, senha(*c.digitada == '\0' ? c.gravada : c.digitada));
+    EXPECT_FALSE(arquivo().contains(usada.toUtf8()));
+    EXPECT_EQ(chave("Usuario"), nome);
+    bool abriu = false;
+    QString quem;
+    try {
+        Connection programa;
+        programa.open(TdmConexao::ParametrosConexao(config().CarregarConfigBancoDados(), usada));
+        Query q(programa, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        q.open();
+        quem = q.field(0).asString().trimmed();
+        q.close();
+        programa.close();
+        abriu = true;
+    } catch (const std::exception&) {
+        abriu = false;
+    }
+    EXPECT_EQ(abriu, c.conecta);
+    if (abriu) {
+        EXPECT_EQ(quem, nome);
+    }
+    {
+        Query q(administrador, QStringLiteral("DROP USER %1").arg(nome));
+        q.execute();
+    }
+    administrador.close();
+    QFile::remove(servidor->database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ServidorSistemaUsuario,
+                         ::testing::Values(CasoTesteConexao{"DigitadaCerta", "certa", "errada", true},
+                                           CasoTesteConexao{"DigitadaErrada", "errada", "certa", false},
+                                           CasoTesteConexao{"VaziaUsaAGravada", "", "certa", true},
+                                           CasoTesteConexao{"VaziaComGravadaErrada", "", "errada", false}),
+                         [](const testing::TestParamInfo<CasoTesteConexao>& p) { return std::string(p.param.nome); });
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/usuarios/TGuardaAdministradores.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -283,6 +284,103 @@ TEST_F(AberturaCaixa, TheDatabaseRefusesAShiftOpenedMeanwhileByAnotherAttachment
     }
 }
 
+// The operator deleted, deactivated or blocked at another terminal between the window's checks
+// and the opening's write: the opening locks his row and reads it again, and opens nothing. A
+// deletion still uncommitted holds his row: the opening waits for it and, past its wait, opens
+// nothing either.
+struct CasoAberturaDoUsuario
+{
+    const char* nome;
+    const char* outro;     // what the other terminal does at the opening's confirmation
+    bool confirma;         // and whether it commits
+    const char* mensagem;  // the opening's last message; "" when only an error is expected
+};
+
+class NucleoSemPontaSoltaAbertura : public AberturaCaixa, public ::testing::WithParamInterface<CasoAberturaDoUsuario>
+{};
+
+TEST_P(NucleoSemPontaSoltaAbertura, OOperadorLidoSobATravaDaSuaLinha)
+{
+    const CasoAberturaDoUsuario& c = GetParam();
+    cofre(5, "500");
+    Connection outro;
+    outro.open(banco.banco().params());
+    Transaction transacao(outro);
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != u"abertura.confirmada")
+            return;
+        transacao.start();
+        Query q(outro, QString::fromLatin1(c.outro));
+        q.setTransaction(&transacao);
+        q.execute();
+        if (c.confirma)
+            transacao.commit();
+    });
+    EXPECT_FALSE(abrir(TTipo::Cofre, 5, QStringLiteral("100,00")));
+    Checkpoint::setHandler({});
+    if (transacao.isActive())
+        transacao.rollback();
+    outro.close();
+    if (*c.mensagem != '\0')
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
+    else
+        EXPECT_EQ(tela.messages().last().iconKind, QStringLiteral("ERRO")) << ultimaMensagem().toStdString();
+    EXPECT_EQ(caixas(), 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("500")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NucleoSemPontaSoltaAbertura,
+    ::testing::Values(
+        CasoAberturaDoUsuario{"Excluido", "DELETE FROM CAD_USUARIO WHERE CODIGO = 7", true,
+                              "Seu usuário foi excluído em outro terminal; o caixa não foi aberto."},
+        CasoAberturaDoUsuario{"Desativado", "UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 7", true,
+                              "Seu usuário foi desativado em outro terminal; o caixa não foi aberto."},
+        CasoAberturaDoUsuario{"Bloqueado", "UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 7", true,
+                              "Seu usuário foi bloqueado em outro terminal; o caixa não foi aberto."},
+        CasoAberturaDoUsuario{"ExclusaoPorConfirmar", "DELETE FROM CAD_USUARIO WHERE CODIGO = 7", false, ""}),
+    [](const testing::TestParamInfo<CasoAberturaDoUsuario>& p) { return std::string(p.param.nome); });
+
+// The other order: the opening holds the operator's row (its register written, not committed)
+// while another terminal deletes him. The deletion meets the row and, past its wait, deletes
+// nothing; once the opening committed, it is refused naming the register.
+TEST_F(AberturaCaixa, NucleoSemPontaSoltaExclusaoEsperaPelaAbertura)
+{
+    inserirUsuario(1, QStringLiteral("ADMINISTRADOR"), QStringLiteral("ADMIN"), 1);
+    Connection outro;
+    outro.open(banco.banco().params());
+    QString durante;
+    bool esperou = false;
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != u"abertura.caixa")
+            return;
+        TGuardaAdministradores guarda(outro);
+        try {
+            durante = guarda.Excluir(7, [&outro] {
+                Query q(outro, QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 7"));
+                q.execute();
+            });
+        } catch (const DbError& e) {
+            esperou = e.isLockConflict();
+        }
+    });
+    ASSERT_TRUE(abrir(TTipo::Banco, 0, QStringLiteral("0,00"))) << ultimaMensagem().toStdString();
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(esperou) << durante.toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 7")), 1);
+
+    TGuardaAdministradores guarda(outro);
+    const QString recusa = guarda.Excluir(7, [&outro] {
+        Query q(outro, QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 7"));
+        q.execute();
+    });
+    outro.close();
+    EXPECT_EQ(recusa, QStringLiteral("Não é possível excluir o usuário: o caixa %1 da empresa 1 (terminal CAIXA-01) ainda "
+                                     "está aberto em nome dele.\r\nFeche esse caixa antes de excluir o usuário.")
+                          .arg(FCaixa));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 7")), 1);
+}
+
 class FechamentoCaixa : public CaixaTeste
 {
 protected:
@@ -393,5 +491,72 @@ TEST_F(FechamentoCaixa, ThisTerminalsShiftComesBeforeANewerOneElsewhere)
     EXPECT_EQ(linhas(QStringLiteral("SELECT NOME_TERMINAL FROM CAIXA WHERE ID = :I"), {{"I", retaguarda.FIdCaixa}}),
               QStringList{QStringLiteral("CAIXA-02")});
 }
+
+// A shift left open in the name of a user an older version deleted, or of one deactivated: an
+// administrator with no shift of his own finds it in "Fechamento de Caixa", told whose it is and
+// which buttons close it, and closes it; an operator who is no administrator does not.
+struct CasoCaixaSemUsuario
+{
+    const char* nome;
+    const char* dono;     // "excluido", "inativo"
+    bool administrador;   // the logged-in user
+};
+
+class NucleoSemPontaSoltaCaixaSemUsuario : public FechamentoCaixa,
+                                           public ::testing::WithParamInterface<CasoCaixaSemUsuario>
+{};
+
+TEST_P(NucleoSemPontaSoltaCaixaSemUsuario, UmAdministradorFechaOCaixa)
+{
+    const CasoCaixaSemUsuario& c = GetParam();
+    const bool excluido = QLatin1String(c.dono) == QLatin1String("excluido");
+    if (!excluido)
+        inserirUsuario(30, QStringLiteral("CARLA"), QStringLiteral("OPERADOR"), 1, QStringLiteral("NAO"));
+    const int orfao = turno("40", QStringLiteral("CAIXA-02"), QStringLiteral("2025-07-28"), excluido ? 99 : 30);
+    movimento(orfao, "A VISTA", "DINHEIRO", "CREDITO", "15");
+    if (!c.administrador) {
+        inserirUsuario(8, QStringLiteral("BETO"), QStringLiteral("OPERADOR"), 1);
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(8, QStringLiteral("BETO"), QStringLiteral("beto"));
+    }
+    tela.clear();
+    TFrmFechamentoCaixaLogica logica(dm);
+    logica.AoCriar();
+    if (!c.administrador) {
+        EXPECT_EQ(logica.FIdCaixa, 0);
+        EXPECT_EQ(textosMensagens(), QStringList{QStringLiteral("Nenhum caixa aberto encontrado para o usuário atual.")});
+        return;
+    }
+    ASSERT_EQ(logica.FIdCaixa, orfao) << textosMensagens().join(u'|').toStdString();
+    const QString dono = excluido ? QStringLiteral("do usuário 99, que foi excluído")
+                                  : QStringLiteral("de CARLA, que está desativado");
+    EXPECT_EQ(textosMensagens(),
+              QStringList{QStringLiteral("O caixa %1 (terminal CAIXA-02, aberto em 28/07/2025 às 08:00:00) ficou aberto em "
+                                         "nome %2 e só um administrador pode fechá-lo.\r\nConte o dinheiro da gaveta, "
+                                         "pressione \"Carregar Dados\" e depois \"Fechar Caixa\".")
+                              .arg(orfao)
+                              .arg(dono)});
+    EXPECT_EQ(logica.NomeOperador, excluido ? QStringLiteral("USUÁRIO 99 (EXCLUÍDO)") : QStringLiteral("CARLA (INATIVO)"));
+    logica.CarregarDados();
+    EXPECT_EQ(logica.SaldoCalculado, Currency(55));
+    logica.SaldoInformadoTexto = QStringLiteral("55,00");
+    tela.answer(true);
+    ASSERT_TRUE(logica.FecharCaixa()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, VLR_CAIXA_DINHEIRO, USUARIO_ALTERACAO FROM CAIXA WHERE ID = :I"),
+                     {{"I", orfao}}),
+              QStringList{QStringLiteral("FECHADO|15|ANA")});
+
+    // His own shift comes first, and none is left once it is closed.
+    TFrmFechamentoCaixaLogica outra(dm);
+    outra.AoCriar();
+    EXPECT_EQ(outra.FIdCaixa, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NucleoSemPontaSoltaCaixaSemUsuario,
+    ::testing::Values(CasoCaixaSemUsuario{"UsuarioExcluido", "excluido", true},
+                      CasoCaixaSemUsuario{"UsuarioInativo", "inativo", true},
+                      CasoCaixaSemUsuario{"OperadorNaoAdministrador", "excluido", false}),
+    [](const testing::TestParamInfo<CasoCaixaSemUsuario>& p) { return std::string(p.param.nome); });
 
 } // namespace

@@ -1,0 +1,74 @@
+// A sale's turn met held, as a terminal reads it: who holds it and since when (the server's
+// clock), and a terminal restarted after a power cut or a lost cable is told that its own earlier
+// run holds it and what frees it, never to wait for another terminal.
+
+#include <gtest/gtest.h>
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TVezVenda.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/money/Format.h"
+#include "tests/support/TestSessoes.h"
+
+namespace {
+
+struct CasoVezPresa
+{
+    const char* nome;
+    const char* dono;         // the holder's terminal; this one is CAIXA-01
+    bool donoAntesDaPergunta; // the holder took the turn before the asking run attached
+    const char* inicio;       // the message's start, "%1" the sale, "%2" since when
+};
+
+class NucleoSemPontaSoltaVezPresa : public TestSessoes, public ::testing::WithParamInterface<CasoVezPresa>
+{};
+
+TEST_P(NucleoSemPontaSoltaVezPresa, AMensagemDizQuemSeguraDesdeQuandoEOQueLibera)
+{
+    const CasoVezPresa& c = GetParam();
+    inserirEmpresa(1, QStringLiteral("LOJA MODELO"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, EH_CAIXA) VALUES (1, 'CAIXA-01', 'SIM')"));
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    ASSERT_TRUE(empresa.TerminalSelecionado());
+    constexpr int venda = 50;
+
+    Connection dono;
+    Connection pergunta;
+    if (!c.donoAntesDaPergunta)
+        pergunta.open(banco.banco().params());
+    dono.open(banco.banco().params());
+    TVezVenda vez(dono, venda, QString::fromLatin1(c.dono), TVezVenda::TAcao::Transmissao);
+    if (c.donoAntesDaPergunta)
+        pergunta.open(banco.banco().params());
+
+    const QString dita = TVezVenda::Ocupada(pergunta, venda);
+    Query q(pergunta, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
+    q.open();
+    const QString desde = FormatDateTime(u"dd/mm/yyyy hh:nn:ss", q.field(0).asDateTime());
+    q.close();
+    EXPECT_TRUE(dita.startsWith(QString::fromUtf8(c.inicio).arg(venda).arg(desde))) << dita.toStdString();
+    vez.Devolver();
+    EXPECT_EQ(TVezVenda::Ocupada(pergunta, venda), QString());
+    pergunta.close();
+    dono.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NucleoSemPontaSoltaVezPresa,
+    ::testing::Values(
+        // Restarted: the run that died with the cable holds it on the server.
+        CasoVezPresa{"EsteTerminalAntesDoReinicio", "CAIXA-01", true,
+                     "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do Zavo "
+                     "anterior a esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a "
+                     "libera em poucos minutos, quando perceber que aquela conexão caiu; reiniciar o serviço do "
+                     "Firebird no servidor também a libera. Depois tente de novo."},
+        CasoVezPresa{"OutroTerminal", "CAIXA-02", true,
+                     "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente de novo"},
+        // Taken after this run began: a run alive now, not this terminal's past.
+        CasoVezPresa{"MesmoNomeDepoisDoInicio", "CAIXA-01", false,
+                     "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente de novo"}),
+    [](const testing::TestParamInfo<CasoVezPresa>& p) { return std::string(p.param.nome); });
+
+} // namespace
