@@ -183,14 +183,39 @@ std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada a
 bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho, TAcaoEntrada aAcao,
                                        QList<TAvisoEntrada>& aAvisos)
 {
-    const std::optional<bool> travada = TravarCompra(FConexao, aCompra);
-    if (!travada)
+    // The purchase's row and every other row of the same invoice (one invoice imported twice),
+    // by ascending code as every terminal takes them: two terminals posting the two rows of one
+    // invoice at once meet here, and the second finds the invoice posted.
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, ATUALIZADO FROM COMPRAS WHERE CODIGO = :C OR (FORNECEDOR = :F AND "
+                                     "NOTAFISCAL = :N AND SERIE = :S) ORDER BY CODIGO WITH LOCK"));
+    q.param(QStringLiteral("C")).setInteger(aCompra);
+    q.param(QStringLiteral("F")).setInteger(aCabecalho.FORNECEDOR);
+    q.param(QStringLiteral("N")).setString(QString::number(aCabecalho.NOTAFISCAL.toInt()));
+    q.param(QStringLiteral("S")).setString(QString::number(aCabecalho.SERIE.toInt()));
+    bool achada = false;
+    bool propria = false;
+    bool outra = false;
+    TOrdemTravas::Nomeando(QStringLiteral("a compra %1").arg(aCompra), [&] {
+        for (q.open(); !q.eof(); q.next()) {
+            const bool baixada = q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
+            if (q.field(QStringLiteral("CODIGO")).asInteger() == aCompra) {
+                achada = true;
+                propria = baixada;
+            } else {
+                outra = outra || baixada;
+            }
+        }
+    });
+    q.close();
+    if (!achada)
         return false;
     // Read again under the lock: a cancellation received meanwhile on another terminal counts.
     const std::optional<TCabecalho> agora = lerCabecalho(FConexao, aCompra);
     if (!agora)
         return false;
-    if (auto a = recusa(*agora, aAcao, *travada)) {
+    // A reversal asks only this row; every other action, as before the lock, the invoice.
+    const bool baixada = aAcao == TAcaoEntrada::Estornar ? propria : (propria || outra);
+    if (auto a = recusa(*agora, aAcao, baixada)) {
         aAvisos.append(*a);
         return false;
     }
@@ -536,6 +561,8 @@ void TBaixaEntradaNFe::ExcluirTravada(int aCompra, const TCabecalho& aCabecalho,
     compra.param(QStringLiteral("ID")).setInteger(aCompra);
     compra.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
     compra.execute();
+    if (compra.rowsAffected() != 1)
+        throw InvalidOperationError(QStringLiteral("a compra %1 é de outra empresa; nada foi excluído.").arg(aCompra));
     t.commit();
     r.Ok = true;
 }

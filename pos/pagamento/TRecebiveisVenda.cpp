@@ -480,6 +480,10 @@ void TRecebiveisVenda::alterarParcelaUmaVez(int idVenda, int codigo, const QDate
     q.param(QStringLiteral("C")).setInteger(codigo);
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    // Another terminal's "Excluir parcelas" may have taken the instalment since this screen read it.
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(
+            QStringLiteral("A parcela %1 não existe mais nesta venda; nada foi gravado.").arg(codigo));
     exigirDentroDoTotal(idVenda);
     guarda.commit();
 }
@@ -496,23 +500,34 @@ void TRecebiveisVenda::descartar(int idVenda)
     q.execute();
 }
 
-void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
+Currency TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
 {
+    Currency gravado;
     (void)postar([&] {
-        gravarPIXUmaVez(idVenda, valor);
+        gravado = gravarPIXUmaVez(idVenda, valor);
         return true;
     });
+    return gravado;
 }
 
-void TRecebiveisVenda::gravarPIXUmaVez(int idVenda, Currency valor)
+Currency TRecebiveisVenda::gravarPIXUmaVez(int idVenda, Currency valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = :P WHERE CODIGO = :V"));
+    // Added to what the row holds under its lock, never the screen's own sum: a PIX another
+    // terminal recorded on the sale meanwhile stays.
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = COALESCE(VLR_PIX, 0) + :P WHERE CODIGO = :V"));
     q.param(QStringLiteral("P")).setCurrency(valor.arredondarABNT(2));
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    exigirDentroDoTotal(idVenda);
+    Query l(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(VLR_PIX, 0) FROM VENDAS WHERE CODIGO = :V"));
+    l.param(QStringLiteral("V")).setInteger(idVenda);
+    l.open();
+    const Currency gravado = l.eof() ? Currency() : l.field(0).asCurrency().arredondarABNT(2);
+    l.close();
     guarda.commit();
+    return gravado;
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)

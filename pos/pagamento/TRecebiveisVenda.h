@@ -130,10 +130,12 @@ public:
     // transaction when one is open, else in one of its own. Raises on a failure, and as
     // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
-    // Records the PIX the payment screen confirmed (its running sum AValor) on the sale, under the
-    // sale's lock while it takes payments, so that every row written after it counts it against
-    // the total. Raises as DescartarPagamentos does when the sale takes no payments any more.
-    void GravarPIX(int idVenda, Currency valor);
+    // Adds the PIX the payment screen just confirmed (AValor, that one payment) to the sale's,
+    // under the sale's lock while it takes payments, so that every row written after it counts it
+    // against the total; the sale's PIX as the row holds it after. Raises as DescartarPagamentos
+    // does when the sale takes no payments any more, and when the sale's payments would pass its
+    // total (nothing written).
+    Currency GravarPIX(int idVenda, Currency valor);
     // The same clearing, for the settlement of a sale the cashier gave up and for a denial
     // (TResolucaoVendaNFCe): inside the caller's transaction, which holds the sale's row locked in
     // the state it settles the sale from, before the outcome leaves that state (or, a denial,
@@ -171,7 +173,7 @@ private:
     void excluirCartaoUmaVez(int idVenda);
     void excluirCartaoNSUUmaVez(int idVenda, const QString& nsu);
     void alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
-    void gravarPIXUmaVez(int idVenda, Currency valor);
+    Currency gravarPIXUmaVez(int idVenda, Currency valor);
     void descartarPagamentosUmaVez(int idVenda);
     void gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
                              const std::function<void(Parameter&)>& valor);

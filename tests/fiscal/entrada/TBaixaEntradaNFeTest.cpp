@@ -292,6 +292,21 @@ TEST_F(BaixaEntrada, DeleteNeverTakesAPaidPayable)
               QStringLiteral("0/0/2OUTRA"));
 }
 
+// A purchase without payables asked to be deleted by another company (the company the screen
+// runs for): refused, nothing goes.
+TEST_F(BaixaEntrada, DeletingAnotherCompanysPurchaseDeletesNothing)
+{
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET IDCOMPRA = NULL WHERE IDCOMPRA = :C"), {{"C", compra}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Excluir(compra, 2);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(textos(r), QStringLiteral(":Erro ao excluir: a compra %1 é de outra empresa; nada foi excluído.").arg(compra));
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C) || '/' || (SELECT COUNT(*) "
+                                   "FROM COMPRAS_ITENS WHERE CODIGO = :C) FROM RDB$DATABASE"),
+                    {{"C", compra}}),
+              QStringLiteral("1/5"));
+}
+
 // Another terminal holds the purchase or one of its payables (the last by code, which the
 // deletion meets only after fetching the others) past the lock's wait: the deletion is refused
 // naming what is held, never with the generic "registro em uso", and nothing goes.
@@ -430,6 +445,50 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
     EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", compra}}), 5);
     EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// One invoice imported twice (as older versions allowed: two purchase rows, same supplier, number
+// and series), and two terminals post the two rows at once: the second, let go while the first
+// holds its row posted and uncommitted, finds the invoice posted and is refused; the stock enters
+// once. (Its wait on that row is not yet seen by the monitoring tables: docs/DEVELOPMENT.md.)
+TEST_F(ServidorBaixaEntrada, TwoRowsOfOneInvoicePostedAtOnceEnterItOnce)
+{
+    // The purchase row and its items copied as they stand, under a new code.
+    const auto colunas = [&](const char* tabela, const char* fora) {
+        return valor(QStringLiteral("SELECT LIST(TRIM(RDB$FIELD_NAME), ', ') FROM (SELECT RDB$FIELD_NAME FROM "
+                                    "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME NOT IN (%2) "
+                                    "AND RDB$VIEW_CONTEXT IS NULL ORDER BY RDB$FIELD_POSITION)")
+                         .arg(QString::fromLatin1(tabela), QString::fromLatin1(fora)));
+    };
+    const QString deCompra = colunas("COMPRAS", "'CODIGO'");
+    executar(QStringLiteral("INSERT INTO COMPRAS (%1) SELECT %1 FROM COMPRAS WHERE CODIGO = :C").arg(deCompra),
+             {{"C", compra}});
+    const int copia = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM COMPRAS"));
+    ASSERT_GT(copia, compra);
+    const QString deItem = colunas("COMPRAS_ITENS", "'ID', 'CODIGO'");
+    executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, %1) SELECT :N, %1 FROM COMPRAS_ITENS WHERE CODIGO = :C")
+                 .arg(deItem),
+             {{"N", copia}, {"C", compra}});
+    ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << primeiro.erros().toStdString();
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                           {QStringLiteral("--baixar"), QString::number(copia), QStringLiteral("--parar-em"),
+                            QStringLiteral("entrada.baixa.travar")},
+                           EsperaNaTrava::Longa);
+    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
+    segundo.continuar();
+    primeiro.continuar();
+    EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
+    const QStringList b = segundo.terminar();
+    ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
+    EXPECT_TRUE(b.at(0).startsWith(QStringLiteral("RECUSADA Nota Fiscal de Nº: ")) &&
+                b.at(0).endsWith(QStringLiteral(" já foi importada e baixada.")))
+        << b.at(0).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(ATUALIZADO, '|') FROM (SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO IN "
+                                   "(:C, :N) ORDER BY CODIGO)"),
+                    {{"C", compra}, {"N", copia}}),
+              QStringLiteral("SIM|NAO"));
 }
 
 // "Gravar", then another terminal changes an item's fraction (the grid's "Frac. Qtde", written
@@ -787,16 +846,19 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
                                                                      QStringLiteral("entrada.excluir.parcelas")});
         ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
         // The payment waits for the deleted title's lock, then finds it gone.
+        Connection outra;
+        outra.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+        const EsperaNaTrava::TLado pagando = EsperaNaTrava::DoAnexo(outra);
         auto pago = std::async(std::launch::async, [&] {
-            Connection outra;
-            outra.open(*FParams);
-            const QString r = falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
-            outra.close();
-            return r;
+            return falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
         });
+        Connection monitor;
+        monitor.open(*FParams);
+        const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, pagando, QStringLiteral("FIN_CTAPAGAR"));
         d.continuar();
+        EXPECT_TRUE(esperou) << "the payment never waited on the payable";
         EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << d.erros().toStdString();
-        EXPECT_FALSE(pago.get().isEmpty());
+        EXPECT_EQ(pago.get(), QStringLiteral("Título a pagar %1 não encontrado.").arg(parcela));
         EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),
                   QStringLiteral("0|0|0|%1").arg(movimentosAntes));
     }
