@@ -500,6 +500,28 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
     }
 }
 
+// The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE.
+constexpr int kVersaoBalancoAbertoUnico = 101;
+
+// A database that held two open counts of one company when upgrade 101 ran has no such index:
+// each start makes it once no company has more than one open count (the stock count window names
+// them until then); one that exists is left alone. A failure is logged and the next start tries
+// again.
+void BalancoAbertoUnico(Connection& AConexao)
+{
+    try {
+        Transaction t(AConexao);
+        t.start();
+        Query q(AConexao, QString::fromLatin1(TFrmAtualizaBanco::kCriarBalancoAbertoUnico));
+        q.setTransaction(&t);
+        q.execute();
+        q.close();
+        t.commit();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("BALANCO_ABERTO_UNICO"));
+    }
+}
+
 } // namespace
 
 QString TFrmAtualizaBanco::MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
@@ -572,6 +594,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarEntradasSemValorPago(FConexao);
         if (atual >= kVersaoTotalDaNota)
             TotalDaNotaDasComprasAntigas(FConexao);
+        if (atual >= kVersaoBalancoAbertoUnico)
+            BalancoAbertoUnico(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();
