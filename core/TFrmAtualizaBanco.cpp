@@ -212,6 +212,10 @@ TFrmAtualizaBanco::TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjus
 
 TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 
+namespace {
+void BalancoAbertoUnico(Connection& AConexao);
+} // namespace
+
 bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
     // A newer program's database is refused before anything is written, embedded or not.
@@ -246,6 +250,9 @@ bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
     }
     if (!concluida)
         return false;
+    // An embedded database at the newest version skips the run above; this step is every start's.
+    if (AConexao.isOpen() && VersaoGravada(AConexao).value_or(0) >= 101)
+        BalancoAbertoUnico(AConexao);
     // Read again after the upgrade's lock: another program started at once may have been a newer
     // one that upgraded the database since the check above.
     return !AConexao.isOpen() || TFrmAtualizaBanco(AConexao, AAjuste).ConferirVersaoDoPrograma();
@@ -500,7 +507,8 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
     }
 }
 
-// The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE.
+// The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE (also read by
+// Executar above for an embedded database).
 constexpr int kVersaoBalancoAbertoUnico = 101;
 
 // A database that held two open counts of one company when upgrade 101 ran has no such index:

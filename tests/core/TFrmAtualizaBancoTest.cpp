@@ -1698,6 +1698,8 @@ TEST_F(CompraComoChegouAtualizacao, IndiceDoBalancoAbertoFeitoQuandoPossivel)
 {
     ASSERT_EQ(executar(100), VersoesEntre(2, 100));
     Connection& c = conexao();
+    // As a database that had two open counts when upgrade 091 ran: no index.
+    Executar(c, QStringLiteral("DROP INDEX UNQ_BALANCO_ABERTO_EMPRESA"));
     Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (1, 1, 'ABERTO')"));
     Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (2, 1, 'ABERTO')"));
     Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (3, 2, 'ABERTO')"));

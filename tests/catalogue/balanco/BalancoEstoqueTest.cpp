@@ -450,6 +450,8 @@ TEST_F(CompraComoChegouBalanco, AbertosNomeadosEEstornoRecusado)
         << textos().join(u'\n').toStdString();
     EXPECT_EQ(saldo(p), dinheiro("4"));
     executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = 12"));
+    logica->CarregarEstado();
+    ASSERT_FALSE(logica->BalancoAberto());
 
     // Another terminal opens a count (F2) while this one shows the closed count: "Estornar" is
     // refused by name.
