@@ -213,6 +213,10 @@ TFrmAtualizaBanco::TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjus
 
 TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 
+namespace {
+void BalancoAbertoUnico(Connection& AConexao);
+} // namespace
+
 bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
     // A newer program's database is refused before anything is written, embedded or not.
@@ -247,6 +251,9 @@ bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
     }
     if (!concluida)
         return false;
+    // An embedded database at the newest version skips the run above; this step is every start's.
+    if (AConexao.isOpen() && VersaoGravada(AConexao).value_or(0) >= 101)
+        BalancoAbertoUnico(AConexao);
     // Read again after the upgrade's lock: another program started at once may have been a newer
     // one that upgraded the database since the check above.
     return !AConexao.isOpen() || TFrmAtualizaBanco(AConexao, AAjuste).ConferirVersaoDoPrograma();
@@ -510,6 +517,29 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
     }
 }
 
+// The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE (also read by
+// Executar above for an embedded database).
+constexpr int kVersaoBalancoAbertoUnico = 101;
+
+// A database that held two open counts of one company when upgrade 101 ran has no such index:
+// each start makes it once no company has more than one open count (the stock count window names
+// them until then); one that exists is left alone. A failure is logged and the next start tries
+// again.
+void BalancoAbertoUnico(Connection& AConexao)
+{
+    try {
+        Transaction t(AConexao);
+        t.start();
+        Query q(AConexao, QString::fromLatin1(TFrmAtualizaBanco::kCriarBalancoAbertoUnico));
+        q.setTransaction(&t);
+        q.execute();
+        q.close();
+        t.commit();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("BALANCO_ABERTO_UNICO"));
+    }
+}
+
 } // namespace
 
 QString TFrmAtualizaBanco::MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
@@ -582,6 +612,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarEntradasSemValorPago(FConexao);
         if (atual >= kVersaoTotalDaNota)
             TotalDaNotaDasComprasAntigas(FConexao);
+        if (atual >= kVersaoBalancoAbertoUnico)
+            BalancoAbertoUnico(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();

@@ -93,6 +93,18 @@ public:
     // The message log's line, written once by the upgrade that brings version 084, for a counter
     // down payment of company AEmpresa and sale AVenda with a fraction of a cent and no amount
     // received (VIEW_ENTRADAS_SEM_VALOR_PAGO), naming the key that corrects it.
+    // The one-open-count index of BALANCO_ESTOQUE, made where it is missing and no company has two
+    // open counts (upgrade 101 runs the same block once; each start runs this one).
+    static constexpr const char* kCriarBalancoAbertoUnico =
+        "EXECUTE BLOCK AS\n"
+        "BEGIN\n"
+        "  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_BALANCO_ABERTO_EMPRESA')\n"
+        "      AND NOT EXISTS (SELECT 1 FROM BALANCO_ESTOQUE B WHERE B.STATUS = 'ABERTO'\n"
+        "                      GROUP BY B.FK_EMPRESA HAVING COUNT(*) > 1)) THEN\n"
+        "    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_BALANCO_ABERTO_EMPRESA ON BALANCO_ESTOQUE '\n"
+        "                   || 'COMPUTED BY (IIF(STATUS = ''ABERTO'', FK_EMPRESA, NULL))';\n"
+        "END";
+
     [[nodiscard]] static QString MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
                                                              Currency AValor);
 

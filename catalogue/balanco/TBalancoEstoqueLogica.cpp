@@ -561,7 +561,10 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
         } else {
             // Reopened only while no other count of the company is open (another terminal's F2;
             // one not committed yet meets the unique key below).
-            const QList<QPair<int, QDate>> abertos = BalancosAbertos();
+            // This count itself found open was reversed by another terminal: AtualizarCabecalho
+            // says so.
+            QList<QPair<int, QDate>> abertos = BalancosAbertos();
+            abertos.removeIf([this](const QPair<int, QDate>& b) { return b.first == FIDBalanco; });
             if (!abertos.isEmpty())
                 throw PlatformError(MsgEstornoComOutroAberto(abertos.first().first));
             AtualizarCabecalho(false);

@@ -117,7 +117,9 @@ int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APa
 QList<TFreteDobrado> TTotalNotaCompras::FretesDobrados(Connection& AConexao, int ATitulo)
 {
     // The purchase's total is its invoice's value ('SIM'), and the supplier's instalments of the
-    // import ("COMPRA") already add up to it: the freight is inside them.
+    // import ("COMPRA") already add up to it: the freight is inside them. A partial payment's
+    // remainder copies its payable's purchase and origin while that payable keeps its value: only
+    // the instalments themselves are summed.
     Query q(AConexao, QStringLiteral(
                           "SELECT F.CODIGO, F.DOCUMENTO, F.IDCOMPRA, C.NOTAFISCAL, F.VALOR FROM FIN_CTAPAGAR F\n"
                           "JOIN COMPRAS C ON C.CODIGO = F.IDCOMPRA\n"
@@ -125,7 +127,7 @@ QList<TFreteDobrado> TTotalNotaCompras::FretesDobrados(Connection& AConexao, int
                           "  AND COALESCE(F.VALOR_PAGO, 0) = 0 AND C.TOTAL_NF_NOTA = 'SIM' AND C.TOTAL_NF > 0\n"
                           "  AND (:TITULO = 0 OR F.CODIGO = :TITULO)\n"
                           "  AND (SELECT SUM(P.VALOR) FROM FIN_CTAPAGAR P WHERE P.IDCOMPRA = C.CODIGO\n"
-                          "       AND TRIM(P.ORIGEM) = 'COMPRA') >= C.TOTAL_NF\n"
+                          "       AND TRIM(P.ORIGEM) = 'COMPRA' AND P.ID_TITULO_ORIGEM IS NULL) >= C.TOTAL_NF\n"
                           "ORDER BY F.CODIGO"));
     q.param(QStringLiteral("TITULO")).setInteger(ATitulo);
     QList<TFreteDobrado> r;
@@ -144,7 +146,8 @@ QString TTotalNotaCompras::MensagemFretesDobrados(const QList<TFreteDobrado>& AF
                          .arg(f.IDCOMPRA)
                          .arg(f.VALOR.toText(2, true)));
     return QStringLiteral("Contas a pagar de frete lançadas em dobro por uma versão anterior: %1. O frete destas notas "
-                          "já está nas parcelas do fornecedor; pagar estas contas paga o frete duas vezes. Não as baixe "
-                          "em Contas a Pagar, a não ser que a transportadora tenha cobrado à parte.")
-        .arg(nomes.join(QStringLiteral("; ")));
+                          "já está nas parcelas do fornecedor; pagar estas contas paga o frete duas vezes. Exclua-as em "
+                          "Compra - Nota de Entrada (\"Procurar\" a compra, página das parcelas) com \"%2\": "
+                          "nenhum dinheiro é movido. Só as baixe em Contas a Pagar se a transportadora cobrou à parte.")
+        .arg(nomes.join(QStringLiteral("; ")), QString::fromUtf8(TeclaExcluirFreteDobrado));
 }

@@ -24,7 +24,7 @@ class Connection;
 // An open "FRETE-<n>" payable an import before upgrade 091 wrote while the supplier's instalments
 // already carried the freight: the purchase's instalments sum to its invoice's value (vNF, which
 // holds the freight), so paying it pays the freight twice. Never changed by the program: named to
-// the user at start and asked about before it is paid.
+// the user at start and asked about before it is paid; the purchase window's key deletes it.
 struct TFreteDobrado
 {
     int CODIGO = 0;     // FIN_CTAPAGAR.CODIGO
@@ -37,6 +37,10 @@ struct TFreteDobrado
 class TTotalNotaCompras
 {
 public:
+    // The purchase window's key that deletes a doubled freight payable (nothing paid, nothing
+    // counted).
+    static constexpr const char* TeclaExcluirFreteDobrado = "Excluir Frete em Dobro";
+
     // The open doubled freight payables of every company (ATitulo 0) or that one payable, by code.
     [[nodiscard]] static QList<TFreteDobrado> FretesDobrados(Connection& AConexao, int ATitulo = 0);
     // What the user is told of them: each named with its purchase and value.

@@ -54,7 +54,7 @@ bool TFrmIncluirCtaPagarLogica::NovoDaCompra(int ACompra, bool AFrete)
     Query q(FConexao, QStringLiteral("SELECT FORNECEDOR, TRANSPORTADORA, NOTAFISCAL, ID_PLANO_CONTAS, COALESCE(TOTAL_NF, 0),\n"
                                      "  COALESCE(FRETE_VALOR, 0), COALESCE(CANCELADA_FORNECEDOR, 'NAO'),\n"
                                      "  (SELECT COALESCE(SUM(P.VALOR), 0) FROM FIN_CTAPAGAR P WHERE P.IDCOMPRA = C.CODIGO\n"
-                                     "     AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM)\n"
+                                     "     AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM AND P.ID_TITULO_ORIGEM IS NULL)\n"
                                      "FROM COMPRAS C WHERE C.CODIGO = :CODIGO AND C.EMPRESA = :EMPRESA"));
     const QString origem = AFrete ? QStringLiteral("FRETE") : QStringLiteral("COMPRA");
     q.param(QStringLiteral("ORIGEM")).setString(origem);
@@ -90,6 +90,15 @@ QString TFrmIncluirCtaPagarLogica::MensagemCompraCancelada(const QString& ANota)
 {
     return QStringLiteral("A NF-e %1 desta compra foi cancelada pelo fornecedor: não se lançam contas a pagar para ela.")
         .arg(ANota.trimmed());
+}
+
+QString TFrmIncluirCtaPagarLogica::MensagemCompraJaLancada(bool AFrete, Currency ADevido, const QStringList& ALancadas,
+                                                           Currency AFalta)
+{
+    return QStringLiteral("%1 desta compra é R$ %2 e já tem contas a pagar lançadas: %3. Falta lançar R$ %4: nada foi "
+                          "gravado. Corrija o valor e salve de novo (\"Salvar | F5\"), ou cancele (\"Cancelar | F4\").")
+        .arg(AFrete ? QStringLiteral("O frete") : QStringLiteral("O valor da nota"), ADevido.toText(2, true),
+             ALancadas.join(QStringLiteral("; ")), AFalta.toText(2, true));
 }
 
 bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
@@ -223,6 +232,29 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
             throw TErroBaixa(QStringLiteral("A compra desta conta a pagar foi excluída: nada foi gravado."));
         if (c.field(1).asString() == u"SIM")
             throw TErroBaixa(MensagemCompraCancelada(c.field(0).asString()));
+        c.close();
+        // What another user entered for this purchase since the window opened, read under the
+        // purchase's lock every such entry takes: the invoice is owed once.
+        Query j(FConexao, QStringLiteral("SELECT COALESCE(C.FRETE_VALOR, 0), COALESCE(C.TOTAL_NF, 0), TRIM(P.DOCUMENTO), P.VALOR\n"
+                                         "FROM COMPRAS C LEFT JOIN FIN_CTAPAGAR P ON P.IDCOMPRA = C.CODIGO\n"
+                                         "  AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM AND P.ID_TITULO_ORIGEM IS NULL\n"
+                                         "WHERE C.CODIGO = :C ORDER BY P.CODIGO"));
+        j.param(QStringLiteral("ORIGEM")).setString(FOrigem);
+        j.param(QStringLiteral("C")).setInteger(FIdCompra);
+        Currency devido;
+        Currency lancado;
+        QStringList lancadas;
+        for (j.open(); !j.eof(); j.next()) {
+            devido = j.field(FOrigem == u"FRETE" ? 0 : 1).asCurrency();
+            if (j.field(3).isNull())
+                continue;
+            lancado += j.field(3).asCurrency();
+            lancadas.append(QStringLiteral("%1 (R$ %2)").arg(j.field(2).asString(), j.field(3).asCurrency().toText(2, true)));
+        }
+        j.close();
+        if (!lancadas.isEmpty() && lancado + AValor > devido)
+            throw TErroBaixa(MensagemCompraJaLancada(FOrigem == u"FRETE", devido, lancadas,
+                                                     devido > lancado ? devido - lancado : Currency(0)));
     }
     if (!Inserindo()) {
         TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, FEmpresa);

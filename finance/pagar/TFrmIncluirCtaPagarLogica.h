@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "platform/money/Currency.h"
@@ -34,6 +35,10 @@ public:
     // when there is no such purchase, or when its supplier cancelled it (told).
     bool NovoDaCompra(int ACompra, bool AFrete);
     [[nodiscard]] static QString MensagemCompraCancelada(const QString& ANota);
+    // A purchase's payable beyond what its invoice (or its freight) still owes, entered by another
+    // user since the window opened: names what is entered and what is left.
+    [[nodiscard]] static QString MensagemCompraJaLancada(bool AFrete, Currency ADevido, const QStringList& ALancadas,
+                                                         Currency AFalta);
     [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
 
     // The supplier's name; empty for none or an unknown code.

@@ -5,6 +5,7 @@
 
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
+#include "core/compras/TTotalNotaCompras.h"
 #include "core/TUtilitarios.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "platform/db/DbError.h"
@@ -314,6 +315,55 @@ TResultadoBaixa TBaixaEntradaNFe::ManterParcelas(int aCompra)
         r.Avisos.append({MensagemParcelasMantidas(c->NOTAFISCAL, documentos), titulo});
     } catch (const std::exception& e) {
         r.Avisos.append({QStringLiteral("Erro ao manter as contas a pagar: ") + TClassificacaoErro::Mensagem(e), kTituloErro});
+    }
+    return r;
+}
+
+TResultadoBaixa TBaixaEntradaNFe::ExcluirFretesDobrados(int aCompra)
+{
+    TResultadoBaixa r;
+    const QString titulo = QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado);
+    try {
+        TransactionGuard t(FConexao);
+        // The purchase first, then its freight payables by ascending code (the order of locks):
+        // a settlement on another terminal is either committed before, and the payable is no
+        // longer doubled, or waits and finds it gone.
+        if (!TravarCompra(FConexao, aCompra)) {
+            r.Avisos.append({QStringLiteral("A compra %1 foi excluída: nada foi excluído.").arg(aCompra), titulo});
+            return r;
+        }
+        Query q(FConexao, QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND TRIM(ORIGEM) = 'FRETE' "
+                                         "ORDER BY CODIGO WITH LOCK"));
+        q.param(QStringLiteral("C")).setInteger(aCompra);
+        QList<int> codigos;
+        TOrdemTravas::Nomeando(QStringLiteral("uma conta a pagar de frete da compra %1").arg(aCompra), [&] {
+            for (q.open(); !q.eof(); q.next())
+                codigos.append(q.field(0).asInteger());
+        });
+        q.close();
+        QList<TFreteDobrado> dobrados;
+        for (const int codigo : codigos)
+            dobrados.append(TTotalNotaCompras::FretesDobrados(FConexao, codigo));
+        if (dobrados.isEmpty()) {
+            r.Avisos.append({QStringLiteral("Esta compra não tem conta a pagar de frete lançada em dobro: nada foi "
+                                            "excluído."),
+                             titulo});
+            return r;
+        }
+        Query d(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+        QStringList documentos;
+        for (const TFreteDobrado& f : std::as_const(dobrados)) {
+            d.param(QStringLiteral("C")).setInteger(f.CODIGO);
+            d.execute();
+            documentos.append(f.DOCUMENTO);
+        }
+        t.commit();
+        r.Ok = true;
+        r.Avisos.append({QStringLiteral("Contas a pagar de frete em dobro excluídas: %1. Nenhum dinheiro foi movido.")
+                             .arg(documentos.join(QStringLiteral(", "))),
+                         titulo});
+    } catch (const std::exception& e) {
+        r.Avisos.append({QStringLiteral("Erro ao excluir o frete em dobro: ") + TClassificacaoErro::Mensagem(e), kTituloErro});
     }
     return r;
 }

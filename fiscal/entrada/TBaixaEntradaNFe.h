@@ -94,6 +94,11 @@ public:
     // with no payable held.
     [[nodiscard]] TResultadoBaixa ManterParcelas(int aCompra);
 
+    // "Excluir Frete em Dobro" (after the user's yes): the purchase's freight payables an older
+    // import doubled (TTotalNotaCompras::FretesDobrados, read again under the purchase's lock and
+    // theirs) deleted; nothing paid, nothing counted. Refused when the purchase has none.
+    [[nodiscard]] TResultadoBaixa ExcluirFretesDobrados(int aCompra);
+
     // "ENTRADA-FECHA-12", "ENTRADA-ESTORNO-12", "ENTRADA-<action>-12".
     [[nodiscard]] static QString DocumentoMovimento(const QString& aAcao, int aCompra);
     // The cost of one unit as it enters: the invoice's unit value divided by the fraction when

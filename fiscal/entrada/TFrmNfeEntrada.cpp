@@ -30,6 +30,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/compras/TTotalNotaCompras.h"
 #include "finance/pagar/TFrmIncluirCtaPagar.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
@@ -383,6 +384,10 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
                                &TFrmNfeEntrada::btnIncluirParcelaClick));
     confirmar->addWidget(botao(btnIncluirFrete, "btnIncluirFrete", QStringLiteral("Incluir Frete"),
                                &TFrmNfeEntrada::btnIncluirFreteClick));
+    // A freight payable an older import doubled beside instalments that carry it is deleted here.
+    confirmar->addWidget(botao(btnExcluirFreteDobrado, "btnExcluirFreteDobrado",
+                               QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado),
+                               &TFrmNfeEntrada::btnExcluirFreteDobradoClick));
     confirmar->addStretch(1);
     confirmar->addWidget(botao(SpeedButton8, "SpeedButton8", QStringLiteral("Confirmar Comprar"),
                                &TFrmNfeEntrada::SpeedButton8Click));
@@ -410,8 +415,10 @@ void TFrmNfeEntrada::FormCreate()
     const bool pode = PodeMexer();
     for (QPushButton* b : {BtnNovo, btnLoc, btnCadastrar, btnDesvincular, btnDesvincularTodos})
         b->setEnabled(pode);
-    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8, btnManterParcelas})
+    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8, btnExcluirFreteDobrado})
         b->setEnabled(PodeAlterar());
+    // Only a purchase its supplier cancelled has payables to keep.
+    btnManterParcelas->setEnabled(false);
     SpeedButton3->setEnabled(PodeExcluir());
     if (!PodeAlterar())
         for (QTableView* g : {GridFaturas, GridFrete})
@@ -485,11 +492,13 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
     FCompra = ACodigo;
     FFornecedor = 0;
     bool baixada = false;
+    bool cancelada = false;
     try {
         FEntrada->param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
         FEntrada->open();
         if (FEntrada->hasCurrent()) {
             FFornecedor = FEntrada->field(QStringLiteral("FORNECEDOR")).asInteger();
+            cancelada = FEntrada->field(QStringLiteral("CANCELADA_FORNECEDOR")).asString() == u"SIM";
             edNotaFiscal->setText(texto(FEntrada->field(QStringLiteral("NOTAFISCAL"))));
             edSerie->setText(texto(FEntrada->field(QStringLiteral("SERIE"))));
             edModelo->setText(texto(FEntrada->field(QStringLiteral("MODELO"))));
@@ -506,6 +515,7 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
         ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
     }
     edFornecedor->DefinirCodigo(FFornecedor > 0 ? QString::number(FFornecedor) : QString());
+    btnManterParcelas->setEnabled(cancelada && PodeAlterar());
     CarregarItens();
     // A posted purchase is only looked at.
     GridProduto->setEditTriggers(baixada || !PodeMexer() ? QAbstractItemView::NoEditTriggers
@@ -783,6 +793,7 @@ void TFrmNfeEntrada::FecharCompra()
 {
     FCompra = 0;
     FFornecedor = 0;
+    btnManterParcelas->setEnabled(false);
     FEntrada->close();
     for (QLineEdit* e : {edNotaFiscal, edSerie, edModelo, edDataNF, edDataEntrada})
         e->clear();
@@ -828,6 +839,20 @@ void TFrmNfeEntrada::btnIncluirFreteClick()
     if (FCompra <= 0)
         return;
     IncluirParcelaCompra(this, FCompra, true);
+    CarregarParcelas();
+}
+
+void TFrmNfeEntrada::btnExcluirFreteDobradoClick()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    if (!Confirmar(QStringLiteral("Excluir as contas a pagar de frete lançadas em dobro desta compra?")))
+        return;
+    const TResultadoBaixa r = baixaDaSessao().ExcluirFretesDobrados(FCompra);
+    if (r.Ok)
+        RegistrarOperacao(QStringLiteral("FIN_CTAPAGAR"), QStringLiteral("EXCLUIR_FRETE_DOBRADO"), FCompra, QString(),
+                          QString());
+    MostrarAvisos(r.Avisos);
     CarregarParcelas();
 }
 
@@ -906,7 +931,7 @@ void TFrmNfeEntrada::SpeedButton3Click()
 
 void TFrmNfeEntrada::btnManterParcelasClick()
 {
-    if (FCompra <= 0 || !PodeAlterar())
+    if (FCompra <= 0 || !PodeAlterar() || !btnManterParcelas->isEnabled())
         return;
     if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarManter)))
         return;

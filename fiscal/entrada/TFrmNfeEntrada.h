@@ -73,6 +73,7 @@ public:
     void SpeedButton8Click();
     void btnIncluirParcelaClick();
     void btnIncluirFreteClick();
+    void btnExcluirFreteDobradoClick();
     // "Estornar": the stock taken out again, after a yes.
     void SpeedButton4Click();
     // "Excluir": an open purchase removed with its payables, after a yes.
@@ -109,6 +110,7 @@ public:
     QPushButton* SpeedButton8 = nullptr;
     QPushButton* btnIncluirParcela = nullptr;
     QPushButton* btnIncluirFrete = nullptr;
+    QPushButton* btnExcluirFreteDobrado = nullptr;
     QDateEdit* edDataInicio = nullptr;
     QDateEdit* edDataFim = nullptr;
     QPushButton* btnFiltrar = nullptr;

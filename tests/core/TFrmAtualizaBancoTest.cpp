@@ -1775,3 +1775,45 @@ TEST_F(ServidorPrimeiroInicio, NucleoSemPontaSolta_DoisPrimeirosIniciosCriamOEsq
 }
 
 } // namespace
+
+// A database an older version left with two open stock counts of one company: upgrade 101 cannot
+// make the one-open-count index; every start after it tries again and makes it at the first start
+// after the shop finalised one of them, from when a second open count is refused.
+class CompraComoChegouAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(CompraComoChegouAtualizacao, IndiceDoBalancoAbertoFeitoQuandoPossivel)
+{
+    ASSERT_EQ(executar(100), VersoesEntre(2, 100));
+    Connection& c = conexao();
+    // As a database that had two open counts when upgrade 091 ran: no index.
+    Executar(c, QStringLiteral("DROP INDEX UNQ_BALANCO_ABERTO_EMPRESA"));
+    Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (1, 1, 'ABERTO')"));
+    Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (2, 1, 'ABERTO')"));
+    Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (3, 2, 'ABERTO')"));
+    const QString indice = QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                                          "'UNQ_BALANCO_ABERTO_EMPRESA'");
+    const struct
+    {
+        const char* nome;
+        const char* antes;  // what the shop did before this start
+        const char* feito;
+    } starts[] = {
+        {"Upgrade", nullptr, "0"},
+        {"AindaDoisAbertos", nullptr, "0"},
+        {"UmFinalizado", "UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = 1", "1"},
+        {"JaFeito", nullptr, "1"},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.nome);
+        if (s.antes)
+            Executar(c, QString::fromLatin1(s.antes));
+        executar();
+        EXPECT_TRUE(FSeguiu);
+        EXPECT_EQ(Linhas(c, indice), QStringList{QString::fromLatin1(s.feito)});
+    }
+    EXPECT_ANY_THROW(
+        Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (4, 1, 'ABERTO')")));
+    Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (5, 1, 'FECHADO')"));
+}

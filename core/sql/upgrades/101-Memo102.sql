@@ -17,8 +17,9 @@ END;
 
 COMMIT WORK;
 
--- One open stock count per company: made once a database that held two open counts has
--- finalised one (each start names the counts while it cannot be made).
+-- One open stock count per company. A database that holds two open counts of one company gets
+-- it at the first start after one of them is finalised or deleted (the start runs this same
+-- block while the index is missing); the stock count window names the counts until then.
 EXECUTE BLOCK AS
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_BALANCO_ABERTO_EMPRESA')

@@ -439,6 +439,20 @@ TEST_F(CompraComoChegouBalanco, AbertosNomeadosEEstornoRecusado)
     ASSERT_FALSE(logica->BalancoAberto());
     ASSERT_EQ(saldo(p), dinheiro("4"));
 
+    // Another terminal reversed this very count meanwhile: "Estornar" says so, never that
+    // another count is open.
+    executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'ABERTO' WHERE CODIGO = 12"));
+    tela.clear();
+    tela.answer(true);
+    logica->Estornar();
+    EXPECT_TRUE(textos().contains(QStringLiteral("ERRO | Erro ao atualizar estoque do balanço: o balanço 12 já foi "
+                                                 "estornado em outro terminal.")))
+        << textos().join(u'\n').toStdString();
+    EXPECT_EQ(saldo(p), dinheiro("4"));
+    executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = 12"));
+    logica->CarregarEstado();
+    ASSERT_FALSE(logica->BalancoAberto());
+
     // Another terminal opens a count (F2) while this one shows the closed count: "Estornar" is
     // refused by name.
     executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, DATA, STATUS, TIPO) VALUES "

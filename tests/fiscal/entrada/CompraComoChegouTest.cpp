@@ -284,6 +284,15 @@ TEST_F(CompraComoChegouMantida, ParcelasPagasAoFornecedorMantidas)
     inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
     usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
     const int codigo = importar(TOrdem::ArquivoAntesDoEvento);
+    // A purchase its supplier has not cancelled has nothing to keep: the key is off.
+    {
+        QPointer<TFrmNfeEntrada> antes = CriarFormulario<TFrmNfeEntrada>();
+        ASSERT_TRUE(antes);
+        antes->show();
+        antes->CarregarCompra(codigo);
+        EXPECT_FALSE(antes->btnManterParcelas->isEnabled());
+        delete antes;
+    }
     cancelar(TOrdem::ArquivoAntesDoEvento, "2");
     auto retidas = [&] {
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
@@ -306,6 +315,7 @@ TEST_F(CompraComoChegouMantida, ParcelasPagasAoFornecedorMantidas)
     j->show();
     j->CarregarCompra(codigo);
     ASSERT_EQ(j->Compra(), codigo);
+    EXPECT_TRUE(j->btnManterParcelas->isEnabled());
     const QString tecla = QStringLiteral("\"%1\"").arg(j->btnManterParcelas->text());
     for (const QString& recusa : {TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false),
                                   TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), true),
@@ -667,6 +677,45 @@ TEST_P(CompraComoChegouManual, ContadaUmaVez)
     EXPECT_EQ(analise.Cards().LUCRO_BRUTO, Currency(0) - dinheiro(caso.vNF));
 }
 
+// Two users open "Incluir Parcela" (or "Incluir Frete") on one purchase, each offered what it
+// owes: the second save finds the first's payable under the purchase's lock and is refused,
+// naming it, so the invoice is owed once.
+TEST_P(CompraComoChegouManual, DoisUsuariosLancamUmaVez)
+{
+    const TCasoManual& caso = GetParam();
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(xml(caso.frete));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const QString fornecedor = valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    const auto abrir = [&](TFrmIncluirCtaPagarLogica& l) {
+        ASSERT_TRUE(l.NovoDaCompra(r.CODIGO, caso.frete));
+        if (l.FORNECEDOR.isEmpty())
+            l.FORNECEDOR = fornecedor;
+    };
+    TFrmIncluirCtaPagarLogica ana(dm.DBConexao, 1);
+    TFrmIncluirCtaPagarLogica bia(dm.DBConexao, 1);
+    abrir(ana);
+    abrir(bia);
+    const QString devido = caso.frete ? QStringLiteral("30,00") : QStringLiteral("100,00");
+    EXPECT_EQ(bia.VALOR, devido);
+    EXPECT_EQ(ana.Salvar(), TCampoEntradaPagar::Nenhum);
+    const QString documento = ana.DOCUMENTO;
+    tela.clear();
+    EXPECT_EQ(bia.Salvar(), TCampoEntradaPagar::Recusado);
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.contains(QStringLiteral("%1 (R$ %2)").arg(documento, devido)))
+        << tela.messages().last().text.toStdString();
+    EXPECT_TRUE(tela.messages().last().text.contains(QStringLiteral("Falta lançar R$ 0,00")));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                           "TRIM(ORIGEM) = :O"),
+                            {{"C", r.CODIGO}, {"O", caso.frete ? QStringLiteral("FRETE") : QStringLiteral("COMPRA")}}),
+              dinheiro(caso.frete ? "30" : "100"));
+    // What is still owed is entered as usual.
+    TFrmIncluirCtaPagarLogica caio(dm.DBConexao, 1);
+    abrir(caio);
+    EXPECT_TRUE(caio.VALOR.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouManual,
                          testing::Values(TCasoManual{"SemCobranca", false, 941, "100.00"},
                                          TCasoManual{"FreteSemTransportadora", true, 942, "130.00"}),
@@ -686,6 +735,8 @@ struct TCasoFrete
     const char* parcela;  // the supplier's one instalment; vNF is 130,00 with 30,00 of freight
     bool dobrado;
     bool pagarMesmoAssim;
+    const char* pagoEmParte;  // the instalment paid in part first: its remainder is no instalment
+    bool excluir;             // the purchase window's "Excluir Frete em Dobro" instead of paying
 };
 void PrintTo(const TCasoFrete& c, std::ostream* os) { *os << c.nome; }
 
@@ -713,6 +764,25 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
                             "'PAGAR', '2026-04-01', '2026-04-01', 30, 30, 'NAO', 'FRETE')"),
              {{"C", r.CODIGO}, {"F", r.FORNECEDOR}});
     const int frete = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'FRETE-991'"));
+    if (caso.pagoEmParte) {
+        const int parcela = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                                        "TRIM(ORIGEM) = 'COMPRA'"),
+                                         {{"C", r.CODIGO}});
+        const ScopedClock noDia(QDateTime(QDate(2026, 4, 1), relogio.now().time()));
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(parcela));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        l.VALOR_PAGO = QString::fromLatin1(caso.pagoEmParte);
+        for (int i = 0; i < 3; ++i)
+            tela.answer(true);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+        ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE ID_TITULO_ORIGEM = :P AND "
+                                              "IDCOMPRA = :C AND TRIM(ORIGEM) = 'COMPRA'"),
+                               {{"P", parcela}, {"C", r.CODIGO}}),
+                  1);
+    }
 
     const QList<TFreteDobrado> dobrados = TTotalNotaCompras::FretesDobrados(dm.DBConexao);
     ASSERT_EQ(dobrados.size(), caso.dobrado ? 1 : 0);
@@ -723,6 +793,30 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
     }
 
     tela.clear();
+    if (caso.excluir) {
+        // The key the notice names deletes it, nothing paid; a freight the instalments leave out
+        // is refused and stays.
+        EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados({{frete, QStringLiteral("FRETE-991"), r.CODIGO,
+                                                                QStringLiteral("991"), dinheiro("30")}})
+                        .contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado))));
+        QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+        ASSERT_TRUE(j);
+        j->show();
+        j->CarregarCompra(r.CODIGO);
+        EXPECT_EQ(j->btnExcluirFreteDobrado->text(), QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado));
+        tela.answer(true);
+        j->btnExcluirFreteDobrado->click();
+        delete j;
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", frete}}),
+                  caso.dobrado ? 0 : 1);
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_TRUE(tela.messages().last().text.contains(caso.dobrado ? QStringLiteral("excluídas: FRETE-991")
+                                                                      : QStringLiteral("nada foi excluído")))
+            << tela.messages().last().text.toStdString();
+        EXPECT_TRUE(TTotalNotaCompras::FretesDobrados(dm.DBConexao).isEmpty());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE QUITADO = 'SIM'")), 0);
+        return;
+    }
     if (caso.dobrado && !caso.pagarMesmoAssim) {
         TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
         ASSERT_TRUE(l.Abrir(frete));
@@ -748,9 +842,12 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFrete,
-                         testing::Values(TCasoFrete{"DentroDasParcelasRecusado", "130.00", true, false},
-                                         TCasoFrete{"DentroDasParcelasPagoMesmoAssim", "130.00", true, true},
-                                         TCasoFrete{"ForaDasParcelas", "100.00", false, true}),
+                         testing::Values(TCasoFrete{"DentroDasParcelasRecusado", "130.00", true, false, nullptr, false},
+                                         TCasoFrete{"DentroDasParcelasPagoMesmoAssim", "130.00", true, true, nullptr, false},
+                                         TCasoFrete{"ForaDasParcelas", "100.00", false, true, nullptr, false},
+                                         TCasoFrete{"ForaDasParcelasPagaEmParte", "100.00", false, true, "60,00", false},
+                                         TCasoFrete{"DentroDasParcelasExcluido", "130.00", true, false, nullptr, true},
+                                         TCasoFrete{"ForaDasParcelasNaoExcluido", "100.00", false, false, nullptr, true}),
                          [](const testing::TestParamInfo<TCasoFrete>& i) { return std::string(i.param.nome); });
 
 } // namespace
