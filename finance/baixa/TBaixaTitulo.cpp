@@ -170,6 +170,36 @@ int TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
     // posting, run again, reads the title as that left it.
     if (idVenda > 0)
         (void)TOrdemTravas::TravarVenda(FConexao, nullptr, idVenda);
+    if (FTabela == u"FIN_CTAPAGAR") {
+        // A payable of a purchase: the purchase first, as its posting and its deletion take it,
+        // so that two settlements of its payables (each rewriting its fractions of a cent) and
+        // the purchase's own writes wait in one line.
+        Query compra(FConexao, QStringLiteral("SELECT C.CODIGO FROM COMPRAS C\n"
+                                              "WHERE C.CODIGO = (SELECT F.IDCOMPRA FROM FIN_CTAPAGAR F\n"
+                                              "                  WHERE F.CODIGO = :CODIGO AND F.EMPRESA = :EMPRESA)\n"
+                                              "WITH LOCK"));
+        compra.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
+        compra.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+        TOrdemTravas::Nomeando(QStringLiteral("a compra deste título"), [&] {
+            compra.open();
+            compra.close();
+        });
+    }
+    // Then the origin's titles whose fraction of a cent a settlement rewrites, by ascending code,
+    // before the title itself (TOrdemTravas): read again under these locks below.
+    const QMap<int, Currency> fracoes = ValoresEmCentavos(FConexao, FTabela, AOperacao.CODIGO);
+    for (auto c = fracoes.cbegin(); c != fracoes.cend(); ++c) {
+        Query t(FConexao, QStringLiteral("SELECT CODIGO FROM %1 WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA WITH LOCK")
+                              .arg(FTabela));
+        t.param(QStringLiteral("CODIGO")).setInteger(c.key());
+        t.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+        TOrdemTravas::Nomeando(c.key() == AOperacao.CODIGO ? QStringLiteral("este título")
+                                                           : QStringLiteral("o título %1").arg(c.key()),
+                               [&] {
+                                   t.open();
+                                   t.close();
+                               });
+    }
     return idVenda;
 }
 
@@ -203,6 +233,11 @@ QMap<int, Currency> TBaixaTitulo::ValoresEmCentavos(Connection& AConexao, const 
     if (!valores.contains(ACodigo))
         return {};
     return valores;
+}
+
+Currency TBaixaTitulo::ValorMostrado(Connection& AConexao, const QString& ATabela, int ACodigo, Currency AGuardado)
+{
+    return ValoresEmCentavos(AConexao, ATabela, ACodigo).value(ACodigo, TCalculoBaixa::ValorEmCentavos(AGuardado));
 }
 
 TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
@@ -327,8 +362,12 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
     }
     if (lido && estado(lido->QUITADO) != estado(titulo.QUITADO))
         throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
-    if (lido && lido->VALOR != titulo.VALOR)
-        throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, titulo.VALOR));
+    // The value as the window showed it (at the cent, the origin keeping its total), computed
+    // again under the locks: a rewrite of fractions by another settlement changes no figure shown.
+    const QMap<int, Currency> centavos = ValoresEmCentavos(FConexao, FTabela, AOperacao.CODIGO);
+    const Currency agora = centavos.value(AOperacao.CODIGO, TCalculoBaixa::ValorEmCentavos(titulo.VALOR));
+    if (lido && lido->VALOR != agora)
+        throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, agora));
     if (estado(titulo.QUITADO) != u"NAO")
         throw TErroBaixa(QStringLiteral("Documento %1: não há o que baixar.").arg(nomeEstado(titulo.QUITADO)));
     // The payment date the movement carries lies between the title's issue and today.
@@ -341,8 +380,7 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
     // balance all read the figure the window showed. Its origin's other open titles of such
     // values take theirs at once, so that the origin's titles keep its total whichever is
     // settled first (the sale is locked above; each title is named if another terminal holds it).
-    if (const QMap<int, Currency> centavos = ValoresEmCentavos(FConexao, FTabela, AOperacao.CODIGO);
-        centavos.contains(AOperacao.CODIGO)) {
+    if (centavos.contains(AOperacao.CODIGO)) {
         for (auto c = centavos.cbegin(); c != centavos.cend(); ++c) {
             Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR = :VALOR, VALOR_SALDO = :VALOR\n"
                                              "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND COALESCE(QUITADO, 'NAO') = 'NAO'")

@@ -124,6 +124,10 @@ public:
     // these figures.
     [[nodiscard]] static QMap<int, Currency> ValoresEmCentavos(Connection& AConexao, const QString& ATabela,
                                                                int ACodigo);
+    // Title ACodigo's value, AGuardado as stored, at the cent as every window shows it and the
+    // settlement takes it (ValoresEmCentavos; a value with no fraction as it is).
+    [[nodiscard]] static Currency ValorMostrado(Connection& AConexao, const QString& ATabela, int ACodigo,
+                                                Currency AGuardado);
     // Whether reversing settled title ACodigo of ATabela puts money back into or takes it out of a
     // register (its movements linked to it still move cash): only such a reversal needs the
     // user's open register.

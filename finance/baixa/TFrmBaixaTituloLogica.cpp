@@ -78,10 +78,9 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
     // The value the title is settled at: an older row's fraction of a cent is not shown, and the
     // cents go where its sale's or purchase's titles keep their total.
-    VALOR = q.field(QStringLiteral("VALOR")).isNull()
-                ? QString()
-                : texto(TBaixaTitulo::ValoresEmCentavos(FConexao, tabela(), ACodigo)
-                            .value(ACodigo, TCalculoBaixa::ValorEmCentavos(q.field(QStringLiteral("VALOR")).asCurrency())));
+    const Currency mostrado =
+        TBaixaTitulo::ValorMostrado(FConexao, tabela(), ACodigo, q.field(QStringLiteral("VALOR")).asCurrency());
+    VALOR = q.field(QStringLiteral("VALOR")).isNull() ? QString() : texto(mostrado);
     ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
     DESCONTO = textoTaxa(moeda(q.field(QStringLiteral("DESCONTO")).asString()));
     DESCONTOVALOR = valorCampo(q, "DESCONTOVALOR");
@@ -98,7 +97,8 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     BANCO_CAIXA = q.field(QStringLiteral("BANCO_CAIXA")).asString().trimmed();
     CONTA_CREDITO = q.field(QStringLiteral("CONTA_CREDITO")).asString();
     QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
-    FLido = TTituloLido{q.field(QStringLiteral("VALOR")).asCurrency(), QUITADO};
+    // The settlement compares the figure shown here with the one it computes under the lock.
+    FLido = TTituloLido{mostrado, QUITADO};
     lerTitulo(q);
     FEntradasCalculadas = entradasCalculo();
     FContaLida = inteiro(ID_PLANO_CONTA);

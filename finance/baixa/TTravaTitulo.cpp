@@ -53,10 +53,9 @@ Currency TTravaTitulo::ValorEditado(Connection& AConexao, const QString& ATabela
     // The same rule as the income statement's (VIEW_DRE_TITULOS.CONTA_VALOR).
     Query q(AConexao, receber ? QStringLiteral("SELECT VALOR, COALESCE(IDVENDA, 0) AS ORIGEM, 'NAO' AS PROPRIO\n"
                                                "FROM FIN_CTARECEBER WHERE CODIGO = :CODIGO")
-                              : QStringLiteral("SELECT F.VALOR, COALESCE(F.IDCOMPRA, 0) AS ORIGEM,\n"
-                                               "  IIF(TRIM(F.ORIGEM) = 'FRETE' AND NOT EXISTS (SELECT 1 FROM COMPRAS N\n"
-                                               "    WHERE N.CODIGO = F.IDCOMPRA AND N.TOTAL_NF_NOTA = 'SIM'), 'SIM', 'NAO') AS PROPRIO\n"
-                                               "FROM FIN_CTAPAGAR F WHERE F.CODIGO = :CODIGO"));
+                              : QStringLiteral("SELECT F.VALOR, COALESCE(F.IDCOMPRA, 0) AS ORIGEM, V.CONTA_VALOR AS PROPRIO\n"
+                                               "FROM FIN_CTAPAGAR F JOIN VIEW_PAGAR_CONTA_VALOR V ON V.CODIGO = F.CODIGO\n"
+                                               "WHERE F.CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
     q.open();
     if (q.eof())
@@ -65,11 +64,10 @@ Currency TTravaTitulo::ValorEditado(Connection& AConexao, const QString& ATabela
     const int origem = q.field(QStringLiteral("ORIGEM")).asInteger();
     if (origem <= 0 || q.field(QStringLiteral("PROPRIO")).asString() == u"SIM")
         return ANovo;
-    // At the cent as the settlement takes it (the cents where the origin keeps its total).
-    const Currency centavos =
-        TBaixaTitulo::ValoresEmCentavos(AConexao, ATabela, ACodigo).value(ACodigo, TCalculoBaixa::ValorEmCentavos(guardado));
-    // The stored value as the edit window shows it (each title at its own cents) is unchanged too.
-    if (ANovo == centavos || ANovo == TCalculoBaixa::ValorEmCentavos(guardado))
+    // At the cent as the edit window showed it and the settlement takes it (the cents where the
+    // origin keeps its total): the only value that leaves the title as it is.
+    const Currency centavos = TBaixaTitulo::ValorMostrado(AConexao, ATabela, ACodigo, guardado);
+    if (ANovo == centavos)
         return guardado;
     const QString valor = QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", centavos);
     throw TErroBaixa(QStringLiteral("Este título é da %1 %2, que conta pelo seu total: o seu valor (%3) não muda aqui, "

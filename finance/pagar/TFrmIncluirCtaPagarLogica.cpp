@@ -118,8 +118,12 @@ bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
     NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
-    VALOR = q.field(QStringLiteral("VALOR")).isNull() ? QString()
-                                                       : q.field(QStringLiteral("VALOR")).asCurrency().toText(2, false);
+    // An older row's fraction of a cent as the settlement window shows it too.
+    VALOR = q.field(QStringLiteral("VALOR")).isNull()
+                ? QString()
+                : TBaixaTitulo::ValorMostrado(FConexao, QStringLiteral("FIN_CTAPAGAR"), ACodigo,
+                                              q.field(QStringLiteral("VALOR")).asCurrency())
+                      .toText(2, false);
     FORNECEDOR = q.field(QStringLiteral("FORNECEDOR")).asString();
     ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
     HISTORICO = q.field(QStringLiteral("HISTORICO")).asString();

@@ -60,8 +60,12 @@ bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
     NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
-    VALOR = q.field(QStringLiteral("VALOR")).isNull() ? QString()
-                                                       : q.field(QStringLiteral("VALOR")).asCurrency().toText(2, false);
+    // An older row's fraction of a cent as the settlement window shows it too.
+    VALOR = q.field(QStringLiteral("VALOR")).isNull()
+                ? QString()
+                : TBaixaTitulo::ValorMostrado(FConexao, QStringLiteral("FIN_CTARECEBER"), ACodigo,
+                                              q.field(QStringLiteral("VALOR")).asCurrency())
+                      .toText(2, false);
     CLIENTE = q.field(QStringLiteral("CLIENTE")).asString();
     VENDEDOR = q.field(QStringLiteral("VENDEDOR")).asString();
     ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();

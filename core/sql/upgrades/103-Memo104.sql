@@ -4,12 +4,39 @@
 -- bank window reads. Older versions marked a reversal by writing "ESTORNADO" into the notes; those
 -- rows are read here, once, as they were written (a NULL mark is a row this script has not read
 -- yet). From then on the notes are only notes: a word typed there reverses nothing.
--- Added once: a second run finds the column and every row already read.
-EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONTA_CORRENTE_MOVIMENTO' AND RDB$FIELD_NAME = 'ESTORNADO')) THEN EXECUTE STATEMENT 'ALTER TABLE CONTA_CORRENTE_MOVIMENTO ADD ESTORNADO FBOOLEAN DEFAULT ''NAO'''; END;
+-- Added once, with no default: a column added with one reads that default in the rows already
+-- there, and none of them would be read. The default comes after they are. A second run finds the
+-- column and every row already read.
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONTA_CORRENTE_MOVIMENTO' AND RDB$FIELD_NAME = 'ESTORNADO')) THEN EXECUTE STATEMENT 'ALTER TABLE CONTA_CORRENTE_MOVIMENTO ADD ESTORNADO FBOOLEAN'; END;
 
 COMMIT WORK;
 
 UPDATE CONTA_CORRENTE_MOVIMENTO M SET M.ESTORNADO = IIF(M.OBSERVACOES LIKE '%ESTORNADO%', 'SIM', 'NAO') WHERE M.ESTORNADO IS NULL;
+
+COMMIT WORK;
+
+ALTER TABLE CONTA_CORRENTE_MOVIMENTO ALTER COLUMN ESTORNADO SET DEFAULT 'NAO';
+
+COMMIT WORK;
+
+-- Which entry a payable's value is counted on, and whether the income statement counts it by the
+-- title (CONTA_VALOR 'SIM') or by its purchase's invoice ('NAO': the goods of a posted purchase).
+-- A payable of a purchase never posted (imported and paid, or kept when the supplier cancelled
+-- it) is money paid that no purchase counts: by the title, on its own entry or else on its
+-- purchase's, as a freight outside its invoice's total is. The one rule the statement, the list of
+-- titles without an entry and the edit window read.
+CREATE OR ALTER VIEW VIEW_PAGAR_CONTA_VALOR (CODIGO, CONTA, CONTA_VALOR) AS
+SELECT F.CODIGO,
+  COALESCE(F.ID_PLANO_CONTA, IIF(COALESCE(F.IDCOMPRA, 0) <> 0
+                                 AND (TRIM(F.ORIGEM) = 'FRETE'
+                                      OR NOT EXISTS (SELECT 1 FROM VIEW_COMPRAS_LANCADAS L WHERE L.CODIGO = F.IDCOMPRA)),
+                                 (SELECT C.ID_PLANO_CONTAS FROM COMPRAS C WHERE C.CODIGO = F.IDCOMPRA), NULL)),
+  IIF(COALESCE(F.IDCOMPRA, 0) = 0
+      OR NOT EXISTS (SELECT 1 FROM VIEW_COMPRAS_LANCADAS L WHERE L.CODIGO = F.IDCOMPRA)
+      OR (TRIM(F.ORIGEM) = 'FRETE'
+          AND NOT EXISTS (SELECT 1 FROM COMPRAS N WHERE N.CODIGO = F.IDCOMPRA AND N.TOTAL_NF_NOTA = 'SIM')),
+      'SIM', 'NAO')
+FROM FIN_CTAPAGAR F;
 
 COMMIT WORK;
 
@@ -18,6 +45,7 @@ COMMIT WORK;
 --   (ID_TITULO_ORIGEM) is known as 052 and 078 knew it: a complementary title with no link, of the
 --   title's company, date and party, whose document is the title's with "-(P)" (a receivable) or
 --   "-[P]" (a payable). Its title left a remainder: what it did not pay is owed there, not given.
+-- - a payable's entry and whether it counts its own value are VIEW_PAGAR_CONTA_VALOR's;
 -- - a title whose sale is not in force (cancelled, denied) or whose purchase is not posted counts
 --   no discount: the sale or the purchase it would lower counts nothing (a freight outside its
 --   invoice's total counts its own value, and its discount with it).
@@ -54,12 +82,7 @@ SELECT 'PAGAR', T.CODIGO, T.EMPRESA, T.DATA_PAGTO, T.CONTA, T.CONTA_VALOR, E.PLA
   T.JUROS,
   IIF(T.RESTO = 'SIM', MINVALUE(T.DESPESAS, MAXVALUE(T.PAGO, 0)),
       MAXVALUE(0, MINVALUE(T.DESPESAS, T.PAGO - T.VALOR + T.DESCONTO)))
-FROM (SELECT F.CODIGO, F.EMPRESA, F.DATA_PAGTO,
-             COALESCE(F.ID_PLANO_CONTA, IIF(TRIM(F.ORIGEM) = 'FRETE',
-                                            (SELECT C.ID_PLANO_CONTAS FROM COMPRAS C WHERE C.CODIGO = F.IDCOMPRA), NULL)) AS CONTA,
-             IIF(COALESCE(F.IDCOMPRA, 0) = 0 OR (TRIM(F.ORIGEM) = 'FRETE'
-                   AND NOT EXISTS (SELECT 1 FROM COMPRAS N WHERE N.CODIGO = F.IDCOMPRA AND N.TOTAL_NF_NOTA = 'SIM')),
-                 'SIM', 'NAO') AS CONTA_VALOR,
+FROM (SELECT F.CODIGO, F.EMPRESA, F.DATA_PAGTO, V.CONTA, V.CONTA_VALOR,
              IIF(COALESCE(F.IDCOMPRA, 0) = 0 OR EXISTS (SELECT 1 FROM VIEW_COMPRAS_LANCADAS G WHERE G.CODIGO = F.IDCOMPRA),
                  'SIM', 'NAO') AS CONTADA,
              CAST(COALESCE(F.VALOR, 0) AS NUMERIC(18,2)) AS VALOR, COALESCE(F.VALOR_PAGO, 0) AS PAGO,
@@ -71,7 +94,7 @@ FROM (SELECT F.CODIGO, F.EMPRESA, F.DATA_PAGTO,
                                AND X.DATA = F.DATA AND X.FORNECEDOR = F.FORNECEDOR
                                AND X.DOCUMENTO = F.DOCUMENTO || '-[P]' AND X.CODIGO <> F.CODIGO),
                  'SIM', 'NAO') AS RESTO
-        FROM FIN_CTAPAGAR F WHERE F.QUITADO = 'SIM') T
+        FROM FIN_CTAPAGAR F JOIN VIEW_PAGAR_CONTA_VALOR V ON V.CODIGO = F.CODIGO WHERE F.QUITADO = 'SIM') T
 LEFT JOIN CONFIG_EMPRESAS E ON E.EMPRESA = T.EMPRESA;
 
 COMMIT WORK;
@@ -87,13 +110,9 @@ CREATE OR ALTER VIEW VIEW_TITULOS_SEM_CONTA (TABELA, CODIGO, EMPRESA, DOCUMENTO,
 SELECT 'PAGAR', T.CODIGO, T.EMPRESA, T.DOCUMENTO, T.FORNECEDOR, T.VALOR, T.QUITADO, T.VALOR_PAGO, T.DATA_PAGTO,
   T.ID_PLANO_CONTA
 FROM (SELECT F.CODIGO, F.EMPRESA, F.DOCUMENTO, F.FORNECEDOR, F.VALOR, COALESCE(F.QUITADO, 'NAO') AS QUITADO,
-             COALESCE(F.VALOR_PAGO, 0) AS VALOR_PAGO, F.DATA_PAGTO, F.ID_PLANO_CONTA,
-             COALESCE(F.ID_PLANO_CONTA, IIF(TRIM(F.ORIGEM) = 'FRETE',
-                                            (SELECT C.ID_PLANO_CONTAS FROM COMPRAS C WHERE C.CODIGO = F.IDCOMPRA), NULL)) AS CONTA
-        FROM FIN_CTAPAGAR F
-       WHERE COALESCE(F.QUITADO, 'NAO') IN ('NAO', 'SIM')
-         AND (COALESCE(F.IDCOMPRA, 0) = 0 OR (TRIM(F.ORIGEM) = 'FRETE'
-           AND NOT EXISTS (SELECT 1 FROM COMPRAS N WHERE N.CODIGO = F.IDCOMPRA AND N.TOTAL_NF_NOTA = 'SIM')))) T
+             COALESCE(F.VALOR_PAGO, 0) AS VALOR_PAGO, F.DATA_PAGTO, F.ID_PLANO_CONTA, V.CONTA
+        FROM FIN_CTAPAGAR F JOIN VIEW_PAGAR_CONTA_VALOR V ON V.CODIGO = F.CODIGO
+       WHERE COALESCE(F.QUITADO, 'NAO') IN ('NAO', 'SIM') AND V.CONTA_VALOR = 'SIM') T
 WHERE NOT EXISTS (SELECT 1 FROM PLANO_CONTAS_DETALHES P LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE
                    WHERE P.CODIGO = T.CONTA
                      AND (TRIM(P.TIPO) = 'ANALITICA'

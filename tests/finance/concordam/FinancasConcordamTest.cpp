@@ -6,6 +6,9 @@
 // its sale's cancellation in both orders. An older database: a title of 66,6667 and a reversal
 // that absorbed a typed entry, settled and reversed to the cent.
 
+#include <map>
+#include <memory>
+
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -262,6 +265,9 @@ struct CasoOrigem
     bool cancelada;
     // The July result once all is done, in reais.
     int resultado;
+    // Purchase 60 never posted (imported and paid, or kept when its supplier cancelled it): what
+    // was paid is counted by the title, on the purchase's entry.
+    bool naoLancada = false;
 };
 
 void PrintTo(const CasoOrigem& c, std::ostream* os)
@@ -279,6 +285,8 @@ TEST_P(FinancasConcordamOrigem, WhatTheTitleLeftUnpaidIsADiscountOnlyWhereItsOri
     relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
     ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
     const int codigo = pagar ? parcelaDaCompra() : instalmentoDaVenda();
+    if (c.naoLancada)
+        executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'NAO' WHERE CODIGO = 60"));
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
     const Currency caixaAntes = dinheiroNoCaixa();
     const Baixa curta{.pago = QStringLiteral("60,00"), .data = QDate(2025, 7, 10), .calcular = true, .complementar = false};
@@ -297,8 +305,8 @@ TEST_P(FinancasConcordamOrigem, WhatTheTitleLeftUnpaidIsADiscountOnlyWhereItsOri
                                         " '2025-07-01', '2025-08-10', '50-1-(P)', 40, 40, 'NAO', 'CREDITOLOJA', 50, 1, 'SIM')"));
             });
         }
-        // Owed, not given: the sale or purchase counts whole.
-        EXPECT_EQ(julho().linhas.value(9), pagar ? Currency(-100) : Currency(100));
+        // Owed, not given: the sale or purchase counts whole (one never posted, what was paid).
+        EXPECT_EQ(julho().linhas.value(9), pagar ? Currency(c.naoLancada ? -60 : -100) : Currency(100));
         const Baixa resto{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
         ASSERT_TRUE(pagar ? baixarPagar(81, resto) : baixarReceber(71, resto)) << ultimaMensagem().toStdString();
         movido += Currency(40);
@@ -324,7 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, FinancasConcordamOrigem,
     ::testing::Values(CasoOrigem{"VendaComRestoAntigo", "venda", true, false, 100},
                       CasoOrigem{"VendaCanceladaDepoisDeCurta", "venda", false, true, 0},
-                      CasoOrigem{"CompraComRestoAntigo", "compra", true, false, -100}),
+                      CasoOrigem{"CompraComRestoAntigo", "compra", true, false, -100},
+                      CasoOrigem{"CompraNaoLancadaCurta", "compra", false, false, -60, true},
+                      CasoOrigem{"CompraNaoLancadaComRestoAntigo", "compra", true, false, -100, true}),
     [](const ::testing::TestParamInfo<CasoOrigem>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
@@ -410,13 +420,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FinancasConcordam, TheBankWindowReadsReversalsByTheirMarkAndOlderNotesOnce)
 {
-    // As an older version wrote them: no mark yet (the column came with the upgrade).
+    // As an older version wrote them, in a table that has no mark yet (the column comes with the
+    // upgrade, to rows already there).
+    executar(QStringLiteral("ALTER TABLE CONTA_CORRENTE_MOVIMENTO DROP ESTORNADO"));
     const char* const antigos[] = {"1, 'CREDITO', 100, 0, 'pago no caixa'",
                                    "2, 'DEBITO', 0, 30, 'lançamento ESTORNADO em 30/07'", "3, 'CREDITO', 12, 0, NULL"};
     for (const char* m : antigos)
         executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, DC, VLR_CREDITO, VLR_DEBITO, OBSERVACOES,"
-                                " EMPRESA, CTA_CORRENTE, DATA, EFETIVADO, ESTORNADO) VALUES (%1, 1, 3, '2025-07-10', 'SIM',"
-                                " NULL)")
+                                " EMPRESA, CTA_CORRENTE, DATA, EFETIVADO) VALUES (%1, 1, 3, '2025-07-10', 'SIM')")
                      .arg(QString::fromUtf8(m)));
     const QString marcas = QStringLiteral("SELECT CODIGO, COALESCE(ESTORNADO, '-') FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO");
     TFrmAtualizaBanco runner(dm.DBConexao);
@@ -637,6 +648,8 @@ struct CasoTercos
     const char* nome;
     // The instalments in the order they are received.
     int ordem[3];
+    // Every window opened before the first is received: each settles at the figure it showed.
+    bool abertasAntes = false;
 };
 
 void PrintTo(const CasoTercos& c, std::ostream* os)
@@ -663,18 +676,43 @@ TEST_P(FinancasConcordamTercos, ThreeOlderThirdsOfASaleSettleToItsTotal)
                      {{"C", 90 + parcela}, {"D", QStringLiteral("52-%1").arg(parcela)}, {"P", parcela}});
     });
     const QMap<int, QString> esperado{{91, QStringLiteral("66,67")}, {92, QStringLiteral("66,66")}, {93, QStringLiteral("66,67")}};
+    // "Editar" shows the figure the settlement takes, saves it as it is, and refuses each third
+    // rounded alone (66,67 on the second would make 200,01), naming the figure it showed.
+    for (auto e = esperado.cbegin(); e != esperado.cend(); ++e) {
+        TFrmIncluirCtaReceberLogica edicao(dm.DBConexao, 1);
+        ASSERT_TRUE(edicao.Editar(e.key()));
+        EXPECT_EQ(edicao.VALOR, e.value()) << e.key();
+        EXPECT_EQ(edicao.Salvar(), TCampoEntradaReceber::Nenhum) << e.key() << ": " << ultimaMensagem().toStdString();
+    }
+    {
+        TFrmIncluirCtaReceberLogica edicao(dm.DBConexao, 1);
+        ASSERT_TRUE(edicao.Editar(92));
+        edicao.VALOR = QStringLiteral("66,67");
+        EXPECT_NE(edicao.Salvar(), TCampoEntradaReceber::Nenhum);
+        EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Volte o valor para R$ 66,66 e salve com F5")))
+            << ultimaMensagem().toStdString();
+    }
     const Currency caixaAntes = dinheiroNoCaixa();
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    std::map<int, std::unique_ptr<TFrmCtaReceberBaixasLogica>> janelas;
+    const auto abrir = [&](int codigo) {
+        auto l = std::make_unique<TFrmCtaReceberBaixasLogica>(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        EXPECT_TRUE(l->Abrir(codigo)) << codigo;
+        EXPECT_EQ(l->VALOR, esperado.value(codigo)) << codigo;
+        l->IniciarBaixa();
+        l->DATA_PAGTO = QDate(2025, 7, 10);
+        l->CalcularValoresBaixa();
+        EXPECT_EQ(l->VALOR_PAGO, esperado.value(codigo)) << codigo;
+        janelas[codigo] = std::move(l);
+    };
+    if (c.abertasAntes)
+        for (const int codigo : c.ordem)
+            abrir(codigo);
     for (const int codigo : c.ordem) {
-        TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
-        ASSERT_TRUE(l.Abrir(codigo));
-        EXPECT_EQ(l.VALOR, esperado.value(codigo)) << codigo;
-        l.IniciarBaixa();
-        l.DATA_PAGTO = QDate(2025, 7, 10);
-        l.CalcularValoresBaixa();
-        EXPECT_EQ(l.VALOR_PAGO, esperado.value(codigo)) << codigo;
+        if (!c.abertasAntes)
+            abrir(codigo);
         TCampoBaixa foco = TCampoBaixa::Nenhum;
-        ASSERT_TRUE(l.Baixar(foco)) << codigo << ": " << ultimaMensagem().toStdString();
+        ASSERT_TRUE(janelas.at(codigo)->Baixar(foco)) << codigo << ": " << ultimaMensagem().toStdString();
         EXPECT_EQ(complementarDe(QStringLiteral("FIN_CTARECEBER"), codigo), 0);
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VALOR, VALOR_PAGO, TRIM(QUITADO) FROM FIN_CTARECEBER WHERE IDVENDA = 52"
@@ -691,7 +729,9 @@ TEST_P(FinancasConcordamTercos, ThreeOlderThirdsOfASaleSettleToItsTotal)
 INSTANTIATE_TEST_SUITE_P(Ordens, FinancasConcordamTercos,
                          ::testing::Values(CasoTercos{"PrimeiraAntes", {91, 92, 93}},
                                            CasoTercos{"SegundaAntes", {92, 93, 91}},
-                                           CasoTercos{"UltimaAntes", {93, 91, 92}}),
+                                           CasoTercos{"UltimaAntes", {93, 91, 92}},
+                                           CasoTercos{"TodasAbertasSegundaAntes", {92, 93, 91}, true},
+                                           CasoTercos{"TodasAbertasUltimaAntes", {93, 91, 92}, true}),
                          [](const ::testing::TestParamInfo<CasoTercos>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
