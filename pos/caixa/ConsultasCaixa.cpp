@@ -42,6 +42,21 @@ QList<TItemLista> ListaCaixasBancos(Connection& AConexao, TTipoCaixaBanco ATipo,
     return lista;
 }
 
+namespace {
+// The first five columns of an open register's row: ID, NOME_TERMINAL, DATA_ABRE_CAIXA,
+// HORA_ABRE_CAIXA, VLR_ABRE_CAIXA.
+TCaixaAberto LerCaixaAberto(Query& q)
+{
+    TCaixaAberto c;
+    c.ID = q.field(0).asInteger();
+    c.NOME_TERMINAL = q.field(1).asString();
+    c.DATA_ABRE_CAIXA = q.field(2).asDateTime().date();
+    c.HORA_ABRE_CAIXA = q.field(3).asString();
+    c.VLR_ABRE_CAIXA = q.field(4).asCurrency();
+    return c;
+}
+} // namespace
+
 std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmpresa, int AUsuario,
                                                   const QString& ATerminal)
 {
@@ -54,12 +69,7 @@ std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmp
     q.open();
     if (q.eof())
         return std::nullopt;
-    TCaixaAberto c;
-    c.ID = q.field(0).asInteger();
-    c.NOME_TERMINAL = q.field(1).asString();
-    c.DATA_ABRE_CAIXA = q.field(2).asDateTime().date();
-    c.HORA_ABRE_CAIXA = q.field(3).asString();
-    c.VLR_ABRE_CAIXA = q.field(4).asCurrency();
+    TCaixaAberto c = LerCaixaAberto(q);
     return c;
 }
 
@@ -75,12 +85,7 @@ std::optional<TCaixaAberto> CaixaAbertoSemUsuario(Connection& AConexao, int AEmp
     q.open();
     if (q.eof())
         return std::nullopt;
-    TCaixaAberto c;
-    c.ID = q.field(0).asInteger();
-    c.NOME_TERMINAL = q.field(1).asString();
-    c.DATA_ABRE_CAIXA = q.field(2).asDateTime().date();
-    c.HORA_ABRE_CAIXA = q.field(3).asString();
-    c.VLR_ABRE_CAIXA = q.field(4).asCurrency();
+    TCaixaAberto c = LerCaixaAberto(q);
     c.ID_USUARIO = q.field(5).asInteger();
     c.NOME_USUARIO = q.field(6).asString().trimmed();
     return c;

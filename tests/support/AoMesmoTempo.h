@@ -23,6 +23,32 @@
 #include "platform/db/ConnectionParams.h"
 #include "tests/support/EsperaNaTrava.h"
 
+namespace AoMesmoTempoDetalhe {
+// "OK", or the text of what `acao` raised.
+template <class P>
+QString Rodar(const std::function<void(P&)>& acao, P& p)
+{
+    try {
+        acao(p);
+        return QStringLiteral("OK");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Holds `a` at its hook just before its commit: `chegou` is set there, and `a` goes on once
+// `soltar` is set.
+template <class P>
+void ReterAntesDeConfirmar(P& a, std::promise<void>& chegou, std::promise<void>& soltar)
+{
+    std::shared_future<void> solta = soltar.get_future().share();
+    a.DefinirAntesDeConfirmar([&chegou, solta] {
+        chegou.set_value();
+        solta.wait();
+    });
+}
+} // namespace AoMesmoTempoDetalhe
+
 // The outcomes of `primeiro` and `segundo`: "OK", or the text of what they raised.
 template <class P>
 std::pair<QString, QString> AoMesmoTempo(const ConnectionParams& banco, const std::function<void(P&)>& primeiro,
@@ -35,20 +61,9 @@ std::pair<QString, QString> AoMesmoTempo(const ConnectionParams& banco, const st
     const EsperaNaTrava::TLado dono = EsperaNaTrava::DoAnexo(c1);
     const EsperaNaTrava::TLado outro = EsperaNaTrava::DoAnexo(c2);
     std::promise<void> chegou, soltar;
-    std::shared_future<void> solta = soltar.get_future().share();
     P a(c1), b(c2);
-    a.DefinirAntesDeConfirmar([&chegou, solta] {
-        chegou.set_value();
-        solta.wait();
-    });
-    auto rodar = [](const std::function<void(P&)>& acao, P& p) {
-        try {
-            acao(p);
-            return QStringLiteral("OK");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
+    AoMesmoTempoDetalhe::ReterAntesDeConfirmar(a, chegou, soltar);
+    const auto rodar = &AoMesmoTempoDetalhe::Rodar<P>;
     std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(primeiro, a); });
     chegou.get_future().wait();
     std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(segundo, b); });
@@ -80,20 +95,9 @@ std::pair<QString, QString> AoMesmoTempoRetido(const ConnectionParams& banco, co
     c1.open(banco);
     c2.open(EsperaNaTrava::ComEspera(banco, EsperaNaTrava::Curta));
     std::promise<void> chegou, soltar;
-    std::shared_future<void> solta = soltar.get_future().share();
     P a(c1), b(c2);
-    a.DefinirAntesDeConfirmar([&chegou, solta] {
-        chegou.set_value();
-        solta.wait();
-    });
-    auto rodar = [](const std::function<void(P&)>& acao, P& p) {
-        try {
-            acao(p);
-            return QStringLiteral("OK");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
+    AoMesmoTempoDetalhe::ReterAntesDeConfirmar(a, chegou, soltar);
+    const auto rodar = &AoMesmoTempoDetalhe::Rodar<P>;
     std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(primeiro, a); });
     chegou.get_future().wait();
     const QString rb = rodar(segundo, b);
