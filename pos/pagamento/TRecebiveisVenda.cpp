@@ -62,7 +62,7 @@ std::optional<TVendaPagamento> TRecebiveisVenda::LerVenda(int idVenda) const
 std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const QStringList& tipos) const
 {
     Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA, "
-                                               "NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+                                               "NOME, ARREDONDAR, ARRED_SN FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
     q.param(QStringLiteral("F")).setInteger(idForma);
     q.open();
     if (q.eof() || !tipos.contains(q.field(QStringLiteral("TIPO_PAGAMENTO")).asString().trimmed()))
@@ -73,6 +73,8 @@ std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const 
     p.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
     p.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
     p.NOME = q.field(QStringLiteral("NOME")).asString().trimmed();
+    p.CENTAVOS_NA_PRIMEIRA = CentavosNaPrimeira(q.field(QStringLiteral("ARREDONDAR")).asString());
+    p.ARREDONDAR = ArredondarParcelas(q.field(QStringLiteral("ARRED_SN")).asString());
     p.CODIGO = idForma;
     Query d(FConexao.DBConexao, QStringLiteral("SELECT DIAS FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F ORDER BY DIAS, ID"));
     d.param(QStringLiteral("F")).setInteger(idForma);
@@ -321,14 +323,17 @@ void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
     guarda.commit();
 }
 
-void TRecebiveisVenda::excluirReceber(int idVenda)
+void TRecebiveisVenda::excluirReceber(int idVenda, const QString* especie)
 {
     // A title received with a payment date stays: its money already reached a register or an
     // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido());
+                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido() +
+                                    (especie ? QStringLiteral(" AND ESPECIE = :ES") : QString()));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
+    if (especie)
+        q.param(QStringLiteral("ES")).setString(*especie);
     q.execute();
 }
 
@@ -339,6 +344,19 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
     excluirReceber(idVenda);
     guarda.commit();
 }
+
+void TRecebiveisVenda::ExcluirParcelasCrediario(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    const QString crediario = QStringLiteral("CREDITOLOJA");
+    excluirReceber(idVenda, &crediario);
+    guarda.commit();
+}
+
+const QString TRecebiveisVenda::MensagemEntradaNoAto =
+    QStringLiteral("A entrada é paga no ato, no dia da venda: o seu vencimento não muda. Para cobrá-la em outro dia, "
+                   "exclua as parcelas (F11) e escolha uma forma de pagamento sem entrada.");
 
 const QString TRecebiveisVenda::MensagemCartaoBaixado =
     QStringLiteral("Uma parcela de cartão desta venda já foi baixada no financeiro. Estorne a baixa antes de "
@@ -406,7 +424,19 @@ void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& venc
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    // The down payment (written settled, not yet posted) keeps its value as paid.
+    // Paid means handed over: the down payment (written settled, not yet posted) is paid on the
+    // sale's day (DATA) at the counter, so its due date stays that day; moving it is refused, and
+    // the cashier reads why and what to do. It keeps its value as paid.
+    Query entrada(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE CODIGO = :C AND "
+                                                     "IDVENDA = :V AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND "
+                                                     "CAST(DATA AS DATE) <> :VENC"));
+    entrada.param(QStringLiteral("C")).setInteger(codigo);
+    entrada.param(QStringLiteral("V")).setInteger(idVenda);
+    entrada.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
+    entrada.open();
+    if (entrada.field(0).asInteger() > 0)
+        throw InvalidOperationError(MensagemEntradaNoAto);
+    entrada.close();
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
                                                "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
                                                ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
@@ -441,6 +471,43 @@ void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
     guarda.commit();
+}
+
+QStringList TRecebiveisVenda::PagamentosGravados(int idVenda) const
+{
+    QStringList r;
+    const auto valor = [](Currency v) { return QStringLiteral("R$ ") + v.arredondarABNT(2).toText(2); };
+    Query v(FConexao.DBConexao, QStringLiteral("SELECT VALORDINHEIRO + TROCO, VLR_PIX FROM VENDAS WHERE CODIGO = :V"));
+    v.param(QStringLiteral("V")).setInteger(idVenda);
+    v.open();
+    if (!v.eof()) {
+        if (v.field(0).asCurrency() > Currency())
+            r << QStringLiteral("Dinheiro: ") + valor(v.field(0).asCurrency());
+        if (v.field(1).asCurrency() > Currency())
+            r << QStringLiteral("PIX confirmado: ") + valor(v.field(1).asCurrency());
+    }
+    v.close();
+    Query c(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, COALESCE(CARTAO_NSU, ''), SUM(VALOR) FROM FIN_CARTAO "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V GROUP BY 1, 2 ORDER BY 1, 2"));
+    c.param(QStringLiteral("E")).setInteger(empresa());
+    c.param(QStringLiteral("V")).setInteger(idVenda);
+    for (c.open(); !c.eof(); c.next()) {
+        const bool debito = c.field(0).asString().trimmed() == u"CARTAO DEBITO";
+        const QString nsu = c.field(1).asString().trimmed();
+        r << (debito ? QStringLiteral("Cartão de Débito") : QStringLiteral("Cartão de Crédito")) +
+                 (nsu.isEmpty() ? QString() : QStringLiteral(" NSU ") + nsu) + QStringLiteral(": ") +
+                 valor(c.field(2).asCurrency());
+    }
+    c.close();
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, DOCUMENTO, VALOR FROM FIN_CTARECEBER WHERE EMPRESA = :E "
+                                               "AND IDVENDA = :V AND ESPECIE IN ('CHEQUE', 'CREDITOLOJA') "
+                                               "ORDER BY ESPECIE, CODIGO"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    for (q.open(); !q.eof(); q.next())
+        r << (q.field(0).asString().trimmed() == u"CHEQUE" ? QStringLiteral("Cheque ") : QStringLiteral("Crediário parcela "))
+                 + q.field(1).asString().trimmed() + QStringLiteral(": ") + valor(q.field(2).asCurrency());
+    return r;
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)

@@ -82,6 +82,9 @@ public:
     // none.
     [[nodiscard]] Currency CobertoReceber(int idVenda, const QString& especie) const;
     [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
+    // What the sale has recorded as received, one line per kind as the cashier reads it ("PIX
+    // confirmado: R$ 20,00", "Cartão de Débito NSU 777: R$ 30,00", each cheque); empty for none.
+    [[nodiscard]] QStringList PagamentosGravados(int idVenda) const;
     // What the sale's stored rows other than cash pay of it (store credit, cheques and both card
     // kinds, each as the payment screen counts it) plus the PIX its row records.
     [[nodiscard]] Currency CobertoSemDinheiro(int idVenda) const;
@@ -112,6 +115,9 @@ public:
 
     // Every FIN_CTARECEBER row of the sale (any species) not yet received, in one transaction.
     void ExcluirReceber(int idVenda);
+    // The sale's store-credit instalments ('CREDITOLOJA') not yet received, likewise: its cheques
+    // and other receivables stay.
+    void ExcluirParcelasCrediario(int idVenda);
     // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
     // settled (its money is in the bank) is never deleted: InvalidOperationError
     // MensagemCartaoBaixado and nothing deleted; a row another terminal holds past the lock's wait
@@ -122,8 +128,10 @@ public:
     // sale's other cards stay.
     void ExcluirCartaoNSU(int idVenda, const QString& nsu);
     // An instalment's due date, document and amount edited in the dialog's grid (the down payment
-    // keeps its value as paid), under the rule above.
+    // keeps its value as paid), under the rule above. The down payment's due date is the sale's
+    // day: moving it raises InvalidOperationError MensagemEntradaNoAto, nothing written.
     void AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
+    static const QString MensagemEntradaNoAto;
     static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
     // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
@@ -162,7 +170,7 @@ private:
     // customer it names under that lock.
     int travarVenda(const TVendaPagamento& venda);
     // The deletions and the clearing themselves, in the caller's transaction, asking nothing.
-    void excluirReceber(int idVenda);
+    void excluirReceber(int idVenda, const QString* especie = nullptr);
     void excluirCartao(int idVenda, const QString* nsu = nullptr);
     // Raises TPagamentoAcimaDoTotal when the sale's rows other than cash pay more than its total.
     void exigirDentroDoTotal(int idVenda) const;

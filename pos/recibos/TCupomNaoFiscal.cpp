@@ -118,7 +118,7 @@ QStringList TCupomNaoFiscal::Linhas(int aIDVenda, const TOpcoes& aOpcoes) const
 
     l << repetir(u'-', L)
       << TextoRecibo::RotuloValor(QStringLiteral(" QTDE. TOTAL DE ITENS:"), 54,
-                                  FormatFloat(u"###,##0", valor("QTDE_PRODUTOS")), 8)
+                                  FormatFloat(u"###,##0.####", valor("QTDE_PRODUTOS")), 8)
       << linhaValor(QStringLiteral(" VALOR TOTAL R$:"), valor("VALOR_PRODUTOS"));
     if (valor("VALORACRESCIMO") > zero)
         l << linhaValor(QStringLiteral(" ACRÉSCIMOS (") + v.field(QStringLiteral("NATUREZAACRESCIMO")).asString().left(40) +

@@ -49,7 +49,9 @@ QStringList LinhasPagamento(const TPagamentosRecibo& p)
         l << QString(64, u'-')
           << TUtilitarios::AlinhaEsquerda(QStringLiteral(" FORMA PAGAMENTO:"), 20) +
                  TUtilitarios::AlinhaDireita(QStringLiteral("VALOR PAGO:"), 43);
-    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", p.Dinheiro},
+    // The cash handed over, as the DANFCe prints it: what was kept plus the change.
+    const Currency entregue = p.Dinheiro + (p.Troco > zero ? p.Troco : zero);
+    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", entregue},
                                                                {u" PIX", p.PIX},
                                                                {u" Cartão Débito", p.Debito},
                                                                {u" Cartão Crédito", p.Credito},

@@ -614,7 +614,22 @@ void TFrmPDVLogica::RestaurarVenda(int aIDVenda)
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
     if (cliente > 0)
         CarregarCliente(cliente);
-    DescartarPagamentos();
+    // What the customer already paid stays with the sale (a PIX confirmed, a card with its NSU,
+    // cheques, store credit): the payment screen reads it back at F5, and only its F11 or Esc,
+    // which say what they drop, discards it.
+    const QStringList recebidos = TRecebiveisVenda(FConexao).PagamentosGravados(aIDVenda);
+    if (!recebidos.isEmpty()) {
+        FPagamentoIniciado = true;
+        TSistemaMensagens::Informar(MensagemPagamentosMantidos(recebidos), QStringLiteral("Venda Pendente"));
+    }
+}
+
+QString TFrmPDVLogica::MensagemPagamentosMantidos(const QStringList& aRecebidos)
+{
+    return QStringLiteral("Esta venda já tem pagamentos recebidos, que foram mantidos:\r\n") +
+           aRecebidos.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n\r\nPressione F5 - Concluir Venda para receber o restante e concluir. Na tela de "
+                          "pagamento, F11 - Limpar pagamentos descarta estes pagamentos.");
 }
 
 bool TFrmPDVLogica::DescartarPagamentos()
@@ -1413,7 +1428,7 @@ TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
         {QStringLiteral("DATA_PEDIDO"), QStringLiteral("DATA:"), TTipoBusca::tbIgual},
         {QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA ENTREGA:"), TTipoBusca::tbIgual},
         {QStringLiteral("QTDE_TOTAL"), QStringLiteral("QTDE TOTAL:"), TTipoBusca::tbSomenteExibir, false,
-         QStringLiteral("###,##0")},
+         QStringLiteral("###,##0.####")},
         {QStringLiteral("VLR_TOTAL"), QStringLiteral("VALOR TOTAL:"), TTipoBusca::tbSomenteExibir, false,
          QStringLiteral("###,##0.00")},
         {QStringLiteral("STATUS"), QStringLiteral("FATURADO:"), TTipoBusca::tbSomenteExibir},

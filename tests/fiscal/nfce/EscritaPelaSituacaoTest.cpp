@@ -128,7 +128,7 @@ protected:
     }
 
     // The pending sale restored at the next start of the counter ("Deseja restaurar?" "Sim": its
-    // payments discarded).
+    // payments kept).
     void restaurar(Tela& pdv, RecordingPresenter& apresentador, int v)
     {
         apresentador.answer(true);
@@ -231,7 +231,7 @@ TEST_F(EscritaPelaSituacao, RestauradaConcluidaSoPeloSeuCaixa)
         const int v = vendaAutorizadaSemResposta(caso.pedido);
         Tela pdv(dm);
         restaurar(pdv, apresentador, v);
-        EXPECT_EQ(coluna(v, "VALORRECEBIDO").toDouble(), 0.0) << "the restore discards the payment";
+        EXPECT_EQ(coluna(v, "VALORRECEBIDO").toDouble(), 30.0) << "the restore keeps the payment";
 
         const QString antes = linhaVenda(v);
         apresentador.clear();

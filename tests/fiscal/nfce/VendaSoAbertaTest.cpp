@@ -193,7 +193,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
     const struct
     {
         const char* nome;
-        bool reiniciar;  // the next start restores the sale ("Sim"), its payment discarded
+        bool reiniciar;  // the next start restores the sale ("Sim"), its payment kept
         std::function<bool(TFrmPDVLogica&)> acao;
     } casos[] = {
         {"bipar", false,
@@ -220,7 +220,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
             apresentador.answer(true);  // "Deseja restaurar?"
             tela->logica.NovaVenda();
             ASSERT_EQ(tela->logica.VendaID(), v);
-            ASSERT_FALSE(tela->logica.FPagamentoIniciado);
+            ASSERT_TRUE(tela->logica.FPagamentoIniciado);
         }
         TFrmPDVLogica& l = tela->logica;
         l.Dialogos.PesoManual = [] { return std::optional<Currency>(Currency::fromText(QStringLiteral("1,5"))); };
