@@ -66,7 +66,9 @@ QList<Currency> ValoresParcelas(Currency total, int quantidade, bool centavosNaP
         // Whole reais: the quotient cut, never rounded up, so that the rest is never negative.
         const std::int64_t real = Currency::Escala;
         const std::int64_t cortado = Currency::multiplicarDividirABNT(total, Currency(1), Currency(quantidade), 4).raw() / real;
-        parcela = Currency::fromRaw(cortado * real);
+        // Below one real each, whole reais would leave instalments of 0,00: the cents' split stays.
+        if (cortado > 0)
+            parcela = Currency::fromRaw(cortado * real);
     }
     const Currency resto = (total - parcela * quantidade).arredondarABNT(2);
     for (int i = 0; i < quantidade; ++i)

@@ -46,7 +46,7 @@ struct TResultadoParcelas
 
 // `total` split in `quantidade` instalments as the payment method says ("Centavos" and
 // "Arredondar"): each the quotient rounded by NBR 5891 to the cent (with `arredondar`, cut to
-// whole reais), and what is left over added to the first instalment (`centavosNaPrimeira`) or to
+// whole reais, unless that is below one real: no instalment of 0,00), and what is left over added to the first instalment (`centavosNaPrimeira`) or to
 // the last. The values add up to `total`. The regular instalment is the one not taking the rest.
 [[nodiscard]] QList<Currency> ValoresParcelas(Currency total, int quantidade, bool centavosNaPrimeira, bool arredondar);
 // ARREDONDAR and ARRED_SN as stored ('P'/'U', 'SIM'/'NAO'; NULL reads as the defaults 'P', 'NAO').

@@ -473,6 +473,54 @@ void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
     guarda.commit();
 }
 
+void TRecebiveisVenda::GravarDinheiro(int idVenda, Currency valor)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = :D, TROCO = 0 WHERE CODIGO = :V"));
+    q.param(QStringLiteral("D")).setCurrency(valor.arredondarABNT(2));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+    guarda.commit();
+}
+
+QStringList TRecebiveisVenda::TornarDevidasEntradasMovidas(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    // Not yet posted (no payment date, no movement of its own): its cash never reached a drawer.
+    const QString movidas = QStringLiteral(
+        "FROM FIN_CTARECEBER R WHERE R.IDVENDA = :V AND R.ESPECIE = 'CREDITOLOJA' "
+        "AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL AND R.VALOR_PAGO > 0 "
+        "AND CAST(R.VENCIMENTO AS DATE) <> CAST(R.DATA AS DATE) "
+        "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_CTARECEBER = R.CODIGO)");
+    QStringList r;
+    Query l(FConexao.DBConexao, QStringLiteral("SELECT R.DOCUMENTO, R.VENCIMENTO, R.VALOR ") + movidas +
+                                    QStringLiteral(" ORDER BY R.CODIGO"));
+    l.param(QStringLiteral("V")).setInteger(idVenda);
+    for (l.open(); !l.eof(); l.next())
+        r << QStringLiteral("Crediário parcela %1, vencimento %2: R$ %3")
+                 .arg(l.field(0).asString().trimmed(), l.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                      l.field(2).asCurrency().arredondarABNT(2).toText(2));
+    l.close();
+    if (r.isEmpty())
+        return r;
+    Query c(FConexao.DBConexao, QStringLiteral(
+        "INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, FORMA_PAGTO, TIPO, "
+        "ESPECIE, QUITADO, DATA, VENCIMENTO, PARCELA, DOCUMENTO, VALOR, VALOR_PAGO, DATA_CRIACAO, DATA_ATUALIZACAO, "
+        "HISTORICO) SELECT R.EMPRESA, R.IDVENDA, R.NOTAFISCAL, R.IDOPERADOR, R.CLIENTE, R.VENDEDOR, R.FORMA_PAGTO, "
+        "R.TIPO, R.ESPECIE, 'NAO', R.DATA, R.VENCIMENTO, R.PARCELA, R.DOCUMENTO, R.VALOR, 0, R.DATA_CRIACAO, "
+        "CURRENT_TIMESTAMP, R.HISTORICO ") + movidas);
+    c.param(QStringLiteral("V")).setInteger(idVenda);
+    c.execute();
+    Query d(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO IN (SELECT R.CODIGO ") + movidas +
+                                    QStringLiteral(")"));
+    d.param(QStringLiteral("V")).setInteger(idVenda);
+    d.execute();
+    guarda.commit();
+    return r;
+}
+
 QStringList TRecebiveisVenda::PagamentosGravados(int idVenda) const
 {
     QStringList r;
@@ -508,6 +556,15 @@ QStringList TRecebiveisVenda::PagamentosGravados(int idVenda) const
         r << (q.field(0).asString().trimmed() == u"CHEQUE" ? QStringLiteral("Cheque ") : QStringLiteral("Crediário parcela "))
                  + q.field(1).asString().trimmed() + QStringLiteral(": ") + valor(q.field(2).asCurrency());
     return r;
+}
+
+QString TRecebiveisVenda::TextoPagamentosDescartados(const QStringList& aRecebidos)
+{
+    if (aRecebidos.isEmpty())
+        return {};
+    return QStringLiteral("\r\n\r\nOs pagamentos já recebidos desta venda serão descartados:\r\n") +
+           aRecebidos.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nDevolva ao cliente o que ele pagou (PIX e cartão: estorne na maquininha ou no banco).");
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)

@@ -85,6 +85,10 @@ public:
     // What the sale has recorded as received, one line per kind as the cashier reads it ("PIX
     // confirmado: R$ 20,00", "Cartão de Débito NSU 777: R$ 30,00", each cheque); empty for none.
     [[nodiscard]] QStringList PagamentosGravados(int idVenda) const;
+    // The lines a question that drops the sale's payments adds (the sale screen's F6, the payment
+    // screen's F11 and Esc): each payment recorded, as PagamentosGravados gives them, and what to
+    // hand back; empty for none.
+    [[nodiscard]] static QString TextoPagamentosDescartados(const QStringList& aRecebidos);
     // What the sale's stored rows other than cash pay of it (store credit, cheques and both card
     // kinds, each as the payment screen counts it) plus the PIX its row records.
     [[nodiscard]] Currency CobertoSemDinheiro(int idVenda) const;
@@ -142,6 +146,15 @@ public:
     // sale's lock while it takes payments, so that every row written after it counts it against
     // the total. Raises as DescartarPagamentos does when the sale takes no payments any more.
     void GravarPIX(int idVenda, Currency valor);
+    // Records the cash the payment screen took so far (its running sum, handed over: VALORDINHEIRO,
+    // TROCO 0 until F5 splits it) likewise, so that a restore after a kill finds it and names it.
+    void GravarDinheiro(int idVenda, Currency valor);
+    // The sale's rows an older version wrote as a down payment paid at the counter although their
+    // due date was moved off the sale's day (QUITADO 'SIM', not yet posted): each becomes an
+    // instalment owed (a paid title is never reopened in place: the row is written again owed and
+    // the paid one deleted), under the sale's lock while it takes payments. Gives one line per
+    // row made owed, as the cashier reads it; empty for none.
+    QStringList TornarDevidasEntradasMovidas(int idVenda);
     // The same clearing, for the settlement of a sale the cashier gave up and for a denial
     // (TResolucaoVendaNFCe): inside the caller's transaction, which holds the sale's row locked in
     // the state it settles the sale from, before the outcome leaves that state (or, a denial,

@@ -178,7 +178,8 @@ public:
     // kept and shown (MensagemPagamentosMantidos); one that is no longer open is told
     // (ReabrirTabela) and the screen is left with no sale.
     void RestaurarVenda(int aIDVenda);
-    [[nodiscard]] static QString MensagemPagamentosMantidos(const QStringList& aRecebidos);
+    [[nodiscard]] static QString MensagemPagamentosMantidos(const QStringList& aRecebidos,
+                                                            const QStringList& aDevidas = {});
     // Receivables and card rows of the sale deleted, the payment columns zeroed, in one
     // transaction; False after its message.
     bool DescartarPagamentos();

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Crediário parcela %1/003: R$ 100,00"},
                      {},
                      "0,00 0,00 0,00 0,00 300,00 0,00 0,00", {"DINHEIRO:100,00", "PRAZO:200,00"},
-                     {"CREDIARIO 0/30/60 300,00"}},
+                     {"Dinheiro 100,00", "CREDIARIO 0/30/60 200,00"}},
+        // The cash typed before the PIX was confirmed is on the sale too.
+        CasoRestauro{"DinheiroAntesDoPix", "100", {{P::Dinheiro, "30"}, {P::PIX, "70"}},
+                     {"Dinheiro: R$ 30,00", "PIX confirmado: R$ 70,00"}, {}, "30,00 0,00 0,00 0,00 0,00 0,00 70,00",
+                     {"DINHEIRO:30,00", "PIX:70,00"}, {"Dinheiro 30,00", "PIX 70,00"}},
         CasoRestauro{"Misto", "100", {{P::PIX, "20"}, {P::Debito, "30"}},
                      {"PIX confirmado: R$ 20,00", "Cartão de Débito NSU 777: R$ 30,00"}, {{P::Dinheiro, "70"}},
                      "50,00 20,00 30,00 0,00 0,00 0,00 20,00", {"DINHEIRO:50,00", "C-DEBITO:30,00", "PIX:20,00"},
@@ -204,6 +208,121 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DINHEIRO:100,00", "PRAZO:200,00"}, "100,00 0,00 0,00 0,00 0,00 200,00"}),
     [](const ::testing::TestParamInfo<CasoEntrada>& p) { return std::string(p.param.nome); });
 
+// A sale an older version left open with its down payment moved to next week, still written paid
+// at the counter: restored, that instalment is owed (nothing of it reaches the drawer) and the
+// restore's message says so; F5 concludes the rest as store credit.
+TEST_F(BalcaoGuardaCadaPagamento, AnOlderMovedDownPaymentIsOwedOnRestore)
+{
+    ScopedClock relogio{QDateTime(QDate(2025, 8, 15), QTime(10, 0))};
+    produto(QStringLiteral("E1"), "300");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("E1"), QStringLiteral("1")));
+    const int v = venda();
+    morreAntesDoF5 = true;
+    EXPECT_FALSE(pagar(v, {{P::Crediario}}, 30).has_value());
+    // As the older version's "*Vencimento" left it: the date moved, still paid.
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = '2025-08-22' WHERE IDVENDA = :V AND QUITADO = 'SIM'"),
+             {{"V", v}});
+
+    logica.reset();
+    novaTela();
+    morreAntesDoF5 = false;
+    tela.clear();
+    tela.answer(true); // "Deseja restaurar?"
+    ASSERT_TRUE(logica->RestaurarSePedir());
+    const QString mostrado = ultimaMensagem();
+    EXPECT_TRUE(mostrado.contains(QStringLiteral("passou a ser parcela a receber:\r\nCrediário parcela %1/001, "
+                                                 "vencimento 22/08/2025: R$ 100,00")
+                                      .arg(v)))
+        << textosMensagens().join(u'|').toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TRIM(LPAD(EXTRACT(DAY FROM VENCIMENTO), 2, '0') || '/' || "
+                                    "LPAD(EXTRACT(MONTH FROM VENCIMENTO), 2, '0') || ' ' || TRIM(QUITADO) || "
+                                    "IIF(VALOR_PAGO > 0, ' PAGO', '')) FROM FIN_CTARECEBER WHERE IDVENDA = :V "
+                                    "ORDER BY VENCIMENTO"),
+                     {{"V", v}}),
+              (QStringList{QStringLiteral("22/08 NAO"), QStringLiteral("14/09 NAO"), QStringLiteral("14/10 NAO")}));
+
+    logica->Dialogos.Pagamento = [&](int id) { return pagar(id, {}, 30); };
+    ASSERT_TRUE(logica->ConcluirVenda()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("PRAZO:300,00")});
+    EXPECT_EQ(fechamento(caixa), QStringLiteral("0,00 0,00 0,00 0,00 0,00 300,00"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND QUITADO = 'NAO'"),
+                           {{"V", v}}),
+              3);
+}
+
+// --- A payment dropped only by a key that names it ---------------------------------------------------
+
+enum class TTeclaDescarte { F11Pagamento, BotaoLimpar, EscPagamento, F6Venda };
+
+struct CasoDescarte
+{
+    const char* nome;
+    TTeclaDescarte tecla;
+};
+
+class BalcaoGuardaCadaPagamentoDescarte : public BalcaoGuardaCadaPagamento,
+                                          public ::testing::WithParamInterface<CasoDescarte>
+{
+protected:
+    // The key pressed on sale v, its question answered `sim`.
+    void pressionar(int v, bool sim)
+    {
+        tela.clear();
+        tela.answer(sim);
+        if (GetParam().tecla == TTeclaDescarte::F6Venda) {
+            logica->ConfirmarCancelamento();
+            return;
+        }
+        TFrmPgtoPDVLogica pg(dm);
+        ASSERT_TRUE(pg.Carregar(v));
+        switch (GetParam().tecla) {
+        case TTeclaDescarte::F11Pagamento: pg.TeclaLimpar(); break;
+        case TTeclaDescarte::BotaoLimpar: pg.BotaoLimpar(); break;
+        default: pg.Sair(); break;
+        }
+    }
+};
+
+// A PIX confirmed and a debit card recorded, then the key that drops payments: its question names
+// each payment recorded and what to hand back; "Não" keeps them all, "Sim" drops them (F6 with the
+// sale).
+TEST_P(BalcaoGuardaCadaPagamentoDescarte, TheKeyNamesWhatItDrops)
+{
+    produto(QStringLiteral("D1"), "100");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("D1"), QStringLiteral("1")));
+    const int v = venda();
+    morreAntesDoF5 = true;
+    EXPECT_FALSE(pagar(v, {{P::Dinheiro, "10"}, {P::PIX, "20"}, {P::Debito, "30"}}, 30).has_value());
+    const QString nomeados = TRecebiveisVenda::TextoPagamentosDescartados(
+        {QStringLiteral("Dinheiro: R$ 10,00"), QStringLiteral("PIX confirmado: R$ 20,00"),
+         QStringLiteral("Cartão de Débito NSU 777: R$ 30,00")});
+    ASSERT_FALSE(nomeados.isEmpty());
+
+    pressionar(v, false);
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().first().text.endsWith(nomeados)) << tela.messages().first().text.toStdString();
+    EXPECT_EQ(linhasPagamento(v), QStringList{QStringLiteral("CARTAO DEBITO:30.00")});
+    EXPECT_EQ(coluna("VLR_PIX", v), QStringLiteral("20,00"));
+    EXPECT_EQ(coluna("VALORDINHEIRO", v), QStringLiteral("10,00"));
+
+    pressionar(v, true);
+    EXPECT_TRUE(tela.messages().first().text.endsWith(nomeados)) << tela.messages().first().text.toStdString();
+    EXPECT_TRUE(linhasPagamento(v).isEmpty());
+    if (GetParam().tecla == TTeclaDescarte::F6Venda)
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 0);
+    else
+        EXPECT_EQ(coluna("VLR_PIX", v) + u' ' + coluna("VALORDINHEIRO", v), QStringLiteral("0,00 0,00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, BalcaoGuardaCadaPagamentoDescarte,
+                         ::testing::Values(CasoDescarte{"F11DaTelaDePagamento", TTeclaDescarte::F11Pagamento},
+                                           CasoDescarte{"BotaoLimpar", TTeclaDescarte::BotaoLimpar},
+                                           CasoDescarte{"EscDaTelaDePagamento", TTeclaDescarte::EscPagamento},
+                                           CasoDescarte{"F6DaVenda", TTeclaDescarte::F6Venda}),
+                         [](const ::testing::TestParamInfo<CasoDescarte>& p) { return std::string(p.param.nome); });
+
 // --- A dialog's delete removes its own rows --------------------------------------------------------
 
 // A cheque of 40 handed over, store credit 30/60 for the other 60, then the store credit's
@@ -236,7 +355,8 @@ struct CasoCentavos
     const char* nome;
     const char* arredondar;   // ARREDONDAR ("Centavos"): 'P' first, 'U' last; NULL as an older row left it
     const char* arredSN;      // ARRED_SN ("Arredondar")
-    QStringList parcelas;     // the instalments of 100,00 on 30/60/90
+    QStringList parcelas;     // the instalments on 30/60/90
+    const char* total = "100"; // the sale's total
 };
 
 class BalcaoGuardaCadaPagamentoCentavos : public BalcaoGuardaCadaPagamento,
@@ -244,8 +364,9 @@ class BalcaoGuardaCadaPagamentoCentavos : public BalcaoGuardaCadaPagamento,
 {
 };
 
-// The store-credit dialog splits 100,00 in three as the payment method says: the cents on the
-// first instalment (the default) or the last, in whole reais when "Arredondar" is on.
+// The store-credit dialog splits the sale in three as the payment method says: the cents on the
+// first instalment (the default) or the last, in whole reais when "Arredondar" is on, and never an
+// instalment of 0,00 when the total is below one real each.
 TEST_P(BalcaoGuardaCadaPagamentoCentavos, TheMethodDecidesWhereTheCentsGo)
 {
     const CasoCentavos& c = GetParam();
@@ -253,11 +374,11 @@ TEST_P(BalcaoGuardaCadaPagamentoCentavos, TheMethodDecidesWhereTheCentsGo)
     executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ARREDONDAR = :A, ARRED_SN = :S WHERE CODIGO = 34"),
              {{"A", c.arredondar ? QVariant(QString::fromLatin1(c.arredondar)) : QVariant()},
               {"S", QString::fromLatin1(c.arredSN)}});
-    produto(QStringLiteral("C1"), "100");
+    produto(QStringLiteral("C1"), c.total);
     logica->NovaVenda();
     ASSERT_TRUE(vender(QStringLiteral("C1"), QStringLiteral("1")));
     TFrmGeraParcelasPDVLogica d(dm);
-    d.FValorReceber = Currency(100);
+    d.FValorReceber = TestCatalogo::dinheiro(c.total);
     d.FIDVenda = venda();
     d.AoExibir();
     d.DefinirCliente(50);
@@ -275,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCentavos{"UltimaParcela", "U", "NAO", {"33,33", "33,33", "33,34"}},
                       CasoCentavos{"LinhaAntigaSemCentavos", nullptr, "NAO", {"33,34", "33,33", "33,33"}},
                       CasoCentavos{"ArredondarNaPrimeira", "P", "SIM", {"34,00", "33,00", "33,00"}},
-                      CasoCentavos{"ArredondarNaUltima", "U", "SIM", {"33,00", "33,00", "34,00"}}),
+                      CasoCentavos{"ArredondarNaUltima", "U", "SIM", {"33,00", "33,00", "34,00"}},
+                      CasoCentavos{"ArredondarAbaixoDeUmReal", "P", "SIM", {"0,66", "0,67", "0,67"}, "2"},
+                      CasoCentavos{"ArredondarUmRealCada", "U", "SIM", {"1,00", "1,00", "2,00"}, "4"}),
     [](const ::testing::TestParamInfo<CasoCentavos>& p) { return std::string(p.param.nome); });
 
 } // namespace
