@@ -62,7 +62,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
          {"Dinheiro 50,00", "Troco R$: 10,00", "Cheque 60,00"}},
         {"crediário 0/30/60 com entrada em dinheiro", "300", {{P::Crediario}}, 30,
          "0,00 0,00 0,00 0,00 300,00 0,00 0,00", {"DINHEIRO:100,00", "PRAZO:200,00"},
-         "100,00 0,00 0,00 0,00 0,00 200,00", {"CREDIARIO 0/30/60 300,00"}},
+         "100,00 0,00 0,00 0,00 0,00 200,00", {"Dinheiro 100,00", "CREDIARIO 0/30/60 200,00"}},
         {"entrada no cartão e o resto no crediário 30/60", "300", {{P::Credito, "100"}, {P::Crediario}}, 32,
          "0,00 0,00 0,00 100,00 200,00 0,00 0,00", {"C-CREDITO:100,00", "PRAZO:200,00"},
          "0,00 0,00 0,00 100,00 0,00 200,00", {"Cartão Crédito 100,00", "CREDIARIO 30/60 200,00"}},
