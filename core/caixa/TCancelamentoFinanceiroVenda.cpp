@@ -72,32 +72,8 @@ Currency TCancelamentoFinanceiroVenda::EstornoEmDinheiro(int AIdVenda)
         "    OR NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'))"));
     q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
     q.open();
-    const Currency valor = q.field(0).asCurrency() + EntradaAntiga(AIdVenda);
+    const Currency valor = q.field(0).asCurrency();
     return valor > Currency() ? valor : Currency();
-}
-
-Currency TCancelamentoFinanceiroVenda::EntradaAntiga(int AIdVenda)
-{
-    // A sale an older version posted carries its store credit whole in one 'PRAZO' movement, with
-    // no "ENTRADA A PRAZO" of its own, although its down payment was cash handed over at the
-    // counter and kept in the drawer. Once that register closed, the cash goes back in cash from
-    // the user's open register, as a closed register's cash does. The title: received with the
-    // sale (no settlement of its own), or already cancelled with it (its note).
-    Query q(ConexaoDoPrograma(), QStringLiteral(
-        "SELECT COALESCE(SUM(R.VALOR), 0) FROM FIN_CTARECEBER R\n"
-        "WHERE R.IDVENDA = :VENDA AND R.ESPECIE = 'CREDITOLOJA' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'\n"
-        "  AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL\n"
-        "  AND ((R.QUITADO = 'SIM' AND R.VALOR_PAGO > 0 AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA))\n"
-        "    OR (R.QUITADO = 'CENCELADO' AND R.OBSERVACAO CONTAINING ' - ENTRADA CANCELADA COM A VENDA'))\n"
-        "  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO X WHERE X.ID_CTARECEBER = R.CODIGO)\n"
-        "  AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.ID_CTARECEBER = R.CODIGO)\n"
-        "  AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO P WHERE P.ID_VENDA = :VENDA AND P.ESPECIE = 'PRAZO'\n"
-        "    AND NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = P.ID_CAIXA AND C.STATUS = 'ABERTO'))\n"
-        "  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO E WHERE E.ID_VENDA = :VENDA\n"
-        "    AND E.TIPO_MOVIMENTO = 'ENTRADA A PRAZO')"));
-    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
-    q.open();
-    return q.field(0).asCurrency().arredondarABNT(2);
 }
 
 QString TCancelamentoFinanceiroVenda::MensagemSemCaixa(int AIdVenda, Currency AValor)

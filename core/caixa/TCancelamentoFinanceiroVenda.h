@@ -35,13 +35,8 @@ public:
     static void Aplicar(int AIdVenda, int AIDCaixa = 0);
 
     // The cash the cancellation hands back out of the user's open register: what the sale's cash
-    // movements in force still credit to registers already closed, plus the down payment of a
-    // sale an older version posted (EntradaAntiga), less what was handed back.
+    // movements in force still credit to registers already closed, less what was handed back.
     [[nodiscard]] static Currency EstornoEmDinheiro(int AIdVenda);
-    // The store credit's down payment of a sale posted before the down payment was the drawer's
-    // cash (one 'PRAZO' movement, no "ENTRADA A PRAZO"): handed over in cash, and handed back in
-    // cash once that register closed. 0 for any other sale, and while its register is open.
-    [[nodiscard]] static Currency EntradaAntiga(int AIdVenda);
     // Before anything of a cancellation is written or sent to the authority: the refusal's text
     // when cash must be handed back and the user (session) has no register open now; empty when
     // the cancellation may go on without waiting. A fiscal cancellation asks instead (its refund
