@@ -9,6 +9,7 @@
 #include "core/caixa/TOrdemTravas.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
@@ -182,14 +183,39 @@ std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada a
 bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho, TAcaoEntrada aAcao,
                                        QList<TAvisoEntrada>& aAvisos)
 {
-    const std::optional<bool> travada = TravarCompra(FConexao, aCompra);
-    if (!travada)
+    // The purchase's row and every other row of the same invoice (one invoice imported twice),
+    // by ascending code as every terminal takes them: two terminals posting the two rows of one
+    // invoice at once meet here, and the second finds the invoice posted.
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, ATUALIZADO FROM COMPRAS WHERE CODIGO = :C OR (FORNECEDOR = :F AND "
+                                     "NOTAFISCAL = :N AND SERIE = :S) ORDER BY CODIGO WITH LOCK"));
+    q.param(QStringLiteral("C")).setInteger(aCompra);
+    q.param(QStringLiteral("F")).setInteger(aCabecalho.FORNECEDOR);
+    q.param(QStringLiteral("N")).setString(QString::number(aCabecalho.NOTAFISCAL.toInt()));
+    q.param(QStringLiteral("S")).setString(QString::number(aCabecalho.SERIE.toInt()));
+    bool achada = false;
+    bool propria = false;
+    bool outra = false;
+    TOrdemTravas::Nomeando(QStringLiteral("a compra %1").arg(aCompra), [&] {
+        for (q.open(); !q.eof(); q.next()) {
+            const bool baixada = q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
+            if (q.field(QStringLiteral("CODIGO")).asInteger() == aCompra) {
+                achada = true;
+                propria = baixada;
+            } else {
+                outra = outra || baixada;
+            }
+        }
+    });
+    q.close();
+    if (!achada)
         return false;
     // Read again under the lock: a cancellation received meanwhile on another terminal counts.
     const std::optional<TCabecalho> agora = lerCabecalho(FConexao, aCompra);
     if (!agora)
         return false;
-    if (auto a = recusa(*agora, aAcao, *travada)) {
+    // A reversal asks only this row; every other action, as before the lock, the invoice.
+    const bool baixada = aAcao == TAcaoEntrada::Estornar ? propria : (propria || outra);
+    if (auto a = recusa(*agora, aAcao, baixada)) {
         aAvisos.append(*a);
         return false;
     }
@@ -356,6 +382,45 @@ bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAca
     }
 }
 
+void TBaixaEntradaNFe::MovimentarTravada(int aCompra, const TCabecalho& aCabecalho, bool aBaixar, TResultadoBaixa& r)
+{
+    const TAcaoEntrada acao = aBaixar ? TAcaoEntrada::Baixar : TAcaoEntrada::Estornar;
+    TransactionGuard t(FConexao);
+    // The purchase row is this terminal's until the commit: a second terminal posting it
+    // waits here and then finds it posted.
+    if (!TravadaLiberada(aCompra, aCabecalho, acao, r.Avisos))
+        return;
+    // Every item as it stands under the lock: one unlinked meanwhile on another terminal
+    // refuses the posting, never leaves it out.
+    if (aBaixar) {
+        if (const auto a = ItemNaoVinculado(aCompra)) {
+            r.Avisos.append(*a);
+            return;
+        }
+        // What each item enters comes from the item as it is now (its product, quantity and
+        // fraction, changed on any terminal since "Gravar"), under this lock.
+        CalcularSaldos(aCompra);
+        Checkpoint::reach(QStringLiteral("entrada.baixa.saldos"));
+    }
+    const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
+                                                            QStringLiteral("Entrada de mercadoria"), r.Avisos)
+                                : MovimentarEstoqueEntrada(aCompra, QStringLiteral("ESTORNO"),
+                                                            QStringLiteral("Estorno entrada de mercadoria"), r.Avisos);
+    if (!movido) {
+        // Nothing of this posting stays: the guard rolls the movements back.
+        r.Avisos.append({QStringLiteral("Erro ao atualizar estoque. Operação cancelada."), kTituloErro});
+        return;
+    }
+    Query sp(FConexao, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
+    sp.param(QStringLiteral("NCOMPRA")).setInteger(aCompra);
+    sp.param(QStringLiteral("ACAO")).setString(aBaixar ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));
+    sp.execute();
+    Checkpoint::reach(QStringLiteral("entrada.baixa.marcar"));
+    t.commit();
+    r.Ok = true;
+    r.Avisos.append({aBaixar ? QStringLiteral("Compra foi baixada.") : QStringLiteral("Compra foi estornada."), QString()});
+}
+
 TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
 {
     TResultadoBaixa r;
@@ -365,40 +430,14 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
         if (!c)
             return r;
         Checkpoint::reach(QStringLiteral("entrada.baixa.travar"));
-        TransactionGuard t(FConexao);
-        // The purchase row is this terminal's until the commit: a second terminal posting it
-        // waits here and then finds it posted.
-        if (!TravadaLiberada(aCompra, *c, acao, r.Avisos))
-            return r;
-        // Every item as it stands under the lock: one unlinked meanwhile on another terminal
-        // refuses the posting, never leaves it out.
-        if (aBaixar) {
-            if (const auto a = ItemNaoVinculado(aCompra)) {
-                r.Avisos.append(*a);
-                return r;
-            }
-            // What each item enters comes from the item as it is now (its product, quantity and
-            // fraction, changed on any terminal since "Gravar"), under this lock.
-            CalcularSaldos(aCompra);
-            Checkpoint::reach(QStringLiteral("entrada.baixa.saldos"));
-        }
-        const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
-                                                                QStringLiteral("Entrada de mercadoria"), r.Avisos)
-                                    : MovimentarEstoqueEntrada(aCompra, QStringLiteral("ESTORNO"),
-                                                                QStringLiteral("Estorno entrada de mercadoria"), r.Avisos);
-        if (!movido) {
-            // Nothing of this posting stays: the guard rolls the movements back.
-            r.Avisos.append({QStringLiteral("Erro ao atualizar estoque. Operação cancelada."), kTituloErro});
-            return r;
-        }
-        Query sp(FConexao, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
-        sp.param(QStringLiteral("NCOMPRA")).setInteger(aCompra);
-        sp.param(QStringLiteral("ACAO")).setString(aBaixar ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));
-        sp.execute();
-        Checkpoint::reach(QStringLiteral("entrada.baixa.marcar"));
-        t.commit();
-        r.Ok = true;
-        r.Avisos.append({aBaixar ? QStringLiteral("Compra foi baixada.") : QStringLiteral("Compra foi estornada."), QString()});
+        // A second terminal that met the purchase row held waits for it; when Firebird 3 answers
+        // that wait with a conflict once the first commits, the second runs again from the lock
+        // and finds the purchase as the first left it.
+        (void)retryOnConflict(FConexao, [&] {
+            r.Avisos.clear();
+            MovimentarTravada(aCompra, *c, aBaixar, r);
+            return true;
+        });
     } catch (const std::exception& e) {
         r.Avisos.append({Format(aBaixar ? u"Erro ao processar compra: %s" : u"Erro ao estornada compra: %s",
                                 {TClassificacaoErro::Mensagem(e)}),
@@ -417,6 +456,54 @@ TResultadoBaixa TBaixaEntradaNFe::Estornar(int aCompra)
     return Movimentar(aCompra, false);
 }
 
+void TBaixaEntradaNFe::ExcluirTravada(int aCompra, const TCabecalho& aCabecalho, int aEmpresa, TResultadoBaixa& r)
+{
+    TransactionGuard t(FConexao);
+    if (!TravadaLiberada(aCompra, aCabecalho, TAcaoEntrada::Excluir, r.Avisos))
+        return;
+    Checkpoint::reach(QStringLiteral("entrada.excluir.travada"));
+    // Every payable of the purchase locked and read as it is now: one paid on another
+    // terminal before this point is seen here, one being paid makes this wait, and none is
+    // paid after it until the commit.
+    Query pagas(FConexao, QStringLiteral("SELECT CODIGO, COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(VALOR_PAGO, 0) "
+                                         "AS PAGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID ORDER BY CODIGO WITH LOCK"));
+    pagas.param(QStringLiteral("ID")).setInteger(aCompra);
+    int abertas = 0;
+    bool paga = false;
+    // By ascending code (the one order of locks), each locked as it is fetched: told by name
+    // when another terminal holds one, whichever fetch meets it.
+    TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] {
+        for (pagas.open(); !pagas.eof(); pagas.next()) {
+            paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
+                   || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
+            ++abertas;
+        }
+    });
+    pagas.close();
+    if (paga) {
+        r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});
+        return;
+    }
+    // Only open payables go; every one locked above must go, or nothing does.
+    Query parcelas(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND EMPRESA = :EMPRESA AND "
+                                            "COALESCE(QUITADO, 'NAO') = 'NAO' AND COALESCE(VALOR_PAGO, 0) = 0"));
+    parcelas.param(QStringLiteral("ID")).setInteger(aCompra);
+    parcelas.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    parcelas.execute();
+    if (parcelas.rowsAffected() != abertas)
+        throw InvalidOperationError(QStringLiteral("há parcelas desta compra de outra empresa; nada foi excluído."));
+    Checkpoint::reach(QStringLiteral("entrada.excluir.parcelas"));
+    // The items follow by the schema's cascade.
+    Query compra(FConexao, QStringLiteral("DELETE FROM COMPRAS WHERE CODIGO = :ID AND EMPRESA = :EMPRESA"));
+    compra.param(QStringLiteral("ID")).setInteger(aCompra);
+    compra.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    compra.execute();
+    if (compra.rowsAffected() != 1)
+        throw InvalidOperationError(QStringLiteral("a compra %1 é de outra empresa; nada foi excluído.").arg(aCompra));
+    t.commit();
+    r.Ok = true;
+}
+
 TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
 {
     TResultadoBaixa r;
@@ -424,48 +511,12 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
         const std::optional<TCabecalho> c = Liberada(aCompra, TAcaoEntrada::Excluir, r.Avisos);
         if (!c)
             return r;
-        TransactionGuard t(FConexao);
-        if (!TravadaLiberada(aCompra, *c, TAcaoEntrada::Excluir, r.Avisos))
-            return r;
-        Checkpoint::reach(QStringLiteral("entrada.excluir.travada"));
-        // Every payable of the purchase locked and read as it is now: one paid on another
-        // terminal before this point is seen here, one being paid makes this wait, and none is
-        // paid after it until the commit.
-        Query pagas(FConexao, QStringLiteral("SELECT CODIGO, COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(VALOR_PAGO, 0) "
-                                             "AS PAGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID ORDER BY CODIGO WITH LOCK"));
-        pagas.param(QStringLiteral("ID")).setInteger(aCompra);
-        int abertas = 0;
-        bool paga = false;
-        // By ascending code (the one order of locks), each locked as it is fetched: told by name
-        // when another terminal holds one, whichever fetch meets it.
-        TOrdemTravas::Nomeando(QStringLiteral("uma parcela a pagar da compra %1").arg(aCompra), [&] {
-            for (pagas.open(); !pagas.eof(); pagas.next()) {
-                paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
-                       || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
-                ++abertas;
-            }
+        // As the posting: a wait on a row another terminal held until its commit runs again.
+        (void)retryOnConflict(FConexao, [&] {
+            r.Avisos.clear();
+            ExcluirTravada(aCompra, *c, aEmpresa, r);
+            return true;
         });
-        pagas.close();
-        if (paga) {
-            r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});
-            return r;
-        }
-        // Only open payables go; every one locked above must go, or nothing does.
-        Query parcelas(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND EMPRESA = :EMPRESA AND "
-                                                "COALESCE(QUITADO, 'NAO') = 'NAO' AND COALESCE(VALOR_PAGO, 0) = 0"));
-        parcelas.param(QStringLiteral("ID")).setInteger(aCompra);
-        parcelas.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
-        parcelas.execute();
-        if (parcelas.rowsAffected() != abertas)
-            throw InvalidOperationError(QStringLiteral("há parcelas desta compra de outra empresa; nada foi excluído."));
-        Checkpoint::reach(QStringLiteral("entrada.excluir.parcelas"));
-        // The items follow by the schema's cascade.
-        Query compra(FConexao, QStringLiteral("DELETE FROM COMPRAS WHERE CODIGO = :ID AND EMPRESA = :EMPRESA"));
-        compra.param(QStringLiteral("ID")).setInteger(aCompra);
-        compra.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
-        compra.execute();
-        t.commit();
-        r.Ok = true;
     } catch (const std::exception& e) {
         r.Avisos.append({QStringLiteral("Erro ao excluir: ") + TClassificacaoErro::Mensagem(e), QString()});
     }

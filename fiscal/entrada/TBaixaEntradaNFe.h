@@ -126,6 +126,10 @@ private:
     // transaction holding the purchase's lock.
     void CalcularSaldos(int aCompra);
     TResultadoBaixa Movimentar(int aCompra, bool aBaixar);
+    // One run of the posting (or reversal) and of the deletion from the purchase's lock to the
+    // commit, their texts and Ok in r; a lock conflict raises, for the caller to run it again.
+    void MovimentarTravada(int aCompra, const TCabecalho& aCabecalho, bool aBaixar, TResultadoBaixa& r);
+    void ExcluirTravada(int aCompra, const TCabecalho& aCabecalho, int aEmpresa, TResultadoBaixa& r);
 
     Connection& FConexao;
     int FUsuario = 0;

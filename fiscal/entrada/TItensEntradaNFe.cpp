@@ -6,6 +6,7 @@
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
@@ -250,15 +251,20 @@ QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, i
 
 void TItensEntradaNFe::Desvincular(int aItem)
 {
-    TransactionGuard t(FConexao);
-    TravarAberta(compraDoItem(FConexao, aItem));
-    Checkpoint::reach(QStringLiteral("entrada.vinculo.travada"));
-    // Nothing of the product stays: its fraction, reference, margin and price go, the supplier's
-    // code comes back.
-    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET ") + kSemProduto + QStringLiteral(" WHERE ID = :ID"));
-    q.param(QStringLiteral("ID")).setInteger(aItem);
-    q.execute();
-    t.commit();
+    // A purchase another terminal held (posting it) until its commit is read again as it left it:
+    // Firebird 3 answers that wait with a conflict, and the unlinking runs again from the lock.
+    (void)retryOnConflict(FConexao, [&] {
+        TransactionGuard t(FConexao);
+        TravarAberta(compraDoItem(FConexao, aItem));
+        Checkpoint::reach(QStringLiteral("entrada.vinculo.travada"));
+        // Nothing of the product stays: its fraction, reference, margin and price go, the
+        // supplier's code comes back.
+        Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET ") + kSemProduto + QStringLiteral(" WHERE ID = :ID"));
+        q.param(QStringLiteral("ID")).setInteger(aItem);
+        q.execute();
+        t.commit();
+        return true;
+    });
 }
 
 void TItensEntradaNFe::DesvincularTodos(int aCompra)

@@ -9,6 +9,7 @@
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 
@@ -177,22 +178,16 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
     }
 }
 
-TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa, const TPedidoInutilizacao& APedido)
+namespace {
+
+// One run of the check, in one transaction holding the NF-e numbering; a database failure raises.
+TFalhaInutilizacao conferirFaixa(Connection& AConexao, int AEmpresa, const TPedidoInutilizacao& APedido)
 {
-    TFalhaInutilizacao f = ValidarInutilizacao(APedido);
-    if (!f.Mensagem.isEmpty())
-        return f;
+    // The NF-e numbering waits: no number is taken while the range is checked, and a number
+    // taken just before is on its sale when the check reads.
+    TransactionGuard guarda(AConexao);
+    const TNumeracaoNFe::TSequencia sequencia = TNumeracaoNFe::Travar(AConexao, AEmpresa);
     QString texto;
-    std::optional<TransactionGuard> guarda;
-    TNumeracaoNFe::TSequencia sequencia;
-    try {
-        // The NF-e numbering waits: no number is taken while the range is checked, and a number
-        // taken just before is on its sale when the check reads.
-        guarda.emplace(AConexao);
-        sequencia = TNumeracaoNFe::Travar(AConexao, AEmpresa);
-    } catch (const std::exception& e) {
-        return {MensagemErroValidacao(e), true, TCampoInutilizacao::NumeroInicial};
-    }
     if (!VerificarNumeracaoUtilizada(AConexao, AEmpresa, APedido.Serie, APedido.NumeroInicial, APedido.NumeroFinal, texto))
         return {texto, true, TCampoInutilizacao::NumeroInicial};
     // Numbers the company's series has not reached are still to be issued.
@@ -204,12 +199,28 @@ TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa, cons
                     .arg(seis(sequencia.Ultimo), seis(APedido.NumeroInicial), seis(APedido.NumeroFinal)),
                 true, TCampoInutilizacao::NumeroFinal};
     Checkpoint::reach(QString::fromLatin1(PassoFaixaInutilizacao));
+    guarda.commit();
+    return {};
+}
+
+} // namespace
+
+TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa, const TPedidoInutilizacao& APedido)
+{
+    TFalhaInutilizacao f = ValidarInutilizacao(APedido);
+    if (!f.Mensagem.isEmpty())
+        return f;
     try {
-        guarda->commit();
+        // A numbering another terminal held until its commit is answered, once it commits, with
+        // a conflict: the check runs again from the start and finds that number on its sale.
+        (void)retryOnConflict(AConexao, [&] {
+            f = conferirFaixa(AConexao, AEmpresa, APedido);
+            return true;
+        });
     } catch (const std::exception& e) {
         return {MensagemErroValidacao(e), true, TCampoInutilizacao::NumeroInicial};
     }
-    return {};
+    return f;
 }
 
 void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal)

@@ -282,12 +282,13 @@ void TFrmPgtoPDVLogica::ReceberPIX()
                                   TituloPIX);
         return;
     }
-    FPIX += v;
     // The PIX paid is the sale's at once: a cheque, card or instalment written after it counts it
-    // against the total, and the screen reopened finds it.
+    // against the total, and the screen reopened finds it. The screen takes the sale's PIX as the
+    // row holds it, with any another terminal recorded meanwhile.
     try {
-        TRecebiveisVenda(FConexao).GravarPIX(FIDVenda, FPIX);
+        FPIX = TRecebiveisVenda(FConexao).GravarPIX(FIDVenda, v);
     } catch (const std::exception& e) {
+        FPIX += v;
         TSistemaMensagens::Erro(QStringLiteral("O PIX de R$ %1 foi confirmado, mas não foi gravado na venda: %2")
                                     .arg(v.toText(2), QString::fromUtf8(e.what())));
     }

@@ -8,6 +8,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
@@ -197,6 +198,11 @@ Currency TRecebiveisVenda::CobertoCartao(int idVenda, const QString& especie) co
 
 bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
 {
+    return postar([&] { return gravarParcelasUmaVez(venda, parcelas); });
+}
+
+bool TRecebiveisVenda::gravarParcelasUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // A second terminal on the same sale waits on its lock and then finds the set written, so a
     // sale never gets two sets of instalments.
@@ -241,6 +247,15 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
 void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
                                             const TDadosCartao& cartao)
 {
+    (void)postar([&] {
+        gravarParcelasCartaoUmaVez(venda, parcelas, cartao);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarParcelasCartaoUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                                                  const TDadosCartao& cartao)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     const int cliente = travarVenda(venda);
     const TDateTime agora = TDateTime::fromDate(Clock::today());
@@ -280,6 +295,14 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
 
 void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque)
 {
+    (void)postar([&] {
+        inserirChequeUmaVez(venda, cheque);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::inserirChequeUmaVez(const TVendaPagamento& venda, const TChequeDigitado& cheque)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     const int cliente = travarVenda(venda);
     Query q(FConexao.DBConexao,
@@ -313,6 +336,14 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
 
 void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
 {
+    (void)postar([&] {
+        excluirChequeUmaVez(idVenda, codigo);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirChequeUmaVez(int idVenda, int codigo)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO = :C AND IDVENDA = :V "
@@ -339,6 +370,14 @@ void TRecebiveisVenda::excluirReceber(int idVenda, const QString* especie)
 
 void TRecebiveisVenda::ExcluirReceber(int idVenda)
 {
+    (void)postar([&] {
+        excluirReceberUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirReceberUmaVez(int idVenda)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     excluirReceber(idVenda);
@@ -346,6 +385,14 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
 }
 
 void TRecebiveisVenda::ExcluirParcelasCrediario(int idVenda)
+{
+    (void)postar([&] {
+        excluirParcelasCrediarioUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirParcelasCrediarioUmaVez(int idVenda)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -404,6 +451,14 @@ void TRecebiveisVenda::excluirCartao(int idVenda, const QString* nsu)
 
 void TRecebiveisVenda::ExcluirCartao(int idVenda)
 {
+    (void)postar([&] {
+        excluirCartaoUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirCartaoUmaVez(int idVenda)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // The sale's row first, then its card rows.
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -413,6 +468,14 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
 
 void TRecebiveisVenda::ExcluirCartaoNSU(int idVenda, const QString& nsu)
 {
+    (void)postar([&] {
+        excluirCartaoNSUUmaVez(idVenda, nsu);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirCartaoNSUUmaVez(int idVenda, const QString& nsu)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     excluirCartao(idVenda, &nsu);
@@ -421,6 +484,15 @@ void TRecebiveisVenda::ExcluirCartaoNSU(int idVenda, const QString& nsu)
 
 void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento,
                                       Currency valor)
+{
+    (void)postar([&] {
+        alterarParcelaUmaVez(idVenda, codigo, vencimento, documento, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento,
+                                            Currency valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -446,6 +518,10 @@ void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& venc
     q.param(QStringLiteral("C")).setInteger(codigo);
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    // Another terminal's "Excluir parcelas" may have taken the instalment since this screen read it.
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(
+            QStringLiteral("A parcela %1 não existe mais nesta venda; nada foi gravado.").arg(codigo));
     exigirDentroDoTotal(idVenda);
     guarda.commit();
 }
@@ -462,18 +538,45 @@ void TRecebiveisVenda::descartar(int idVenda)
     q.execute();
 }
 
-void TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
+Currency TRecebiveisVenda::GravarPIX(int idVenda, Currency valor)
+{
+    Currency gravado;
+    (void)postar([&] {
+        gravado = gravarPIXUmaVez(idVenda, valor);
+        return true;
+    });
+    return gravado;
+}
+
+Currency TRecebiveisVenda::gravarPIXUmaVez(int idVenda, Currency valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = :P WHERE CODIGO = :V"));
+    // Added to what the row holds under its lock, never the screen's own sum: a PIX another
+    // terminal recorded on the sale meanwhile stays.
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VLR_PIX = COALESCE(VLR_PIX, 0) + :P WHERE CODIGO = :V"));
     q.param(QStringLiteral("P")).setCurrency(valor.arredondarABNT(2));
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    exigirDentroDoTotal(idVenda);
+    Query l(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(VLR_PIX, 0) FROM VENDAS WHERE CODIGO = :V"));
+    l.param(QStringLiteral("V")).setInteger(idVenda);
+    l.open();
+    const Currency gravado = l.eof() ? Currency() : l.field(0).asCurrency().arredondarABNT(2);
+    l.close();
     guarda.commit();
+    return gravado;
 }
 
 void TRecebiveisVenda::GravarDinheiro(int idVenda, Currency valor)
+{
+    (void)postar([&] {
+        gravarDinheiroUmaVez(idVenda, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarDinheiroUmaVez(int idVenda, Currency valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -485,6 +588,16 @@ void TRecebiveisVenda::GravarDinheiro(int idVenda, Currency valor)
 }
 
 QStringList TRecebiveisVenda::TornarDevidasEntradasMovidas(int idVenda)
+{
+    QStringList r;
+    (void)postar([&] {
+        r = tornarDevidasEntradasMovidasUmaVez(idVenda);
+        return true;
+    });
+    return r;
+}
+
+QStringList TRecebiveisVenda::tornarDevidasEntradasMovidasUmaVez(int idVenda)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
@@ -569,6 +682,14 @@ QString TRecebiveisVenda::TextoPagamentosDescartados(const QStringList& aRecebid
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)
 {
+    (void)postar([&] {
+        descartarPagamentosUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::descartarPagamentosUmaVez(int idVenda)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     descartar(idVenda);
@@ -580,6 +701,15 @@ void TRecebiveisVenda::DescartarNaResolucao(int idVenda)
     TransactionGuard guarda(FConexao.FDTransacao);
     descartar(idVenda);
     guarda.commit();
+}
+
+bool TRecebiveisVenda::postar(const std::function<bool()>& AEscrita)
+{
+    // A terminal that met the sale's row (or a title) held by another waits for it; Firebird 3
+    // answers that wait with a conflict once the other commits, so the write runs again from the
+    // start and reads, under the lock, what the other left. A row held past the lock's wait, or a
+    // write inside the caller's open transaction, raises as it came.
+    return retryOnConflict(FConexao.DBConexao, AEscrita);
 }
 
 int TRecebiveisVenda::travarVenda(const TVendaPagamento& venda)
@@ -610,6 +740,15 @@ void TRecebiveisVenda::GravarClienteDocumento(int idVenda, int idCliente, const 
 
 void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& coluna,
                                      const std::function<void(Parameter&)>& valor)
+{
+    (void)postar([&] {
+        gravarClienteUmaVez(idVenda, idCliente, coluna, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
+                                           const std::function<void(Parameter&)>& valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     // The sale's row first, while it is open: its titles are read and rewritten under its lock,

@@ -142,12 +142,15 @@ public:
     // transaction when one is open, else in one of its own. Raises on a failure, and as
     // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
-    // Records the PIX the payment screen confirmed (its running sum AValor) on the sale, under the
-    // sale's lock while it takes payments, so that every row written after it counts it against
-    // the total. Raises as DescartarPagamentos does when the sale takes no payments any more.
-    void GravarPIX(int idVenda, Currency valor);
+    // Adds the PIX the payment screen just confirmed (AValor, that one payment) to the sale's,
+    // under the sale's lock while it takes payments, so that every row written after it counts it
+    // against the total; the sale's PIX as the row holds it after. Raises as DescartarPagamentos
+    // does when the sale takes no payments any more, and when the sale's payments would pass its
+    // total (nothing written).
+    Currency GravarPIX(int idVenda, Currency valor);
     // Records the cash the payment screen took so far (its running sum, handed over: VALORDINHEIRO,
-    // TROCO 0 until F5 splits it) likewise, so that a restore after a kill finds it and names it.
+    // TROCO 0 until F5 splits it) on the sale, under its lock while it takes payments, so that a
+    // restore after a kill finds it and names it.
     void GravarDinheiro(int idVenda, Currency valor);
     // The sale's rows an older version wrote as a down payment paid at the counter although their
     // due date was moved off the sale's day (QUITADO 'SIM', not yet posted): each becomes an
@@ -179,6 +182,26 @@ public:
     [[nodiscard]] int ClienteDosTitulos(int idVenda) const;
 
 private:
+    // Runs AEscrita (one transaction of its own that locks the sale's row first) and, when it
+    // waited on a row another terminal held until that terminal's commit, runs it again from the
+    // start; its result. Each public write above is its ...UmaVez below run so.
+    bool postar(const std::function<bool()>& AEscrita);
+    [[nodiscard]] bool gravarParcelasUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
+    void gravarParcelasCartaoUmaVez(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                                    const TDadosCartao& cartao);
+    void inserirChequeUmaVez(const TVendaPagamento& venda, const TChequeDigitado& cheque);
+    void excluirChequeUmaVez(int idVenda, int codigo);
+    void excluirReceberUmaVez(int idVenda);
+    void excluirCartaoUmaVez(int idVenda);
+    void excluirCartaoNSUUmaVez(int idVenda, const QString& nsu);
+    void alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
+    Currency gravarPIXUmaVez(int idVenda, Currency valor);
+    void descartarPagamentosUmaVez(int idVenda);
+    void excluirParcelasCrediarioUmaVez(int idVenda);
+    void gravarDinheiroUmaVez(int idVenda, Currency valor);
+    [[nodiscard]] QStringList tornarDevidasEntradasMovidasUmaVez(int idVenda);
+    void gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
+                             const std::function<void(Parameter&)>& valor);
     // Locks the sale's row in the open transaction, refused unless it takes payments; the
     // customer it names under that lock.
     int travarVenda(const TVendaPagamento& venda);

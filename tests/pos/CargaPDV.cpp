@@ -589,9 +589,17 @@ int main(int argc, char** argv)
             cartao.FIDVenda = args.at(4).toInt();
             cartao.FTipo = QStringLiteral("CREDITO");
             cartao.AoExibir();
-            const int antes = TRecebiveisVenda(*dmConexao).ContarCartao(cartao.FIDVenda);
+            // Every card row of the sale, settled or not: the office settling one meanwhile takes
+            // it out of the dialog's count, never off the table.
+            const auto linhas = [&cartao] {
+                Query q(dmConexao->DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V"));
+                q.param(QStringLiteral("V")).setInteger(cartao.FIDVenda);
+                q.open();
+                return q.field(0).asInteger();
+            };
+            const int antes = linhas();
             cartao.ExcluirParcelas();
-            if (TRecebiveisVenda(*dmConexao).ContarCartao(cartao.FIDVenda) < antes)
+            if (linhas() < antes)
                 DriverCarga::linha(QStringLiteral("EXCLUIDAS %1").arg(cartao.FIDVenda));
             else
                 DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);

@@ -21,6 +21,7 @@
 #include "platform/money/Clock.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestServer.h"
@@ -291,6 +292,21 @@ TEST_F(BaixaEntrada, DeleteNeverTakesAPaidPayable)
               QStringLiteral("0/0/2OUTRA"));
 }
 
+// A purchase without payables asked to be deleted by another company (the company the screen
+// runs for): refused, nothing goes.
+TEST_F(BaixaEntrada, DeletingAnotherCompanysPurchaseDeletesNothing)
+{
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET IDCOMPRA = NULL WHERE IDCOMPRA = :C"), {{"C", compra}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Excluir(compra, 2);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(textos(r), QStringLiteral(":Erro ao excluir: a compra %1 é de outra empresa; nada foi excluído.").arg(compra));
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C) || '/' || (SELECT COUNT(*) "
+                                   "FROM COMPRAS_ITENS WHERE CODIGO = :C) FROM RDB$DATABASE"),
+                    {{"C", compra}}),
+              QStringLiteral("1/5"));
+}
+
 // Another terminal holds the purchase or one of its payables (the last by code, which the
 // deletion meets only after fetching the others) past the lock's wait: the deletion is refused
 // naming what is held, never with the generic "registro em uso", and nothing goes.
@@ -359,6 +375,14 @@ protected:
         return args;
     }
 
+    // True once the driver `lado` is seen waiting on a row of `tabela` (EsperaNaTrava).
+    bool esperando(const ProgramaDriver& lado, const QString& tabela)
+    {
+        Connection monitor;
+        monitor.open(*FParams);
+        return EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(lado.pid()), tabela);
+    }
+
     std::optional<ConnectionParams> FParams;
 };
 
@@ -400,13 +424,14 @@ TEST_F(ServidorBaixaEntrada, KilledDeletionLeavesEverything)
     EXPECT_EQ(valor(estado), QStringLiteral("0/0/0"));
 }
 
-// Two users post the same purchase at once: the second waits for the first's purchase row and is
-// refused; the stock enters once.
+// Two users post the same purchase at once: the second comes for the purchase row the first holds
+// and reads it posted, refused; the stock enters once.
 TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
 {
     ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << primeiro.erros().toStdString();
-    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.travar")),
+                           EsperaNaTrava::Longa);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
     segundo.continuar();
     primeiro.continuar();
@@ -414,10 +439,56 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
     const QStringList b = segundo.terminar();
     EXPECT_EQ(a, QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
     ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
-    EXPECT_TRUE(b.at(0).startsWith(QStringLiteral("RECUSADA "))) << b.at(0).toStdString();
+    EXPECT_TRUE(b.at(0).startsWith(QStringLiteral("RECUSADA Nota Fiscal de Nº: ")) &&
+                b.at(0).endsWith(QStringLiteral(" já foi importada e baixada.")))
+        << b.at(0).toStdString();
     EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", compra}}), 5);
     EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// One invoice imported twice (as older versions allowed: two purchase rows, same supplier, number
+// and series), and two terminals post the two rows at once: the second, let go while the first
+// holds its row posted and uncommitted, finds the invoice posted and is refused; the stock enters
+// once. (Its wait on that row is not yet seen by the monitoring tables: docs/DEVELOPMENT.md.)
+TEST_F(ServidorBaixaEntrada, TwoRowsOfOneInvoicePostedAtOnceEnterItOnce)
+{
+    // The purchase row and its items copied as they stand, under a new code.
+    const auto colunas = [&](const char* tabela, const char* fora) {
+        return valor(QStringLiteral("SELECT LIST(TRIM(RDB$FIELD_NAME), ', ') FROM (SELECT RDB$FIELD_NAME FROM "
+                                    "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME NOT IN (%2) "
+                                    "AND RDB$VIEW_CONTEXT IS NULL ORDER BY RDB$FIELD_POSITION)")
+                         .arg(QString::fromLatin1(tabela), QString::fromLatin1(fora)));
+    };
+    const QString deCompra = colunas("COMPRAS", "'CODIGO'");
+    executar(QStringLiteral("INSERT INTO COMPRAS (%1) SELECT %1 FROM COMPRAS WHERE CODIGO = :C").arg(deCompra),
+             {{"C", compra}});
+    const int copia = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM COMPRAS"));
+    ASSERT_GT(copia, compra);
+    const QString deItem = colunas("COMPRAS_ITENS", "'ID', 'CODIGO'");
+    executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, %1) SELECT :N, %1 FROM COMPRAS_ITENS WHERE CODIGO = :C")
+                 .arg(deItem),
+             {{"N", copia}, {"C", compra}});
+    ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << primeiro.erros().toStdString();
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                           {QStringLiteral("--baixar"), QString::number(copia), QStringLiteral("--parar-em"),
+                            QStringLiteral("entrada.baixa.travar")},
+                           EsperaNaTrava::Longa);
+    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
+    segundo.continuar();
+    primeiro.continuar();
+    EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
+    const QStringList b = segundo.terminar();
+    ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
+    EXPECT_TRUE(b.at(0).startsWith(QStringLiteral("RECUSADA Nota Fiscal de Nº: ")) &&
+                b.at(0).endsWith(QStringLiteral(" já foi importada e baixada.")))
+        << b.at(0).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(ATUALIZADO, '|') FROM (SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO IN "
+                                   "(:C, :N) ORDER BY CODIGO)"),
+                    {{"C", compra}, {"N", copia}}),
+              QStringLiteral("SIM|NAO"));
 }
 
 // "Gravar", then another terminal changes an item's fraction (the grid's "Frac. Qtde", written
@@ -643,8 +714,10 @@ protected:
     QString programa() const { return QStringLiteral(ZAVO_IMPORTACAO_ENTRADA); }
 };
 
-// One terminal unlinks an item while another posts the purchase, in both orders: the posting
-// enters every item or refuses and enters nothing, never part.
+// One terminal unlinks an item while another posts the purchase, in both orders: the unlinking,
+// seen waiting on the purchase row the posting holds, meets a posted purchase and is refused; or
+// the posting comes for the purchase the unlinking holds, meets the item unlinked, refuses and
+// enters nothing. Never part.
 TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
 {
     {
@@ -652,12 +725,13 @@ TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
         // The posting holds the purchase with its movements written, uncommitted.
         ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
         ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << posta.erros().toStdString();
-        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3)));
+        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3)), EsperaNaTrava::Longa);
+        const bool esperou = esperando(solta, QStringLiteral("COMPRAS"));
         posta.continuar();
+        EXPECT_TRUE(esperou) << "the unlinking never waited on the purchase";
         EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
-        const QStringList r = solta.terminar();
-        ASSERT_EQ(r.size(), 1) << solta.erros().toStdString();
-        EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA "))) << r.at(0).toStdString();
+        EXPECT_EQ(solta.terminar(), QStringList{QStringLiteral("RECUSADA ") + QString::fromUtf8(TItensEntradaNFe::MsgCompraBaixada)})
+            << solta.erros().toStdString();
         EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
         EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS_ITENS WHERE CODIGO = :C AND ASSOCIAR_AUTO = "
@@ -671,14 +745,15 @@ TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
         SCOPED_TRACE("unlinking first");
         ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3), QStringLiteral("entrada.vinculo.travada")));
         ASSERT_TRUE(solta.esperarParada(QStringLiteral("entrada.vinculo.travada"))) << solta.erros().toStdString();
-        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
+        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")), EsperaNaTrava::Longa);
         ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.travar"))) << posta.erros().toStdString();
         posta.continuar();
         solta.continuar();
         EXPECT_EQ(solta.terminar(), QStringList{QStringLiteral("DESVINCULADO")}) << solta.erros().toStdString();
         const QStringList r = posta.terminar();
         ASSERT_EQ(r.size(), 1) << posta.erros().toStdString();
-        EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA "))) << r.at(0).toStdString();
+        EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA Este Produto não esta Vinculado ao seu cadastro!")))
+            << r.at(0).toStdString();
         EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
         EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
     }
@@ -706,9 +781,9 @@ TEST_F(ServidorEstoqueComoLancado, KilledReversalLeavesThePosting)
     EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
 }
 
-// A deletion racing a payment of one of the purchase's payables, in both orders: the paid
-// payable and its register movement stay, with the purchase; or the deletion went first and the
-// payment found no title and moved no money.
+// A deletion racing a payment of one of the purchase's payables, in both orders: the deletion reads
+// the payable paid, and the paid payable and its register movement stay with the purchase; or the
+// deletion went first and the payment finds no title and moves no money.
 TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
 {
     const int parcela = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
@@ -747,16 +822,16 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         // the deletion waits for the title's lock until the payment commits.
         pagamento.DefinirAntesDeConfirmar([&] {
             d = std::make_unique<ProgramaDriver>(
-                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")});
+                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")},
+                EsperaNaTrava::Longa);
             ASSERT_TRUE(d->esperarParada(QStringLiteral("entrada.excluir.travada"))) << d->erros().toStdString();
             d->continuar();
         });
         pagamento.Baixar(op, e, false);
         pagamento.DefinirAntesDeConfirmar({});
         ASSERT_TRUE(d);
-        const QStringList exclusao = d->terminar();
-        ASSERT_EQ(exclusao.size(), 1) << d->erros().toStdString();
-        EXPECT_TRUE(exclusao.at(0).startsWith(QStringLiteral("RECUSADA "))) << exclusao.at(0).toStdString();
+        EXPECT_EQ(d->terminar(), QStringList{QStringLiteral("RECUSADA ") + QString::fromUtf8(TBaixaEntradaNFe::MsgParcelasPagas)})
+            << d->erros().toStdString();
         EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),
                   QStringLiteral("1|%1|1|1").arg(parcelas));
         pagamento.Estornar(op);
@@ -771,16 +846,19 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
                                                                      QStringLiteral("entrada.excluir.parcelas")});
         ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
         // The payment waits for the deleted title's lock, then finds it gone.
+        Connection outra;
+        outra.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
+        const EsperaNaTrava::TLado pagando = EsperaNaTrava::DoAnexo(outra);
         auto pago = std::async(std::launch::async, [&] {
-            Connection outra;
-            outra.open(*FParams);
-            const QString r = falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
-            outra.close();
-            return r;
+            return falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
         });
+        Connection monitor;
+        monitor.open(*FParams);
+        const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, pagando, QStringLiteral("FIN_CTAPAGAR"));
         d.continuar();
+        EXPECT_TRUE(esperou) << "the payment never waited on the payable";
         EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << d.erros().toStdString();
-        EXPECT_FALSE(pago.get().isEmpty());
+        EXPECT_EQ(pago.get(), QStringLiteral("Título a pagar %1 não encontrado.").arg(parcela));
         EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),
                   QStringLiteral("0|0|0|%1").arg(movimentosAntes));
     }

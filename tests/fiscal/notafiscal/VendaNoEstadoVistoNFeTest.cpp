@@ -117,8 +117,8 @@ TEST_F(VendaNoEstadoVistoNFe, InutilizacaoSoDeNumerosAlcancados)
 
 // Two attachments on the server: a terminal takes the next NF-e number (the driver held once it
 // has it, before the sale is written) while the office voids that number. The office waits for
-// the numbering and then refuses the number in use (or is told the numbering is busy): nothing is
-// sent, nothing recorded, and the sale keeps its number.
+// the numbering (seen waiting on it), checks again once the terminal commits and refuses the number
+// in use: nothing is sent, nothing recorded, and the sale keeps its number.
 TEST_F(VendaNoEstadoVistoNFe, ServidorInutilizacaoEsperaANumeracao)
 {
     const int v = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 0}});
@@ -143,9 +143,7 @@ TEST_F(VendaNoEstadoVistoNFe, ServidorInutilizacaoEsperaANumeracao)
     escritorio.join();
     monitor.close();
     EXPECT_TRUE(esperou) << "the office never waited on the numbering";
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!"))
-                || recusa.startsWith(QStringLiteral("❌ ERRO AO VALIDAR NUMERAÇÃO")))
-        << recusa.toStdString();
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!"))) << recusa.toStdString();
     EXPECT_EQ(pedidos(), antes);
     EXPECT_EQ(registradas(21, 21), 0);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 21);

@@ -300,6 +300,56 @@ TEST_F(PgtoPDVTeste, APixConfirmationIsLogged)
         << linhas[0].toStdString();
 }
 
+// Two screens opened on one sale before either took a PIX: each PIX confirmed is added to the
+// sale's, never written over the other's, and each screen shows the sale's PIX as stored.
+TEST_F(PgtoPDVTeste, APixOfEachScreenAddsToTheSales)
+{
+    TFrmPgtoPDVLogica outra(dm);
+    outra.Dialogos.Recebimento = [this](const QString&, bool, const QString&, Currency) { return valorDigitado; };
+    outra.Dialogos.PIX = [](int, const QString&, Currency) { return true; };
+    outra.Carregar(venda);
+    const struct
+    {
+        TFrmPgtoPDVLogica* tela;
+        const char* valor;
+        const char* daVenda;
+    } pix[] = {{logica.get(), "30", "30"}, {&outra, "50", "80"}};
+    for (const auto& p : pix) {
+        SCOPED_TRACE(p.valor);
+        valorDigitado = dinheiro(p.valor);
+        p.tela->PagarPIX();
+        EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VLR_PIX FROM VENDAS WHERE CODIGO = :V"), {{"V", venda}}),
+                  dinheiro(p.daVenda));
+        EXPECT_EQ(p.tela->FPIX, dinheiro(p.daVenda));
+    }
+}
+
+// An instalment edited on one screen after another screen's "Excluir Parcelas" took the set: the
+// edit is refused saying so, and nothing is written.
+TEST_F(PgtoPDVTeste, EditingAnInstalmentAnotherScreenDeletedSavesNothing)
+{
+    const auto abrir = [this] {
+        auto d = std::make_unique<TFrmGeraParcelasPDVLogica>(dm);
+        d->FIDVenda = venda;
+        d->FValorReceber = dinheiro("100");
+        d->AoExibir();
+        return d;
+    };
+    const auto editando = abrir();
+    editando->DefinirFormaPagto(formaParcelas);
+    editando->GerarParcelas();
+    ASSERT_TRUE(editando->Gravar()) << ultimaMensagem().toStdString();
+    TParcelaArmazenada primeira = editando->Parcelas().at(0);
+    const auto excluindo = abrir();
+    tela.answer(true);
+    ASSERT_TRUE(excluindo->ExcluirParcelas()) << ultimaMensagem().toStdString();
+    primeira.VALOR = dinheiro("40");
+    EXPECT_FALSE(editando->AlterarParcela(primeira));
+    EXPECT_EQ(ultimaMensagem(),
+              QStringLiteral("A parcela %1 não existe mais nesta venda; nada foi gravado.").arg(primeira.CODIGO));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", venda}}), 0);
+}
+
 TEST_F(PgtoPDVTeste, LeavingAsksAndClearsEverything)
 {
     valorDigitado = dinheiro("40");

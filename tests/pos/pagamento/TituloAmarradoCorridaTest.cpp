@@ -2,8 +2,9 @@
 // (zavo_pdv_carga "cliente") killed with SIGKILL before its commit, then on the Firebird server
 // fixture racing another terminal's dialog on the same sale; and the card dialog's "Excluir
 // parcelas" racing the office's settlement of one of the sale's card rows
-// (zavo_postagem_financeira "lote-cartao"). Whichever commits first, the sale and its titles name
-// one customer, and the bank and the card rows agree.
+// (zavo_postagem_financeira "lote-cartao"). The side that meets the sale's row held is seen
+// waiting on it and then runs on what the holder committed: the sale and its titles name one
+// customer, and the bank and the card rows agree.
 
 #include <QFile>
 
@@ -13,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -118,24 +120,25 @@ protected:
 TEST_F(ServidorTituloAmarrado, TwoTerminalsTypingACustomerLeaveTheSaleAndItsTitlesWithOne)
 {
     // The first holds the sale and its titles rewritten, uncommitted; the second types the sale's
-    // first customer back meanwhile and waits on the sale.
+    // first customer back meanwhile and is seen waiting on the sale's row. Once the first commits,
+    // the second writes again from the start over what the first left: its customer is the one
+    // the sale and every title name.
     ProgramaDriver primeiro(kPdv, *FParams, cliente(QStringLiteral("60")) + QStringList{QStringLiteral("--parar-em"), kReescrita});
     ASSERT_TRUE(primeiro.esperarParada(kReescrita)) << primeiro.erros().toStdString();
-    ProgramaDriver segundo(kPdv, *FParams, cliente(QStringLiteral("50"), QStringLiteral("CAIXA-02")));
+    ProgramaDriver segundo(kPdv, *FParams, cliente(QStringLiteral("50"), QStringLiteral("CAIXA-02")), EsperaNaTrava::Longa);
+    const bool esperou = EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()));
     primeiro.continuar();
+    EXPECT_TRUE(esperou) << "the second terminal never waited on the sale";
     EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("CLIENTE 1 60")}) << primeiro.erros().toStdString();
-    // The second is refused on the conflict (nothing of it written), or writes after the first.
-    const QStringList saida = segundo.terminar();
-    ASSERT_EQ(saida.size(), 1) << segundo.erros().toStdString();
-    EXPECT_EQ(clientes(FConexao), saida.first() == u"CLIENTE 1 50" ? QStringLiteral("50:50,50,50")
-                                                                   : QStringLiteral("60:60,60,60"))
-        << saida.first().toStdString();
+    EXPECT_EQ(segundo.terminar(), QStringList{QStringLiteral("CLIENTE 1 50")}) << segundo.erros().toStdString();
+    EXPECT_EQ(clientes(FConexao), QStringLiteral("50:50,50,50"));
 }
 
 // Two terminals paying one sale of 100,00 at once, on the server: one dialog writes its rows and
-// is held before its commit (the sale's row locked), the other types 60,00 meanwhile and waits on
-// the sale. Whichever commits first, the other reads its rows under the lock and is refused: the
-// sale's payments other than cash never pass its total.
+// is held before its commit (the sale's row locked), the other types 60,00 meanwhile and is seen
+// waiting on the sale. Whichever commits first, the other then writes again from the start, reads
+// its rows under the lock and is refused: the sale's payments other than cash never pass its
+// total.
 class ServidorBalcaoCobraODevido : public ServidorTituloAmarrado
 {
 protected:
@@ -179,8 +182,10 @@ TEST_F(ServidorBalcaoCobraODevido, TwoTerminalsPayingOneSaleNeverPassItsTotal)
                                 pagar(o.primeiro, "CAIXA-01") +
                                     QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(o.passo)});
         ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(o.passo))) << primeiro.erros().toStdString();
-        ProgramaDriver segundo(kPdv, *FParams, pagar(o.segundo, "CAIXA-02"));
+        ProgramaDriver segundo(kPdv, *FParams, pagar(o.segundo, "CAIXA-02"), EsperaNaTrava::Longa);
+        const bool esperou = EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()));
         primeiro.continuar();
+        EXPECT_TRUE(esperou) << "the second terminal never waited on the sale";
         const QStringList gravou = primeiro.terminar();
         EXPECT_EQ(gravou.value(gravou.size() - 1), QString::fromLatin1(o.gravado)) << primeiro.erros().toStdString();
         const QStringList saida = segundo.terminar();
@@ -244,8 +249,12 @@ TEST_F(ServidorTituloAmarradoCartao, ASettlementHeldInTheOfficeKeepsTheCounterFr
 {
     ProgramaDriver escritorio(kEscritorio, *FParams, baixar() + QStringList{QStringLiteral("--parar-em"), kConfirmar});
     ASSERT_TRUE(escritorio.esperarParada(kConfirmar)) << escritorio.erros().toStdString();
-    ProgramaDriver balcao(kPdv, *FParams, excluir());
+    // The counter meets the sale's row the settlement holds and waits for it; then it asks the
+    // sale's situation again, and a sale in force lets no row go.
+    ProgramaDriver balcao(kPdv, *FParams, excluir(), EsperaNaTrava::Longa);
+    const bool esperou = EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(balcao.pid()));
     escritorio.continuar();
+    EXPECT_TRUE(esperou) << "the counter never waited on the sale";
     EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
     const QStringList saida = balcao.terminar();
     ASSERT_EQ(saida.size(), 1) << balcao.erros().toStdString();
@@ -263,8 +272,11 @@ TEST_F(ServidorTituloAmarradoCartao, ADeletionHeldAtTheCounterLeavesTheOfficeNot
     ProgramaDriver balcao(kPdv, *FParams, excluir() + QStringList{QStringLiteral("--parar-em"),
                                                                   QStringLiteral("pagamento.cartao.excluida")});
     ASSERT_TRUE(balcao.esperarParada(QStringLiteral("pagamento.cartao.excluida"))) << balcao.erros().toStdString();
-    ProgramaDriver escritorio(kEscritorio, *FParams, baixar());
+    // The office meets the sale's row the deletion holds and waits for it; then it finds no row.
+    ProgramaDriver escritorio(kEscritorio, *FParams, baixar(), EsperaNaTrava::Longa);
+    const bool esperou = EsperaNaTrava::EsperarNaVenda(FConexao, EsperaNaTrava::DoProcesso(escritorio.pid()));
     balcao.continuar();
+    EXPECT_TRUE(esperou) << "the office never waited on the sale";
     EXPECT_EQ(balcao.terminar(), QStringList{QStringLiteral("EXCLUIDAS 1")}) << balcao.erros().toStdString();
     const QStringList saida = escritorio.terminar();
     EXPECT_TRUE(saida.filter(QStringLiteral("LOTE ")).isEmpty()) << saida.join(u'/').toStdString();
