@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/money/Format.h"
+#include "pos/pagamento/GerarParcelas.h"
 
 namespace ParcelasNFe {
 
@@ -41,15 +42,17 @@ TResultadoParcelas DividirParcelas(Currency aTotal, const TFormaParcelamento& aF
         return r;
     }
     const Currency total = TotalAjustado(std::max(aTotal, Currency()), aForma.ACRESCIMO, aForma.DESCONTO);
-    const Currency parcela = Currency::multiplicarDividirABNT(total, Currency(1), Currency(quantidade), 2);
-    const Currency resto = (total - parcela * quantidade).arredondarABNT(2);
+    // The counter's split, where the method's "Centavos" and "Arredondar" put the cents.
+    const QList<Currency> valores =
+        ValoresParcelas(total.arredondarABNT(2), quantidade, aForma.CENTAVOS_NA_PRIMEIRA, aForma.ARREDONDAR);
+    const Currency parcela = valores.at(aForma.CENTAVOS_NA_PRIMEIRA ? quantidade - 1 : 0);
     if (aForma.PARCELAMINIMA > Currency() && aForma.PARCELAMINIMA > parcela) {
         r.Mensagem = QStringLiteral("Não atingiu parcela minima exigida pelo sistema. \r\n\r\nParcela minima exigida...: R$ ") +
                      moeda(aForma.PARCELAMINIMA) + QStringLiteral("\r\nParcela do cliente.......: R$ ") + moeda(parcela);
         return r;
     }
     for (int i = 1; i <= quantidade; ++i)
-        r.Parcelas.append({i, Vencimento(aForma, aEmissao, i), i == quantidade ? parcela + resto : parcela});
+        r.Parcelas.append({i, Vencimento(aForma, aEmissao, i), valores.at(i - 1)});
     return r;
 }
 

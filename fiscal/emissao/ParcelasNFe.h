@@ -24,6 +24,8 @@ struct TFormaParcelamento
     Currency DESCONTO;      // per cent
     Currency PARCELAMINIMA; // 0: none
     int VENCIMENTO_DIA = 0; // 0: due after DIAS days; else that day of the month
+    bool CENTAVOS_NA_PRIMEIRA = true; // ARREDONDAR 'P' (else 'U': the last instalment takes the cents)
+    bool ARREDONDAR = false;          // ARRED_SN 'SIM': instalments in whole reais
     QList<int> DIAS;        // in DIAS order
 };
 

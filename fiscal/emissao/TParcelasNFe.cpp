@@ -8,6 +8,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
+#include "pos/pagamento/GerarParcelas.h"
 #include "platform/db/TransactionGuard.h"
 #include "fiscal/emissao/DinheiroNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
@@ -108,6 +109,8 @@ ParcelasNFe::TFormaParcelamento TParcelasNFe::LerForma(int aForma)
     f.DESCONTO = q.field(QStringLiteral("DESCONTO")).asCurrency();
     f.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
     f.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
+    f.CENTAVOS_NA_PRIMEIRA = CentavosNaPrimeira(q.field(QStringLiteral("ARREDONDAR")).asString());
+    f.ARREDONDAR = ArredondarParcelas(q.field(QStringLiteral("ARRED_SN")).asString());
     for (; !q.eof(); q.next())
         f.DIAS.append(q.field(QStringLiteral("DIAS")).asInteger());
     return f;

@@ -9,6 +9,7 @@
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
+#include "pos/pagamento/TRegistraPgtPDV.h"
 #include "pos/recibos/TextoRecibo.h"
 
 namespace {
@@ -75,12 +76,15 @@ QStringList TReciboTextoNFCe::Montar(const TDadosReciboTexto& d)
     l << total(QStringLiteral(" VALOR A PAGAR R$:"), valor(d.TOTAL_NF));
 
     // The payments as the counter's receipt prints them, PIX included.
-    l << TextoRecibo::LinhasPagamento({d.VALOR_DINHEIRO, d.VALOR_PIX, d.VALOR_CARTAO_DEBITO, d.VALOR_CARTAO_CREDITO, d.TROCO});
+    // The store credit's down payment is printed with the cash it was handed over in, and left out
+    // of what the instalments still owe, as the sale's document declares them.
+    l << TextoRecibo::LinhasPagamento(
+        {d.VALOR_DINHEIRO, d.VALOR_PIX, d.VALOR_CARTAO_DEBITO, d.VALOR_CARTAO_CREDITO, d.TROCO, d.ENTRADA});
 
     const Currency zero;
     if (d.TotalCrediario > zero || d.TotalCheque > zero) {
         l << linha(u'-') << L(QStringLiteral(" PARCELAMENTO:"), 23) + R(QStringLiteral("VALOR A PAGAR:"), 40)
-          << L(d.FORMA_PAGTO_NOME, 53) + R(valor(d.TotalCrediario), 8) + QStringLiteral("  ")
+          << L(d.FORMA_PAGTO_NOME, 53) + R(valor(d.TotalCrediario - d.ENTRADA), 8) + QStringLiteral("  ")
           << L(QStringLiteral("Cheque"), 53) + R(valor(d.TotalCheque), 8) + QStringLiteral("  ");
         if (d.TotalCrediario > zero) {
             l << linha(u'-') << L(QStringLiteral(" PARCELA:        VENCIMENTO:          VALOR:"), N);
@@ -165,6 +169,8 @@ TDadosReciboTexto TReciboTextoNFCe::Ler(int ACodigoVenda)
 
     d.TotalCrediario = TUtilitarios::SQLGetValorParcelas(ACodigoVenda, QStringLiteral("CREDITOLOJA"));
     d.TotalCheque = TUtilitarios::SQLGetValorParcelas(ACodigoVenda, QStringLiteral("CHEQUE"));
+    d.ENTRADA = d.TotalCrediario > Currency() ? TRegistraPgtPDV::EntradaDaVenda(ACodigoVenda, d.TotalCrediario)
+                                              : Currency();
     Query p(conexao, QStringLiteral("SELECT DOCUMENTO, VENCIMENTO, VALOR FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
                                     "AND IDVENDA = :VENDA AND ESPECIE = :ESPECIE AND COALESCE(COMPLEMENTAR, 'NAO') <> 'SIM' "
                                     "ORDER BY VENCIMENTO, DOCUMENTO"));

@@ -64,6 +64,7 @@ struct TDadosReciboTexto
     // The payment method's name and the sale's store-credit and cheque receivables.
     QString FORMA_PAGTO_NOME;
     Currency TotalCrediario;
+    Currency ENTRADA; // the store credit's down payment, handed over in cash (TRegistraPgtPDV::EntradaDaVenda)
     Currency TotalCheque;
     std::vector<TParcelaReciboTexto> Parcelas;
     std::vector<TParcelaReciboTexto> Cheques;

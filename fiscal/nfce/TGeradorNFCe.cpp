@@ -29,6 +29,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
 #include "pos/pagamento/GerarParcelas.h"
+#include "pos/pagamento/TRegistraPgtPDV.h"
 
 namespace {
 
@@ -327,16 +328,20 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
     using I = TnfIndicadorPagamento;
     // Each kind pays its part of the sale, as the payment screen stored it: a method's surcharge
     // on instalments or a card stays with the receivables, so the payments less the change are
-    // the document's total.
-    const Currency troco = valor("TROCO");
-    const Currency dinheiro = valor("VALORDINHEIRO");
+    // the document's total. The cash line is what was handed over (the cash kept plus the change,
+    // even when other kinds paid the whole total), and the store credit's down payment, handed
+    // over in cash at the counter and posted as the drawer's cash, is declared as cash.
+    const Currency troco = valor("TROCO") > Currency() ? valor("TROCO").arredondarABNT(2) : Currency();
+    const Currency credito = valor("VALORPRAZO");
+    const Currency entrada =
+        credito > Currency() ? TRegistraPgtPDV::EntradaDaVenda(venda, credito) : Currency();
+    const Currency dinheiro = valor("VALORDINHEIRO") + troco + entrada;
     if (dinheiro > Currency())
-        novo(F::fpDinheiro, I::ipVista, troco > Currency() ? dinheiro + troco : dinheiro);
+        novo(F::fpDinheiro, I::ipVista, dinheiro);
     if (valor("VLR_PIX") > Currency())
         novo(F::fpPagamentoInstantaneoEstatico, I::ipVista, valor("VLR_PIX"));
-    const Currency credito = valor("VALORPRAZO");
-    if (credito > Currency())
-        novo(F::fpCreditoLoja, I::ipPrazo, credito);
+    if (credito > entrada)
+        novo(F::fpCreditoLoja, I::ipPrazo, credito - entrada);
     const Currency cheques = valor("VALORCHEQUE");
     if (cheques > Currency())
         novo(F::fpCheque, I::ipPrazo, cheques);
@@ -358,7 +363,23 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
         pag.cAut = campo("CARTAO_NSU").asString();
     }
     FQryGetCartao.close();
-    nfe.pag.vTroco = troco > Currency() ? troco.arredondarABNT(2) : Currency();
+    nfe.pag.vTroco = troco;
+}
+
+QStringList TGeradorNFCe::PagamentosDeclarados(const TNFe& ANFe)
+{
+    QStringList r;
+    for (int i = 0; i < ANFe.pag.Count(); ++i)
+        r << QStringLiteral("%1=%2").arg(static_cast<int>(ANFe.pag[i].tPag)).arg(ANFe.pag[i].vPag.toText(2));
+    r << QStringLiteral("vTroco=") + ANFe.pag.vTroco.toText(2);
+    return r;
+}
+
+QStringList TGeradorNFCe::PagamentosDaVenda()
+{
+    TNFe nfe;
+    PreencherPagamentos(nfe);
+    return PagamentosDeclarados(nfe);
 }
 
 void TGeradorNFCe::CarregarCliente(Registros::TClienteRecord& ACliente, int AIDCliente, const QString& ADocumento)

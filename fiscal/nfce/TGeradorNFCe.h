@@ -62,6 +62,11 @@ public:
     // of the same sale as it stood are equal in it whatever their issue times or keys.
     [[nodiscard]] static QString ConteudoDaVenda(const TNFe& ANFe);
 
+    // The payments a document declares, one "tPag=vPag" text per line in its order and the change
+    // last ("vTroco=..."); PagamentosDaVenda: those the sale as it stands now would declare.
+    [[nodiscard]] static QStringList PagamentosDeclarados(const TNFe& ANFe);
+    [[nodiscard]] QStringList PagamentosDaVenda();
+
     // The contingency flag of the last build.
     [[nodiscard]] bool Contigencia() const { return FContigencia; }
     // The tax display of the last build.

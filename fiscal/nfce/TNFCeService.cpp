@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFileInfo>
+#include <QHash>
 
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TClassificacaoErro.h"
@@ -477,6 +478,31 @@ int TNFCeService::NovoNumero(int AAnterior)
     return numero;
 }
 
+namespace
+{
+// "Dinheiro R$ 150,00, Cheque R$ 100,00, troco R$ 50,00" from PagamentosDeclarados' lines.
+QString TextoPagamentos(const QStringList& linhas)
+{
+    static const QHash<int, QString> nomes{
+        {static_cast<int>(TnfFormaPagamento::fpDinheiro), QStringLiteral("Dinheiro")},
+        {static_cast<int>(TnfFormaPagamento::fpCheque), QStringLiteral("Cheque")},
+        {static_cast<int>(TnfFormaPagamento::fpCartaoCredito), QStringLiteral("Cartão de Crédito")},
+        {static_cast<int>(TnfFormaPagamento::fpCartaoDebito), QStringLiteral("Cartão de Débito")},
+        {static_cast<int>(TnfFormaPagamento::fpCreditoLoja), QStringLiteral("Crediário")},
+        {static_cast<int>(TnfFormaPagamento::fpPagamentoInstantaneoEstatico), QStringLiteral("PIX")}};
+    QStringList r;
+    for (const QString& l : linhas) {
+        const QString chave = l.section(u'=', 0, 0);
+        const QString valor = l.section(u'=', 1);
+        if (chave == u"vTroco")
+            r << QStringLiteral("troco R$ ") + valor;
+        else
+            r << nomes.value(chave.toInt(), QStringLiteral("forma ") + chave) + QStringLiteral(" R$ ") + valor;
+    }
+    return r.join(QStringLiteral(", "));
+}
+} // namespace
+
 void TNFCeService::AvisarSeDiferente()
 {
     // The authorised document stands as the authority holds it; a sale changed since it was
@@ -503,6 +529,18 @@ void TNFCeService::AvisarSeDiferente()
     const bool total = nfe.Total.ICMSTot.vNF == totalItens;
     const bool quantos = nfe.Det.Count() == quantidade;
     const bool cliente = documento.isEmpty() || nfe.Dest.CNPJCPF == documento;
+    // The payments too, before anything is posted: the register posts what the sale stores, and
+    // the cashier is told when the authority's document declares other kinds or amounts.
+    const QStringList declarados = TGeradorNFCe::PagamentosDeclarados(nfe);
+    const QStringList daVenda = FGerador ? FGerador->PagamentosDaVenda() : declarados;
+    if (declarados != daVenda)
+        TSistemaMensagens::Atencao(
+            QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ (chave %2) com outros pagamentos: a nota "
+                           "declara %3 e a venda registra %4. O caixa recebe o que a venda registra; confira os "
+                           "pagamentos com o cliente e, se preciso, cancele a NFC-e e venda novamente.")
+                .arg(nfe.Ide.nNF)
+                .arg(Nota().NumID(), TextoPagamentos(declarados), TextoPagamentos(daVenda)),
+            QStringLiteral("NFC-e já autorizada"));
     if (total && quantos && cliente)
         return;
     TSistemaMensagens::Atencao(

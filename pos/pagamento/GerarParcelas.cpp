@@ -5,11 +5,12 @@
 namespace
 {
 // The due date of one instalment: the sale date plus the schedule's days, moved to the method's
-// fixed day of that month when it has one.
+// fixed day of that month when it has one. A 0-day instalment is the down payment handed over
+// with the sale: it falls on the sale's day whatever the fixed day.
 QDate Vencimento(const QDate& emissao, int dias, int vencimentoDia)
 {
     QDate data = emissao.addDays(dias);
-    if (vencimentoDia > 0)
+    if (vencimentoDia > 0 && dias > 0)
         data = QDate(data.year(), data.month(), std::min(vencimentoDia, data.daysInMonth()));
     return data;
 }
@@ -55,6 +56,31 @@ Currency ValorCoberto(Currency total, Currency acrescimo, Currency desconto)
     return quociente;
 }
 
+QList<Currency> ValoresParcelas(Currency total, int quantidade, bool centavosNaPrimeira, bool arredondar)
+{
+    QList<Currency> r;
+    if (quantidade < 1)
+        return r;
+    Currency parcela = Currency::multiplicarDividirABNT(total, Currency(1), Currency(quantidade), 2);
+    if (arredondar) {
+        // Whole reais: the quotient cut, never rounded up, so that the rest is never negative.
+        const std::int64_t real = Currency::Escala;
+        const std::int64_t cortado = Currency::multiplicarDividirABNT(total, Currency(1), Currency(quantidade), 4).raw() / real;
+        // Below one real each, whole reais would leave instalments of 0,00: the cents' split stays.
+        if (cortado > 0)
+            parcela = Currency::fromRaw(cortado * real);
+    }
+    const Currency resto = (total - parcela * quantidade).arredondarABNT(2);
+    for (int i = 0; i < quantidade; ++i)
+        r.append(parcela);
+    r[centavosNaPrimeira ? 0 : quantidade - 1] += resto;
+    return r;
+}
+
+bool CentavosNaPrimeira(const QString& arredondar) { return arredondar.trimmed() != u"U"; }
+
+bool ArredondarParcelas(const QString& arredSN) { return arredSN.trimmed() == u"SIM"; }
+
 TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao)
 {
     TResultadoParcelas resultado;
@@ -70,8 +96,8 @@ TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos
         return resultado;
     }
     const Currency ttNota = TotalParcelado(valor, prazos.ACRESCIMO, prazos.DESCONTO);
-    const Currency vlrParc = Currency::multiplicarDividirABNT(ttNota, Currency(1), Currency(qtParc), 2);
-    const Currency vlrCent = (ttNota - vlrParc * qtParc).arredondarABNT(2);
+    const QList<Currency> valores = ValoresParcelas(ttNota, qtParc, prazos.CENTAVOS_NA_PRIMEIRA, prazos.ARREDONDAR);
+    const Currency vlrParc = valores.at(prazos.CENTAVOS_NA_PRIMEIRA ? qtParc - 1 : 0);
     if (prazos.PARCELAMINIMA > Currency() && vlrParc < prazos.PARCELAMINIMA)
     {
         resultado.recusa = QStringLiteral("Não atingiu parcela minima exigida pelo sistema. \r\n\r\n"
@@ -85,8 +111,10 @@ TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos
         TParcelaGerada parcela;
         parcela.numero = i + 1;
         parcela.vencimento = Vencimento(emissao, prazos.DIAS[i], prazos.VENCIMENTO_DIA);
-        parcela.valor = (i == qtParc - 1) ? vlrParc + vlrCent : vlrParc;
-        parcela.quitado = parcela.vencimento == emissao;
+        parcela.valor = valores.at(i);
+        // Paid means handed over: only the 0-day instalment, never one a fixed day lands on the
+        // sale's date.
+        parcela.quitado = prazos.DIAS[i] == 0;
         resultado.total += parcela.valor;
         resultado.parcelas.append(parcela);
     }

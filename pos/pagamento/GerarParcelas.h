@@ -18,6 +18,8 @@ struct TPrazosFormaPagto
     Currency DESCONTO;              // percent
     Currency PARCELAMINIMA;         // money; 0 for no limit
     int VENCIMENTO_DIA = 0;         // fixed day of the month; 0 for none
+    bool CENTAVOS_NA_PRIMEIRA = true; // ARREDONDAR ("Centavos"): 'P' the first instalment takes the cents, 'U' the last
+    bool ARREDONDAR = false;        // ARRED_SN ("Arredondar"): instalments in whole reais, the rest as above
     QString NOME;                   // the method's name, for the messages; empty when unknown
     int CODIGO = 0;                 // the method's code, for the messages
 };
@@ -27,7 +29,7 @@ struct TParcelaGerada
     int numero = 0;                 // 1, 2, 3 ...
     QDate vencimento;
     Currency valor;
-    bool quitado = false;           // due on the sale's date
+    bool quitado = false;           // the 0-day instalment: handed over with the sale
 };
 
 struct TResultadoParcelas
@@ -39,8 +41,17 @@ struct TResultadoParcelas
 };
 
 // `valor` below zero counts as zero (the caller refuses a zero amount before). A `VENCIMENTO_DIA`
-// beyond the computed month's last day falls on that last day.
+// beyond the computed month's last day falls on that last day; it never moves a 0-day instalment.
 [[nodiscard]] TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao);
+
+// `total` split in `quantidade` instalments as the payment method says ("Centavos" and
+// "Arredondar"): each the quotient rounded by NBR 5891 to the cent (with `arredondar`, cut to
+// whole reais, unless that is below one real: no instalment of 0,00), and what is left over added to the first instalment (`centavosNaPrimeira`) or to
+// the last. The values add up to `total`. The regular instalment is the one not taking the rest.
+[[nodiscard]] QList<Currency> ValoresParcelas(Currency total, int quantidade, bool centavosNaPrimeira, bool arredondar);
+// ARREDONDAR and ARRED_SN as stored ('P'/'U', 'SIM'/'NAO'; NULL reads as the defaults 'P', 'NAO').
+[[nodiscard]] bool CentavosNaPrimeira(const QString& arredondar);
+[[nodiscard]] bool ArredondarParcelas(const QString& arredSN);
 
 // The amount the customer owes for `valor` split by a method with that surcharge and discount
 // (percent): applied once to the total, to four decimals, then rounded to whole cents.

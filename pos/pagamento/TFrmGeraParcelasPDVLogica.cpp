@@ -220,7 +220,8 @@ bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
         return false;
     try
     {
-        TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
+        // Its own rows only: the cheques the customer handed over stay with the sale.
+        TRecebiveisVenda(FConexao).ExcluirParcelasCrediario(FIDVenda);
     }
     catch (const TVendaSemPagamentos& e)
     {

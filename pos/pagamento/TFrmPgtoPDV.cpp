@@ -80,8 +80,9 @@ TFrmPgtoPDV::TFrmPgtoPDV(TdmConexao& conexao, QWidget* AOwner) : TfrmUniversal(A
         }
         else
         {
-            // The key clears at once; the button asks first.
-            connect(acao, &QAction::triggered, this, [this] { FLogica.LimparPagamentos(); });
+            // The key clears the screen's amounts at once and asks before a recorded payment
+            // goes; the button always asks.
+            connect(acao, &QAction::triggered, this, [this] { Executar(&TFrmPgtoPDVLogica::TeclaLimpar); });
             connect(b.botao, &QPushButton::clicked, this, [this] { Executar(&TFrmPgtoPDVLogica::BotaoLimpar); });
         }
     }

@@ -186,7 +186,23 @@ void TFrmPgtoPDVLogica::ReceberDinheiro()
 {
     if (SemSaldo(QStringLiteral("Não há saldo para receber em dinheiro"), QStringLiteral("Recebimento Dinheiro")))
         return;
-    FDinheiro += InformarValor(QStringLiteral("Dinheiro"), false, QStringLiteral("DINHEIRO"), mReceber);
+    const Currency v = InformarValor(QStringLiteral("Dinheiro"), false, QStringLiteral("DINHEIRO"), mReceber);
+    FDinheiro += v;
+    // The cash handed over is the sale's at once, as a PIX is: a kill after it leaves it on the
+    // sale, and the restore names it.
+    if (v > Currency() && FIDVenda > 0) {
+        try {
+            TRecebiveisVenda(FConexao).GravarDinheiro(FIDVenda, FDinheiro);
+        } catch (const TVendaSemPagamentos& e) {
+            FDinheiro -= v;
+            TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Pagamento"));
+        } catch (const std::exception& e) {
+            FDinheiro -= v;
+            TSistemaMensagens::Erro(QStringLiteral("O dinheiro de R$ %1 não foi gravado na venda: %2")
+                                        .arg(v.toText(2), TSistemaMensagens::TextoAmigavel(e)),
+                                    QStringLiteral("Erro"));
+        }
+    }
     AtualizarPagamentos();
 }
 
@@ -314,16 +330,42 @@ QString TFrmPgtoPDVLogica::MensagemAcimaDoTotal(Currency aSemDinheiro) const
         .arg(aSemDinheiro.toText(2), FValorVenda.toText(2));
 }
 
+QString TFrmPgtoPDVLogica::TextoGravados() const
+{
+    if (FIDVenda <= 0)
+        return {};
+    try {
+        return TRecebiveisVenda::TextoPagamentosDescartados(TRecebiveisVenda(FConexao).PagamentosGravados(FIDVenda));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao ler os pagamentos da venda"));
+        return {};
+    }
+}
+
+void TFrmPgtoPDVLogica::TeclaLimpar()
+{
+    // Only the screen's own amounts clear at once: a payment the sale recorded (a PIX confirmed, a
+    // card with its NSU, a cheque, store credit, the cash taken) is named and asked about first.
+    const QString gravados = TextoGravados();
+    if (!gravados.isEmpty() &&
+        !TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?") + gravados,
+                                      QStringLiteral("Confirmação")))
+        return;
+    LimparPagamentos();
+}
+
 void TFrmPgtoPDVLogica::BotaoLimpar()
 {
-    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?"), QStringLiteral("Confirmação")))
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?") + TextoGravados(),
+                                     QStringLiteral("Confirmação")))
         LimparPagamentos();
 }
 
 void TFrmPgtoPDVLogica::Sair()
 {
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja Cancelar o pagamento?\r"
-                                                     "Essa ação irá limpar os pagamentos já realizados"),
+                                                     "Essa ação irá limpar os pagamentos já realizados") +
+                                          TextoGravados(),
                                       QStringLiteral("Confirmação")))
         return;
     if (LimparPagamentos())

@@ -84,7 +84,8 @@ public:
     void ReceberCheque();       // F6
     void PagarPIX();            // F7: the company's PIX account checked, then ReceberPIX
     void ReceberPIX();
-    void BotaoLimpar();         // the button asks first; the F11 key calls LimparPagamentos
+    void BotaoLimpar();         // the button asks first, naming the payments the sale recorded
+    void TeclaLimpar();         // F11: asks, naming them, only when the sale recorded any
     void Sair();                // "Sair" and Esc
     void ReabrirVenda();
     // F5's refusal of payments other than cash above the sale's total (a cheque typed above it
@@ -97,6 +98,8 @@ private:
     // The card, instalment and cheque totals from the stored rows.
     void LerTotaisArmazenados();
     bool SemSaldo(const QString& aMensagem, const QString& aTitulo);
+    // TRecebiveisVenda::TextoPagamentosDescartados of the sale's recorded payments.
+    [[nodiscard]] QString TextoGravados() const;
     void ReceberCartao(const QString& aTitulo, const QString& aTipo);
 
     TdmConexao& FConexao;

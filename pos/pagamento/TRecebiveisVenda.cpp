@@ -63,7 +63,7 @@ std::optional<TVendaPagamento> TRecebiveisVenda::LerVenda(int idVenda) const
 std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const QStringList& tipos) const
 {
     Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA, "
-                                               "NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+                                               "NOME, ARREDONDAR, ARRED_SN FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
     q.param(QStringLiteral("F")).setInteger(idForma);
     q.open();
     if (q.eof() || !tipos.contains(q.field(QStringLiteral("TIPO_PAGAMENTO")).asString().trimmed()))
@@ -74,6 +74,8 @@ std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const 
     p.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
     p.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
     p.NOME = q.field(QStringLiteral("NOME")).asString().trimmed();
+    p.CENTAVOS_NA_PRIMEIRA = CentavosNaPrimeira(q.field(QStringLiteral("ARREDONDAR")).asString());
+    p.ARREDONDAR = ArredondarParcelas(q.field(QStringLiteral("ARRED_SN")).asString());
     p.CODIGO = idForma;
     Query d(FConexao.DBConexao, QStringLiteral("SELECT DIAS FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F ORDER BY DIAS, ID"));
     d.param(QStringLiteral("F")).setInteger(idForma);
@@ -352,14 +354,17 @@ void TRecebiveisVenda::excluirChequeUmaVez(int idVenda, int codigo)
     guarda.commit();
 }
 
-void TRecebiveisVenda::excluirReceber(int idVenda)
+void TRecebiveisVenda::excluirReceber(int idVenda, const QString* especie)
 {
     // A title received with a payment date stays: its money already reached a register or an
     // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido());
+                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido() +
+                                    (especie ? QStringLiteral(" AND ESPECIE = :ES") : QString()));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
+    if (especie)
+        q.param(QStringLiteral("ES")).setString(*especie);
     q.execute();
 }
 
@@ -378,6 +383,27 @@ void TRecebiveisVenda::excluirReceberUmaVez(int idVenda)
     excluirReceber(idVenda);
     guarda.commit();
 }
+
+void TRecebiveisVenda::ExcluirParcelasCrediario(int idVenda)
+{
+    (void)postar([&] {
+        excluirParcelasCrediarioUmaVez(idVenda);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::excluirParcelasCrediarioUmaVez(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    const QString crediario = QStringLiteral("CREDITOLOJA");
+    excluirReceber(idVenda, &crediario);
+    guarda.commit();
+}
+
+const QString TRecebiveisVenda::MensagemEntradaNoAto =
+    QStringLiteral("A entrada é paga no ato, no dia da venda: o seu vencimento não muda. Para cobrá-la em outro dia, "
+                   "exclua as parcelas (F11) e escolha uma forma de pagamento sem entrada.");
 
 const QString TRecebiveisVenda::MensagemCartaoBaixado =
     QStringLiteral("Uma parcela de cartão desta venda já foi baixada no financeiro. Estorne a baixa antes de "
@@ -470,7 +496,19 @@ void TRecebiveisVenda::alterarParcelaUmaVez(int idVenda, int codigo, const QDate
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    // The down payment (written settled, not yet posted) keeps its value as paid.
+    // Paid means handed over: the down payment (written settled, not yet posted) is paid on the
+    // sale's day (DATA) at the counter, so its due date stays that day; moving it is refused, and
+    // the cashier reads why and what to do. It keeps its value as paid.
+    Query entrada(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE CODIGO = :C AND "
+                                                     "IDVENDA = :V AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND "
+                                                     "CAST(DATA AS DATE) <> :VENC"));
+    entrada.param(QStringLiteral("C")).setInteger(codigo);
+    entrada.param(QStringLiteral("V")).setInteger(idVenda);
+    entrada.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
+    entrada.open();
+    if (entrada.field(0).asInteger() > 0)
+        throw InvalidOperationError(MensagemEntradaNoAto);
+    entrada.close();
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
                                                "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
                                                ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
@@ -528,6 +566,118 @@ Currency TRecebiveisVenda::gravarPIXUmaVez(int idVenda, Currency valor)
     l.close();
     guarda.commit();
     return gravado;
+}
+
+void TRecebiveisVenda::GravarDinheiro(int idVenda, Currency valor)
+{
+    (void)postar([&] {
+        gravarDinheiroUmaVez(idVenda, valor);
+        return true;
+    });
+}
+
+void TRecebiveisVenda::gravarDinheiroUmaVez(int idVenda, Currency valor)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = :D, TROCO = 0 WHERE CODIGO = :V"));
+    q.param(QStringLiteral("D")).setCurrency(valor.arredondarABNT(2));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+    guarda.commit();
+}
+
+QStringList TRecebiveisVenda::TornarDevidasEntradasMovidas(int idVenda)
+{
+    QStringList r;
+    (void)postar([&] {
+        r = tornarDevidasEntradasMovidasUmaVez(idVenda);
+        return true;
+    });
+    return r;
+}
+
+QStringList TRecebiveisVenda::tornarDevidasEntradasMovidasUmaVez(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    // Not yet posted (no payment date, no movement of its own): its cash never reached a drawer.
+    const QString movidas = QStringLiteral(
+        "FROM FIN_CTARECEBER R WHERE R.IDVENDA = :V AND R.ESPECIE = 'CREDITOLOJA' "
+        "AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL AND R.VALOR_PAGO > 0 "
+        "AND CAST(R.VENCIMENTO AS DATE) <> CAST(R.DATA AS DATE) "
+        "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_CTARECEBER = R.CODIGO)");
+    QStringList r;
+    Query l(FConexao.DBConexao, QStringLiteral("SELECT R.DOCUMENTO, R.VENCIMENTO, R.VALOR ") + movidas +
+                                    QStringLiteral(" ORDER BY R.CODIGO"));
+    l.param(QStringLiteral("V")).setInteger(idVenda);
+    for (l.open(); !l.eof(); l.next())
+        r << QStringLiteral("Crediário parcela %1, vencimento %2: R$ %3")
+                 .arg(l.field(0).asString().trimmed(), l.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                      l.field(2).asCurrency().arredondarABNT(2).toText(2));
+    l.close();
+    if (r.isEmpty())
+        return r;
+    Query c(FConexao.DBConexao, QStringLiteral(
+        "INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, FORMA_PAGTO, TIPO, "
+        "ESPECIE, QUITADO, DATA, VENCIMENTO, PARCELA, DOCUMENTO, VALOR, VALOR_PAGO, DATA_CRIACAO, DATA_ATUALIZACAO, "
+        "HISTORICO) SELECT R.EMPRESA, R.IDVENDA, R.NOTAFISCAL, R.IDOPERADOR, R.CLIENTE, R.VENDEDOR, R.FORMA_PAGTO, "
+        "R.TIPO, R.ESPECIE, 'NAO', R.DATA, R.VENCIMENTO, R.PARCELA, R.DOCUMENTO, R.VALOR, 0, R.DATA_CRIACAO, "
+        "CURRENT_TIMESTAMP, R.HISTORICO ") + movidas);
+    c.param(QStringLiteral("V")).setInteger(idVenda);
+    c.execute();
+    Query d(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO IN (SELECT R.CODIGO ") + movidas +
+                                    QStringLiteral(")"));
+    d.param(QStringLiteral("V")).setInteger(idVenda);
+    d.execute();
+    guarda.commit();
+    return r;
+}
+
+QStringList TRecebiveisVenda::PagamentosGravados(int idVenda) const
+{
+    QStringList r;
+    const auto valor = [](Currency v) { return QStringLiteral("R$ ") + v.arredondarABNT(2).toText(2); };
+    Query v(FConexao.DBConexao, QStringLiteral("SELECT VALORDINHEIRO + TROCO, VLR_PIX FROM VENDAS WHERE CODIGO = :V"));
+    v.param(QStringLiteral("V")).setInteger(idVenda);
+    v.open();
+    if (!v.eof()) {
+        if (v.field(0).asCurrency() > Currency())
+            r << QStringLiteral("Dinheiro: ") + valor(v.field(0).asCurrency());
+        if (v.field(1).asCurrency() > Currency())
+            r << QStringLiteral("PIX confirmado: ") + valor(v.field(1).asCurrency());
+    }
+    v.close();
+    Query c(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, COALESCE(CARTAO_NSU, ''), SUM(VALOR) FROM FIN_CARTAO "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V GROUP BY 1, 2 ORDER BY 1, 2"));
+    c.param(QStringLiteral("E")).setInteger(empresa());
+    c.param(QStringLiteral("V")).setInteger(idVenda);
+    for (c.open(); !c.eof(); c.next()) {
+        const bool debito = c.field(0).asString().trimmed() == u"CARTAO DEBITO";
+        const QString nsu = c.field(1).asString().trimmed();
+        r << (debito ? QStringLiteral("Cartão de Débito") : QStringLiteral("Cartão de Crédito")) +
+                 (nsu.isEmpty() ? QString() : QStringLiteral(" NSU ") + nsu) + QStringLiteral(": ") +
+                 valor(c.field(2).asCurrency());
+    }
+    c.close();
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT ESPECIE, DOCUMENTO, VALOR FROM FIN_CTARECEBER WHERE EMPRESA = :E "
+                                               "AND IDVENDA = :V AND ESPECIE IN ('CHEQUE', 'CREDITOLOJA') "
+                                               "ORDER BY ESPECIE, CODIGO"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    for (q.open(); !q.eof(); q.next())
+        r << (q.field(0).asString().trimmed() == u"CHEQUE" ? QStringLiteral("Cheque ") : QStringLiteral("Crediário parcela "))
+                 + q.field(1).asString().trimmed() + QStringLiteral(": ") + valor(q.field(2).asCurrency());
+    return r;
+}
+
+QString TRecebiveisVenda::TextoPagamentosDescartados(const QStringList& aRecebidos)
+{
+    if (aRecebidos.isEmpty())
+        return {};
+    return QStringLiteral("\r\n\r\nOs pagamentos já recebidos desta venda serão descartados:\r\n") +
+           aRecebidos.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nDevolva ao cliente o que ele pagou (PIX e cartão: estorne na maquininha ou no banco).");
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)

@@ -82,6 +82,13 @@ public:
     // none.
     [[nodiscard]] Currency CobertoReceber(int idVenda, const QString& especie) const;
     [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
+    // What the sale has recorded as received, one line per kind as the cashier reads it ("PIX
+    // confirmado: R$ 20,00", "Cartão de Débito NSU 777: R$ 30,00", each cheque); empty for none.
+    [[nodiscard]] QStringList PagamentosGravados(int idVenda) const;
+    // The lines a question that drops the sale's payments adds (the sale screen's F6, the payment
+    // screen's F11 and Esc): each payment recorded, as PagamentosGravados gives them, and what to
+    // hand back; empty for none.
+    [[nodiscard]] static QString TextoPagamentosDescartados(const QStringList& aRecebidos);
     // What the sale's stored rows other than cash pay of it (store credit, cheques and both card
     // kinds, each as the payment screen counts it) plus the PIX its row records.
     [[nodiscard]] Currency CobertoSemDinheiro(int idVenda) const;
@@ -112,6 +119,9 @@ public:
 
     // Every FIN_CTARECEBER row of the sale (any species) not yet received, in one transaction.
     void ExcluirReceber(int idVenda);
+    // The sale's store-credit instalments ('CREDITOLOJA') not yet received, likewise: its cheques
+    // and other receivables stay.
+    void ExcluirParcelasCrediario(int idVenda);
     // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
     // settled (its money is in the bank) is never deleted: InvalidOperationError
     // MensagemCartaoBaixado and nothing deleted; a row another terminal holds past the lock's wait
@@ -122,8 +132,10 @@ public:
     // sale's other cards stay.
     void ExcluirCartaoNSU(int idVenda, const QString& nsu);
     // An instalment's due date, document and amount edited in the dialog's grid (the down payment
-    // keeps its value as paid), under the rule above.
+    // keeps its value as paid), under the rule above. The down payment's due date is the sale's
+    // day: moving it raises InvalidOperationError MensagemEntradaNoAto, nothing written.
     void AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
+    static const QString MensagemEntradaNoAto;
     static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
     // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
@@ -136,6 +148,16 @@ public:
     // does when the sale takes no payments any more, and when the sale's payments would pass its
     // total (nothing written).
     Currency GravarPIX(int idVenda, Currency valor);
+    // Records the cash the payment screen took so far (its running sum, handed over: VALORDINHEIRO,
+    // TROCO 0 until F5 splits it) on the sale, under its lock while it takes payments, so that a
+    // restore after a kill finds it and names it.
+    void GravarDinheiro(int idVenda, Currency valor);
+    // The sale's rows an older version wrote as a down payment paid at the counter although their
+    // due date was moved off the sale's day (QUITADO 'SIM', not yet posted): each becomes an
+    // instalment owed (a paid title is never reopened in place: the row is written again owed and
+    // the paid one deleted), under the sale's lock while it takes payments. Gives one line per
+    // row made owed, as the cashier reads it; empty for none.
+    QStringList TornarDevidasEntradasMovidas(int idVenda);
     // The same clearing, for the settlement of a sale the cashier gave up and for a denial
     // (TResolucaoVendaNFCe): inside the caller's transaction, which holds the sale's row locked in
     // the state it settles the sale from, before the outcome leaves that state (or, a denial,
@@ -175,13 +197,16 @@ private:
     void alterarParcelaUmaVez(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
     Currency gravarPIXUmaVez(int idVenda, Currency valor);
     void descartarPagamentosUmaVez(int idVenda);
+    void excluirParcelasCrediarioUmaVez(int idVenda);
+    void gravarDinheiroUmaVez(int idVenda, Currency valor);
+    [[nodiscard]] QStringList tornarDevidasEntradasMovidasUmaVez(int idVenda);
     void gravarClienteUmaVez(int idVenda, int idCliente, const QString& coluna,
                              const std::function<void(Parameter&)>& valor);
     // Locks the sale's row in the open transaction, refused unless it takes payments; the
     // customer it names under that lock.
     int travarVenda(const TVendaPagamento& venda);
     // The deletions and the clearing themselves, in the caller's transaction, asking nothing.
-    void excluirReceber(int idVenda);
+    void excluirReceber(int idVenda, const QString* especie = nullptr);
     void excluirCartao(int idVenda, const QString* nsu = nullptr);
     // Raises TPagamentoAcimaDoTotal when the sale's rows other than cash pay more than its total.
     void exigirDentroDoTotal(int idVenda) const;

@@ -1,5 +1,7 @@
 #include "pos/pagamento/TRegistraPgtPDV.h"
 
+#include <memory>
+
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
@@ -121,6 +123,23 @@ QString TRegistraPgtPDV::CondicaoEntrada()
 }
 
 QString TRegistraPgtPDV::TipoEntrada() { return QStringLiteral("ENTRADA A PRAZO"); }
+
+Currency TRegistraPgtPDV::EntradaDaVenda(int idVenda, Currency valorPrazo)
+{
+    std::unique_ptr<Query> consulta;
+    TUtilitarios::QueryCriar(consulta);
+    Query& q = *consulta;
+    q.setSql(QStringLiteral("SELECT (SELECT COALESCE(SUM(VALOR_PAGO), 0) FROM FIN_CTARECEBER WHERE IDVENDA = :V "
+                               "AND ") + CondicaoEntrada() +
+                    QStringLiteral(") + (SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                                   "WHERE ID_VENDA = :V AND TIPO_MOVIMENTO = :T AND ESTORNADO = 'NAO') "
+                                   "FROM RDB$DATABASE"));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.param(QStringLiteral("T")).setString(TipoEntrada());
+    q.open();
+    const Currency entrada = q.field(0).asCurrency().arredondarABNT(2);
+    return entrada > valorPrazo ? valorPrazo : entrada;
+}
 
 Currency TRegistraPgtPDV::EntradaAPostar(int idVenda) const
 {

@@ -85,6 +85,11 @@ public:
     [[nodiscard]] static QString CondicaoEntrada();
     [[nodiscard]] Currency EntradaAPostar(int idVenda) const;
     [[nodiscard]] static QString TipoEntrada();
+    // The sale's down payment, posted or not: the one to post plus the movements posted as it
+    // ('ENTRADA A PRAZO', not reversed), at most the sale's store credit. It is cash the customer
+    // handed over: the register, the closing and the sale's document count it as such.
+    // Read on the program's connection (TUtilitarios::QueryCriar).
+    [[nodiscard]] static Currency EntradaDaVenda(int idVenda, Currency valorPrazo);
 
     // Whether the sale has any cash-register movement.
     [[nodiscard]] bool VendaTemPostagem(int idVenda) const;

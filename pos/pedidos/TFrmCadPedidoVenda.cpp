@@ -546,7 +546,7 @@ bool TFrmCadPedidoVenda::SalvarLinha()
         return c ? c->text() : QString();
     };
     const int item = FLogica.Itens().at(linha).ITEM;
-    const bool ok = FLogica.AlterarItem(item, Currency::fromText(texto(ColQtde)), Currency::fromText(texto(ColDesconto)));
+    const bool ok = FLogica.AlterarItemDigitado(item, texto(ColQtde), texto(ColDesconto));
     if (!ok) {
         // The typed row stays for correction.
         JvDBGrid1->setCurrentCell(linha, JvDBGrid1->currentColumn());

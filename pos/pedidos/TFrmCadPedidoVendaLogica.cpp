@@ -7,6 +7,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
+#include "core/ValorDigitado.h"
 #include "core/TdmConexao.h"
 #include "platform/db/BuscaTexto.h"
 #include "platform/db/Query.h"
@@ -449,6 +450,17 @@ bool TFrmCadPedidoVendaLogica::AdicionarItem(const TProdutoPesquisa& AProduto)
             InserirItem(transacao, escrito);
         }
     });
+}
+
+bool TFrmCadPedidoVendaLogica::AlterarItemDigitado(int AItem, const QString& AQtde, const QString& ADesconto)
+{
+    const std::optional<Currency> qtde = ValorDigitado::Ler(AQtde, QStringLiteral("Quantidade"));
+    if (!qtde)
+        return false;
+    const std::optional<Currency> desconto = ValorDigitado::Ler(ADesconto, QStringLiteral("Desconto"));
+    if (!desconto)
+        return false;
+    return AlterarItem(AItem, *qtde, *desconto);
 }
 
 bool TFrmCadPedidoVendaLogica::AlterarItem(int AItem, Currency AQtde, Currency ADesconto)

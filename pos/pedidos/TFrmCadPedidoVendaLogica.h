@@ -91,6 +91,10 @@ public:
     // The quantity and discount typed in the grid for item AItem: written over the row as stored
     // under the order's lock, each only when it differs from what the grid showed.
     bool AlterarItem(int AItem, Currency AQtde, Currency ADesconto);
+    // The same from the grid's text, read by the rule every window reads a typed number by
+    // (ValorDigitado: "0,5", "1.234,50", a keypad's "0.5"): a text it cannot read ("5%") is told
+    // and nothing is written.
+    bool AlterarItemDigitado(int AItem, const QString& AQtde, const QString& ADesconto);
     // Deletes item AItem and recomputes the totals (also after the last one).
     bool ExcluirItem(int AItem);
     // "Recalcular": every item priced again from the price table, all in one write that reads

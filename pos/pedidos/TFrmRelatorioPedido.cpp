@@ -267,7 +267,7 @@ ReportDefinition TFrmRelatorioPedido::Montar() const
                                QStringLiteral("#,##0.00"), QStringLiteral("%1"), Estilo(8, false, Qt::AlignRight)});
     total(44, QStringLiteral("QUANTIDADE:"));
     resumo.add(ReportAggregate{QRectF(valor, 44, 110, 16), ReportAggregateFunction::Sum, QStringLiteral("QTDE"),
-                               QStringLiteral("#0"), QStringLiteral("%1"), Estilo(8, false, Qt::AlignRight)});
+                               QStringLiteral("#,##0.####"), QStringLiteral("%1"), Estilo(8, false, Qt::AlignRight)});
     total(62, QStringLiteral("TOTAL DO PEDIDO:"));
     resumo.add(ReportAggregate{QRectF(valor, 62, 110, 16), ReportAggregateFunction::Sum, QStringLiteral("VLR_TOTAL"),
                                QStringLiteral("#,##0.00"), QStringLiteral("%1"), Estilo(8, true, Qt::AlignRight)});

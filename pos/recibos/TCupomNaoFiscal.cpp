@@ -9,6 +9,7 @@
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
+#include "pos/pagamento/TRegistraPgtPDV.h"
 #include "pos/recibos/TextoRecibo.h"
 
 namespace {
@@ -118,7 +119,7 @@ QStringList TCupomNaoFiscal::Linhas(int aIDVenda, const TOpcoes& aOpcoes) const
 
     l << repetir(u'-', L)
       << TextoRecibo::RotuloValor(QStringLiteral(" QTDE. TOTAL DE ITENS:"), 54,
-                                  FormatFloat(u"###,##0", valor("QTDE_PRODUTOS")), 8)
+                                  FormatFloat(u"###,##0.####", valor("QTDE_PRODUTOS")), 8)
       << linhaValor(QStringLiteral(" VALOR TOTAL R$:"), valor("VALOR_PRODUTOS"));
     if (valor("VALORACRESCIMO") > zero)
         l << linhaValor(QStringLiteral(" ACRÉSCIMOS (") + v.field(QStringLiteral("NATUREZAACRESCIMO")).asString().left(40) +
@@ -128,10 +129,15 @@ QStringList TCupomNaoFiscal::Linhas(int aIDVenda, const TOpcoes& aOpcoes) const
         l << linhaValor(QStringLiteral(" DESCONTOS:"), valor("VLR_DESCONTO"));
     l << linhaValor(QStringLiteral(" VALOR A PAGAR R$:"), valor("TOTAL_NF"));
 
+    // The store credit's down payment was handed over in cash: printed with the cash, as the
+    // sale's document declares it, and left out of what the instalments still owe.
+    const Currency crediario = U::SQLGetValorParcelas(aIDVenda, QStringLiteral("CREDITOLOJA"));
+    const Currency entrada =
+        crediario > zero ? TRegistraPgtPDV::EntradaDaVenda(aIDVenda, crediario) : Currency();
     l << TextoRecibo::LinhasPagamento({valor("VALORDINHEIRO"), valor("VLR_PIX"), valor("VALORCARTAODEBITO"),
-                                       valor("VALORCARTAOCREDITO"), valor("TROCO")});
+                                       valor("VALORCARTAOCREDITO"), valor("TROCO"), entrada});
 
-    const Currency parcelas = U::SQLGetValorParcelas(aIDVenda, QStringLiteral("CREDITOLOJA"));
+    const Currency parcelas = crediario - entrada;
     const Currency cheques = U::SQLGetValorParcelas(aIDVenda, QStringLiteral("CHEQUE"));
     if (parcelas > zero || cheques > zero) {
         l << repetir(u'-', L)

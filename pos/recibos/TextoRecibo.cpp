@@ -45,11 +45,15 @@ QStringList LinhasPagamento(const TPagamentosRecibo& p)
 {
     const Currency zero;
     QStringList l;
-    if (p.Dinheiro > zero || p.PIX > zero || p.Debito > zero || p.Credito > zero || p.Troco > zero)
+    if (p.Dinheiro > zero || p.PIX > zero || p.Debito > zero || p.Credito > zero || p.Troco > zero ||
+        p.Entrada > zero)
         l << QString(64, u'-')
           << TUtilitarios::AlinhaEsquerda(QStringLiteral(" FORMA PAGAMENTO:"), 20) +
                  TUtilitarios::AlinhaDireita(QStringLiteral("VALOR PAGO:"), 43);
-    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", p.Dinheiro},
+    // The cash handed over, as the DANFCe prints it: what was kept plus the change, and the store
+    // credit's down payment.
+    const Currency entregue = p.Dinheiro + (p.Troco > zero ? p.Troco : zero) + (p.Entrada > zero ? p.Entrada : zero);
+    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", entregue},
                                                                {u" PIX", p.PIX},
                                                                {u" Cartão Débito", p.Debito},
                                                                {u" Cartão Crédito", p.Credito},

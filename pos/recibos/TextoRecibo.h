@@ -45,13 +45,16 @@ struct TPagamentosRecibo
     Currency Debito;
     Currency Credito;
     Currency Troco;
+    Currency Entrada; // the store credit's down payment, handed over in cash with the sale
 };
 
 // The payment lines of a 64-column sale receipt, the counter's and its reprint from the office's
 // list alike: when cash, PIX, a card or change is above 0, a line of 64 "-" and the heading
 // " FORMA PAGAMENTO:" / "VALOR PAGO:"; then each amount above 0 as its label (54 columns) and
-// the amount (8): " Dinheiro", " PIX", " Cartão Débito", " Cartão Crédito", " Troco R$:". With
-// the instalments and cheques printed below them, the paid lines add up to the sale's total.
+// the amount (8): " Dinheiro" (the cash handed over: kept plus change plus the store credit's down
+// payment, as the DANFCe prints it),
+// " PIX", " Cartão Débito", " Cartão Crédito", " Troco R$:". With the instalments and cheques
+// printed below them, the paid lines less the change add up to the sale's total.
 [[nodiscard]] QStringList LinhasPagamento(const TPagamentosRecibo& aPagamentos);
 
 } // namespace TextoRecibo

@@ -614,7 +614,35 @@ void TFrmPDVLogica::RestaurarVenda(int aIDVenda)
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
     if (cliente > 0)
         CarregarCliente(cliente);
-    DescartarPagamentos();
+    // What the customer already paid stays with the sale (a PIX confirmed, a card with its NSU,
+    // cheques, store credit): the payment screen reads it back at F5, and only its F11 or Esc,
+    // which say what they drop, discards it.
+    // A down payment an older version let the cashier move off the sale's day was never handed
+    // over: it becomes an instalment owed before anything is read, and the cashier is told.
+    TRecebiveisVenda recebiveis(FConexao);
+    QStringList devidas;
+    try {
+        devidas = recebiveis.TornarDevidasEntradasMovidas(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao rever a entrada da venda: ") + mensagemDe(e), QStringLiteral("Erro"));
+    }
+    const QStringList recebidos = recebiveis.PagamentosGravados(aIDVenda);
+    if (!recebidos.isEmpty()) {
+        FPagamentoIniciado = true;
+        TSistemaMensagens::Informar(MensagemPagamentosMantidos(recebidos, devidas), QStringLiteral("Venda Pendente"));
+    }
+}
+
+QString TFrmPDVLogica::MensagemPagamentosMantidos(const QStringList& aRecebidos, const QStringList& aDevidas)
+{
+    QString texto = QStringLiteral("Esta venda já tem pagamentos recebidos, que foram mantidos:\r\n") +
+                    aRecebidos.join(QStringLiteral("\r\n"));
+    if (!aDevidas.isEmpty())
+        texto += QStringLiteral("\r\n\r\nA entrada com vencimento fora do dia da venda não foi paga no caixa e "
+                                "passou a ser parcela a receber:\r\n") +
+                 aDevidas.join(QStringLiteral("\r\n"));
+    return texto + QStringLiteral("\r\n\r\nPressione F5 - Concluir Venda para receber o restante e concluir. Na tela "
+                                  "de pagamento, F11 - Limpar pagamentos descarta estes pagamentos.");
 }
 
 bool TFrmPDVLogica::DescartarPagamentos()
@@ -639,7 +667,12 @@ void TFrmPDVLogica::ConfirmarCancelamento()
 {
     if (!FVendaIniciada)
         return;
-    if (TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
+    // What the customer already paid is named before it goes with the sale.
+    QStringList recebidos;
+    if (VendaID() > 0)
+        recebidos = TRecebiveisVenda(FConexao).PagamentosGravados(VendaID());
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?") +
+                                         TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
                                      QStringLiteral("Confirmação")))
         CancelarVenda();
 }
@@ -1413,7 +1446,7 @@ TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
         {QStringLiteral("DATA_PEDIDO"), QStringLiteral("DATA:"), TTipoBusca::tbIgual},
         {QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA ENTREGA:"), TTipoBusca::tbIgual},
         {QStringLiteral("QTDE_TOTAL"), QStringLiteral("QTDE TOTAL:"), TTipoBusca::tbSomenteExibir, false,
-         QStringLiteral("###,##0")},
+         QStringLiteral("###,##0.####")},
         {QStringLiteral("VLR_TOTAL"), QStringLiteral("VALOR TOTAL:"), TTipoBusca::tbSomenteExibir, false,
          QStringLiteral("###,##0.00")},
         {QStringLiteral("STATUS"), QStringLiteral("FATURADO:"), TTipoBusca::tbSomenteExibir},

@@ -174,9 +174,12 @@ public:
     bool RestaurarSePedir();
     // The CODIGO of this user's open coupon on this terminal in the active company; 0 for none.
     [[nodiscard]] int ExisteVendaPendente();
-    // Sale aIDVenda (this user's pending coupon) back on the screen with its payments discarded;
-    // one that is no longer open is told (ReabrirTabela) and the screen is left with no sale.
+    // Sale aIDVenda (this user's pending coupon) back on the screen with the payments it recorded
+    // kept and shown (MensagemPagamentosMantidos); one that is no longer open is told
+    // (ReabrirTabela) and the screen is left with no sale.
     void RestaurarVenda(int aIDVenda);
+    [[nodiscard]] static QString MensagemPagamentosMantidos(const QStringList& aRecebidos,
+                                                            const QStringList& aDevidas = {});
     // Receivables and card rows of the sale deleted, the payment columns zeroed, in one
     // transaction; False after its message.
     bool DescartarPagamentos();

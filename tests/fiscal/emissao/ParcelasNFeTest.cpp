@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, DivisaoParcelas,
     ::testing::Values(
         CasoDivisao{"tres", "100", "0", "0", "0", 0, Dias03060, Emissao,
-                    {{1, Emissao, v("33.33")}, {2, QDate(2026, 4, 9), v("33.33")}, {3, QDate(2026, 5, 9), v("33.34")}},
+                    {{1, Emissao, v("33.34")}, {2, QDate(2026, 4, 9), v("33.33")}, {3, QDate(2026, 5, 9), v("33.33")}},
                     {}},
         CasoDivisao{"acrescimo", "100", "10", "0", "0", 0, Dias03060, Emissao,
-                    {{1, Emissao, v("36.67")}, {2, QDate(2026, 4, 9), v("36.67")}, {3, QDate(2026, 5, 9), v("36.66")}},
+                    {{1, Emissao, v("36.66")}, {2, QDate(2026, 4, 9), v("36.67")}, {3, QDate(2026, 5, 9), v("36.67")}},
                     {}},
         CasoDivisao{"desconto", "100", "0", "5", "0", 0, {0, 30}, Emissao,
                     {{1, Emissao, v("47.50")}, {2, QDate(2026, 4, 9), v("47.50")}},
@@ -77,6 +77,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1, QDate(2026, 4, 30), v("1000")}},
                     {}}),
     [](const ::testing::TestParamInfo<CasoDivisao>& i) { return std::to_string(i.index); });
+
+// The NF-e's instalments put the cents where the payment method says, as the counter does.
+struct CasoCentavosNFe
+{
+    const char* nome;
+    bool primeira;            // "Centavos": first instalment, else the last
+    bool arredondar;          // "Arredondar": whole reais
+    QList<Currency> valores;  // 100,00 on 0/30/60
+};
+
+class BalcaoGuardaCadaPagamentoNFe : public ::testing::TestWithParam<CasoCentavosNFe>
+{
+};
+
+TEST_P(BalcaoGuardaCadaPagamentoNFe, TheMethodDecidesWhereTheCentsGo)
+{
+    const CasoCentavosNFe& c = GetParam();
+    TFormaParcelamento f;
+    f.DIAS = Dias03060;
+    f.CENTAVOS_NA_PRIMEIRA = c.primeira;
+    f.ARREDONDAR = c.arredondar;
+    QList<Currency> valores;
+    for (const TParcela& p : DividirParcelas(v("100"), f, Emissao, TDestinoParcelas::ContasReceber).Parcelas)
+        valores << p.Valor;
+    EXPECT_EQ(valores, c.valores);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BalcaoGuardaCadaPagamentoNFe,
+    ::testing::Values(CasoCentavosNFe{"Primeira", true, false, {v("33.34"), v("33.33"), v("33.33")}},
+                      CasoCentavosNFe{"Ultima", false, false, {v("33.33"), v("33.33"), v("33.34")}},
+                      CasoCentavosNFe{"ArredondarNaPrimeira", true, true, {v("34"), v("33"), v("33")}},
+                      CasoCentavosNFe{"ArredondarNaUltima", false, true, {v("33"), v("33"), v("34")}}),
+    [](const ::testing::TestParamInfo<CasoCentavosNFe>& i) { return std::string(i.param.nome); });
 
 TEST(ParcelasNFe, DocumentAndKinds)
 {

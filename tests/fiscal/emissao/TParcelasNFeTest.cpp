@@ -70,11 +70,11 @@ TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
                   "SELECT EMPRESA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, "
                   "VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, QUITADO, ESPECIE, TIPO FROM FIN_CTARECEBER WHERE "
                   "IDVENDA = :V ORDER BY PARCELA")),
-              esperado("1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|%2|3|1|%1/001|"
+              esperado("1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|%2|3|1|%1/001|"
                        "31/07/2025|NAO|CREDITOLOJA|RECEBER\n"
                        "1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|%2|3|2|%1/002|"
                        "30/08/2025|NAO|CREDITOLOJA|RECEBER\n"
-                       "1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|%2|3|3|%1/003|"
+                       "1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|%2|3|3|%1/003|"
                        "29/09/2025|NAO|CREDITOLOJA|RECEBER",
                        prazo));
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
@@ -134,11 +134,11 @@ TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, QUITADO, "
                                     "ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, "
                                     "DATA, HISTORICO, IDOPERADOR FROM FIN_CARTAO WHERE IDVENDA = :V ORDER BY PARCELA")),
-              esperado("33,33|%2|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|%3|123|31/07/2025|"
+              esperado("33,34|%2|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|%3|123|31/07/2025|"
                        "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
                        "33,33|%2|2|30/08/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/002|3|%3|123|31/07/2025|"
                        "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
-                       "33,34|%2|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|%3|123|31/07/2025|"
+                       "33,33|%2|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|%3|123|31/07/2025|"
                        "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7",
                        debito));
     EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency(100));

@@ -142,8 +142,9 @@ public:
                                       "DATA_PAGTO = :D, BANCO_CAIXA = 'CAIXA', CONTACAIXA = :C WHERE IDVENDA = :V "
                                       "AND PARCELA = 2 RETURNING CODIGO")),
           FRecibo(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, DC, "
-                                    "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_USUARIO) VALUES (:C, 1, :D, "
-                                    "'DUPLICATA-RE', 'DINHEIRO', 'CREDITO', 100, 0, 'RECEBIMENTO', 'SIM', :DOC, :U)"))
+                                    "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_USUARIO, ID_CTARECEBER) VALUES "
+                                    "(:C, 1, :D, 'DUPLICATA-RE', 'DINHEIRO', 'CREDITO', 100, 0, 'RECEBIMENTO', 'SIM', "
+                                    ":DOC, :U, :R)"))
     {
         FConcluir.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
         FConcluir.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
@@ -238,7 +239,9 @@ public:
                 FRecebida.close();
                 FRecibo.param(QStringLiteral("C")).setInteger(ACaixa);
                 FRecibo.param(QStringLiteral("D")).setDate(dia);
+                // A settlement's movement names its title, as the receivables window writes it.
                 FRecibo.param(QStringLiteral("DOC")).setString(QStringLiteral("CTARECEBER:%1").arg(codigo));
+                FRecibo.param(QStringLiteral("R")).setInteger(codigo);
                 FRecibo.param(QStringLiteral("U")).setInteger(AUsuario);
                 FRecibo.execute();
             }
@@ -272,8 +275,8 @@ void preencherAno(Connection& c, int vendas, int movimentos, int bancarios)
                                    "VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, CONTA_CREDITO, ESPECIE, TIPO) VALUES (1, :D, :D, "
                                    ":DOC, :V, 'SIM', :V, :D, :B, :CONTA, 'CREDITOLOJA', 'RECEBER') RETURNING CODIGO"));
     Query movimento(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, "
-                                      "DC, VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_USUARIO) VALUES "
-                                      "(:C, 1, :D, :T, :E, :DC, :VC, :VD, :H, 'SIM', :DOC, 8)"));
+                                      "DC, VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_USUARIO, ID_CTARECEBER) VALUES "
+                                      "(:C, 1, :D, :T, :E, :DC, :VC, :VD, :H, 'SIM', :DOC, 8, :R)"));
     Query somaLote(c, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CARTAO WHERE DATA = :D AND QUITADO = 'NAO'"));
     Query lote(c, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO, "
                                  "VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO) VALUES (1, :CONTA, :D, 'CREDITO', "
@@ -309,6 +312,7 @@ void preencherAno(Connection& c, int vendas, int movimentos, int bancarios)
             const Tipo& t = tipos[m % std::size(tipos)];
             const Currency valor = Currency::fromRaw(100 * (100 + (m * 104729LL) % 30000));
             QString doc = QString::number(++documento);
+            int recebido = 0;
             if (QLatin1String(t.tipo) == QLatin1String("DUPLICATA-RE")) {
                 titulo.param(QStringLiteral("D")).setDate(TDateTime::fromDate(dia));
                 titulo.param(QStringLiteral("DOC")).setString(QStringLiteral("R-%1").arg(m));
@@ -316,9 +320,14 @@ void preencherAno(Connection& c, int vendas, int movimentos, int bancarios)
                 titulo.param(QStringLiteral("B")).setString(QStringLiteral("CAIXA"));
                 titulo.param(QStringLiteral("CONTA")).setNull();
                 titulo.open();
-                doc = QStringLiteral("CTARECEBER:%1").arg(titulo.field(0).asInteger());
+                recebido = titulo.field(0).asInteger();
+                doc = QStringLiteral("CTARECEBER:%1").arg(recebido);
                 titulo.close();
             }
+            if (recebido > 0)
+                movimento.param(QStringLiteral("R")).setInteger(recebido);
+            else
+                movimento.param(QStringLiteral("R")).setNull();
             movimento.param(QStringLiteral("C")).setInteger(id);
             movimento.param(QStringLiteral("D")).setDate(TDateTime::fromDate(dia));
             movimento.param(QStringLiteral("T")).setString(QString::fromLatin1(t.tipo));
@@ -357,13 +366,14 @@ void preencherAno(Connection& c, int vendas, int movimentos, int bancarios)
     }
     TransactionGuard guarda(c.defaultTransaction());
     Query banco(c, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO, "
-                                  "VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO) VALUES (1, :CONTA, :D, :DC, :VC, "
-                                  ":VD, :DOC, :H, 'SIM', :MES, :ANO)"));
+                                  "VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO, ID_CTARECEBER) VALUES (1, :CONTA, :D, :DC, "
+                                  ":VC, :VD, :DOC, :H, 'SIM', :MES, :ANO, :R)"));
     for (int b = 0; b < bancarios; ++b) {
         const QDate dia = Inicio.addDays(b * dias / std::max(1, bancarios));
         const Currency valor = Currency::fromRaw(100 * (100 + (b * 7919LL) % 50000));
         const int tipo = b % 10;
         QString doc = tipo < 8 ? QStringLiteral("DOC-%1").arg(b) : QString();
+        int recebido = 0;
         if (tipo == 9) {
             titulo.param(QStringLiteral("D")).setDate(TDateTime::fromDate(dia));
             titulo.param(QStringLiteral("DOC")).setString(QStringLiteral("B-%1").arg(b));
@@ -371,9 +381,14 @@ void preencherAno(Connection& c, int vendas, int movimentos, int bancarios)
             titulo.param(QStringLiteral("B")).setString(QStringLiteral("BANCO"));
             titulo.param(QStringLiteral("CONTA")).setInteger(Conta);
             titulo.open();
-            doc = QStringLiteral("CTARECEBER:%1").arg(titulo.field(0).asInteger());
+            recebido = titulo.field(0).asInteger();
+            doc = QStringLiteral("CTARECEBER:%1").arg(recebido);
             titulo.close();
         }
+        if (recebido > 0)
+            banco.param(QStringLiteral("R")).setInteger(recebido);
+        else
+            banco.param(QStringLiteral("R")).setNull();
         const bool credito = tipo != 8;
         banco.param(QStringLiteral("CONTA")).setInteger(Conta);
         banco.param(QStringLiteral("D")).setDate(TDateTime::fromDate(dia));

@@ -17,6 +17,8 @@
 #include <optional>
 #include <random>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "core/TSessaoEmpresa.h"
@@ -32,8 +34,10 @@
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
 #include "pos/dialogos/TFrmDescontoVendaLogica.h"
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
+#include "pos/pagamento/TFrmReceberChequePDVLogica.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
@@ -427,12 +431,161 @@ TEST_F(DinheiroDoBalcaoNFCe, RandomSalesAddUpFromTheItemsToTheDocumentThePayment
         EXPECT_EQ(aPagar, total);
         EXPECT_EQ(somaLinhas, aPagar);
         EXPECT_EQ(valorDe(QStringLiteral(" VALOR TOTAL R$:")) - valorDe(QStringLiteral(" DESCONTOS:")), aPagar);
+        // The cash as handed over, as the DANFCe prints it: the paid lines less the change.
+        EXPECT_EQ(valorDe(QStringLiteral(" Dinheiro")), coluna("VALORDINHEIRO", v) + coluna("TROCO", v));
         EXPECT_EQ(valorDe(QStringLiteral(" Dinheiro")) + valorDe(QStringLiteral(" PIX")) +
-                      valorDe(QStringLiteral(" Cartão Débito")) + valorDe(QStringLiteral(" Cartão Crédito")),
+                      valorDe(QStringLiteral(" Cartão Débito")) + valorDe(QStringLiteral(" Cartão Crédito")) -
+                      valorDe(QStringLiteral(" Troco R$:")),
                   aPagar);
         if (HasFatalFailure())
             return;
     }
 }
+
+// --- Change from the cash actually handed over --------------------------------------------------
+
+struct CasoChequeDinheiro
+{
+    const char* nome;
+    const char* preco;
+    QStringList passos;       // "dinheiro 50", "cheque 100", "crediario" in the order pressed
+    const char* gravado;      // VALORDINHEIRO TROCO VALORCHEQUE VALORPRAZO
+    QStringList declarado;    // the NFC-e's "tPag=vPag" in order, then "vTroco=..."
+    QStringList recibo;       // lines the receipt holds (label and amount, blanks squeezed)
+};
+
+class BalcaoGuardaCadaPagamentoNFCe : public DinheiroDoBalcaoNFCe,
+                                      public ::testing::WithParamInterface<CasoChequeDinheiro>
+{
+};
+
+// Cash and a cheque in either order, with and without change, and store credit with a down
+// payment, on the fiscal terminal: the sale stores the cash kept and the change, the NFC-e
+// declares the cash handed over (the down payment as cash, the rest as store credit) and its
+// payments less vTroco are vNF (schema, the local rules and the signature checked), and the
+// receipt prints the cash handed over and the change as the DANFCe does.
+TEST_P(BalcaoGuardaCadaPagamentoNFCe, StoredPrintedAndDeclaredAgree)
+{
+    const CasoChequeDinheiro& c = GetParam();
+    preparar();
+    const int crediario =
+        inserir(QStringLiteral("CAD_FORMAPAGTO"),
+                {{QStringLiteral("NOME"), QStringLiteral("CREDIARIO 0/30/60")}, {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
+                 {QStringLiteral("TIPO_PAGAMENTO"), QStringLiteral("FPCREDITOLOJA")},
+                 {QStringLiteral("ACRESCIMO"), moeda("0")}, {QStringLiteral("DESCONTO"), moeda("0")}},
+                QStringLiteral("CODIGO"))
+            .toInt();
+    for (const int dias : {0, 30, 60})
+        inserir(QStringLiteral("CAD_FORMAPAGTODIAS"), {{QStringLiteral("CODIGO"), crediario}, {QStringLiteral("DIAS"), dias}});
+    const QString ref = produtoVenda(Currency::fromText(QString::fromLatin1(c.preco)), false);
+    logica->NovaVenda();
+    logica->AlterarTexto(ref);
+    ASSERT_TRUE(logica->AdicionarItem()) << mensagens();
+    const int v = logica->VendaID();
+
+    logica->Dialogos.Pagamento = [&](int idVenda) -> std::optional<TFrmPDVLogica::TPagamento> {
+        std::deque<Currency> dinheiro;
+        for (const QString& p : c.passos)
+            if (p.startsWith(u"dinheiro"))
+                dinheiro.push_back(Currency::fromText(p.section(u' ', 1)));
+        QString cheque;
+        TFrmPgtoPDVLogica pg(dm);
+        pg.Dialogos.Recebimento = [&](const QString&, bool, const QString&, Currency) -> std::optional<Currency> {
+            if (dinheiro.empty())
+                return std::nullopt;
+            const Currency d = dinheiro.front();
+            dinheiro.pop_front();
+            return d;
+        };
+        pg.Dialogos.Cheque = [&](Currency receber, int id) {
+            TFrmReceberChequePDVLogica d(dm);
+            d.FIDVenda = id;
+            d.FValorReceber = receber;
+            d.AoExibir();
+            TChequeDigitado ch;
+            ch.CHQ_BANCO = QStringLiteral("001");
+            ch.CHQ_AGENCIA = QStringLiteral("1234");
+            ch.CHQ_CONTA_CORRENTE = QStringLiteral("99999");
+            ch.DOCUMENTO = QStringLiteral("000321");
+            ch.CHQ_EMITENTE = QStringLiteral("CLIENTE DO CHEQUE");
+            ch.VENCIMENTO = QDate::currentDate().addDays(30);
+            ch.VALOR = Currency::fromText(cheque);
+            EXPECT_TRUE(d.AdicionarCheque(ch)) << mensagens();
+            (void)d.Gravar();
+        };
+        pg.Dialogos.Parcelas = [&](Currency valor, int id) {
+            TFrmGeraParcelasPDVLogica d(dm);
+            d.FValorReceber = valor;
+            d.FIDVenda = id;
+            d.AoExibir();
+            d.DefinirCliente(cliente());
+            d.DefinirFormaPagto(crediario);
+            d.GerarParcelas();
+            EXPECT_TRUE(d.Gravar()) << mensagens();
+            d.AoFechar();
+            return d.NomeFormaPagto();
+        };
+        pg.Carregar(idVenda);
+        for (const QString& p : c.passos) {
+            if (p.startsWith(u"dinheiro")) {
+                pg.ReceberDinheiro();
+            } else if (p.startsWith(u"cheque")) {
+                cheque = p.section(u' ', 1);
+                pg.ReceberCheque();
+            } else {
+                pg.ReceberParcelado();
+            }
+        }
+        pg.ConcluirPagamento();
+        EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Concluida) << mensagens();
+        return TFrmPDVLogica::PagamentoDe(pg);
+    };
+    QString xml;
+    servico->Conferir = [&](NotaFiscal& nota) {
+        conferir(nota, QStringLiteral("nfce-cheque-dinheiro-%1").arg(QString::fromLatin1(c.nome)));
+        xml = nota.XMLAssinado();
+    };
+    ASSERT_TRUE(logica->ConcluirVenda()) << mensagens();
+
+    QStringList gravado;
+    for (const char* col : {"VALORDINHEIRO", "TROCO", "VALORCHEQUE", "VALORPRAZO"})
+        gravado << coluna(col, v).toText(2);
+    EXPECT_EQ(gravado.join(u' '), QString::fromLatin1(c.gravado));
+
+    ASSERT_FALSE(xml.isEmpty());
+    QStringList declarado;
+    const QRegularExpression pag(QStringLiteral("<tPag>(\\d+)</tPag><vPag>([0-9.]+)</vPag>"));
+    for (auto m = pag.globalMatch(xml); m.hasNext();) {
+        const auto um = m.next();
+        declarado << um.captured(1) + u'=' + um.captured(2);
+    }
+    const auto troco = QRegularExpression(QStringLiteral("<vTroco>([0-9.]+)</vTroco>")).match(xml);
+    declarado << QStringLiteral("vTroco=") + (troco.hasMatch() ? troco.captured(1) : QStringLiteral("0.00"));
+    EXPECT_EQ(declarado, c.declarado) << xml.toStdString();
+    ASSERT_TRUE(servico->Ultimo.has_value());
+    EXPECT_EQ(servico->Ultimo->somaPagamentos - servico->Ultimo->vTroco, servico->Ultimo->vNF);
+
+    TCupomNaoFiscal::TOpcoes opcoes;
+    QStringList recibo;
+    for (const QString& l : TCupomNaoFiscal(dm.DBConexao).Linhas(v, opcoes))
+        recibo << l.simplified();
+    for (const QString& esperado : c.recibo)
+        EXPECT_TRUE(recibo.contains(esperado)) << esperado.toStdString() << "\n" << recibo.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BalcaoGuardaCadaPagamentoNFCe,
+    ::testing::Values(
+        CasoChequeDinheiro{"DinheiroEChequeNoTotal", "100", {"dinheiro 50", "cheque 100"}, "0,00 50,00 100,00 0,00",
+                           {"01=50.00", "02=100.00", "vTroco=50.00"}, {"Dinheiro 50,00", "Troco R$: 50,00", "Cheque 100,00"}},
+        CasoChequeDinheiro{"DinheiroEChequeSemTroco", "100", {"dinheiro 40", "cheque 60"}, "40,00 0,00 60,00 0,00",
+                           {"01=40.00", "02=60.00", "vTroco=0.00"}, {"Dinheiro 40,00", "Cheque 60,00"}},
+        CasoChequeDinheiro{"ChequeEDinheiroComTroco", "100", {"cheque 60", "dinheiro 50"}, "40,00 10,00 60,00 0,00",
+                           {"01=50.00", "02=60.00", "vTroco=10.00"}, {"Dinheiro 50,00", "Troco R$: 10,00", "Cheque 60,00"}},
+        CasoChequeDinheiro{"ChequeEDinheiroSemTroco", "100", {"cheque 60", "dinheiro 40"}, "40,00 0,00 60,00 0,00",
+                           {"01=40.00", "02=60.00", "vTroco=0.00"}, {"Dinheiro 40,00", "Cheque 60,00"}},
+        CasoChequeDinheiro{"CrediarioComEntrada", "300", {"crediario"}, "0,00 0,00 0,00 300,00",
+                           {"01=100.00", "05=200.00", "vTroco=0.00"}, {}}),
+    [](const ::testing::TestParamInfo<CasoChequeDinheiro>& p) { return std::string(p.param.nome); });
 
 } // namespace

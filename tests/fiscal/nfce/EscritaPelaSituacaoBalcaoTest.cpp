@@ -18,7 +18,7 @@ namespace {
 struct CasoBalcao
 {
     const char* nome;
-    bool reiniciar; // the next start restored the sale ("Sim"), its payment discarded
+    bool reiniciar; // the next start restored the sale ("Sim"), its payment kept
 };
 
 void PrintTo(const CasoBalcao& c, std::ostream* os)

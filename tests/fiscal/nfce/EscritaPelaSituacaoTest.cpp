@@ -128,7 +128,7 @@ protected:
     }
 
     // The pending sale restored at the next start of the counter ("Deseja restaurar?" "Sim": its
-    // payments discarded).
+    // payments kept).
     void restaurar(Tela& pdv, RecordingPresenter& apresentador, int v)
     {
         apresentador.answer(true);
@@ -213,8 +213,8 @@ protected:
 // "F4 | Recuperar" on the row and on every row of "Gravados", both refused, the terminal and the
 // counter's key named, the row untouched; or (an older version of the list) the authorised state
 // written over the open row, no order billed, no money. Either way the counter's F5 concludes the
-// sale: the order billed once, the money posted once (none when none was received), the figures
-// counting it once.
+// sale: the order billed once, the money the restore kept posted once, the figures counting it
+// once.
 TEST_F(EscritaPelaSituacao, RestauradaConcluidaSoPeloSeuCaixa)
 {
     prepararLoja();
@@ -231,7 +231,7 @@ TEST_F(EscritaPelaSituacao, RestauradaConcluidaSoPeloSeuCaixa)
         const int v = vendaAutorizadaSemResposta(caso.pedido);
         Tela pdv(dm);
         restaurar(pdv, apresentador, v);
-        EXPECT_EQ(coluna(v, "VALORRECEBIDO").toDouble(), 0.0) << "the restore discards the payment";
+        EXPECT_EQ(coluna(v, "VALORRECEBIDO").toDouble(), 30.0) << "the restore keeps the payment";
 
         const QString antes = linhaVenda(v);
         apresentador.clear();
@@ -248,14 +248,13 @@ TEST_F(EscritaPelaSituacao, RestauradaConcluidaSoPeloSeuCaixa)
         apresentador.clear();
         EXPECT_TRUE(pdv.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
         EXPECT_FALSE(pdv.logica.FVendaIniciada);
+        // The cash the restore kept (30,00 handed over, 9,00 of change) is posted once either way.
         if (caso.versaoAnterior) {
             EXPECT_TRUE(mensagens(apresentador).contains(
-                TFrmPDVLogica::MensagemConcluidaFora(v, QStringLiteral("NFC-e autorizada"), Currency(), 0)))
+                TFrmPDVLogica::MensagemConcluidaFora(v, QStringLiteral("NFC-e autorizada"), Currency(30), caixa())))
                 << mensagens(apresentador).toStdString();
-            conferirUmaVez(v, caso.pedido, {});
-        } else {
-            conferirUmaVez(v, caso.pedido, {QStringLiteral("%1|DINHEIRO|21|0").arg(caixa())});
         }
+        conferirUmaVez(v, caso.pedido, {QStringLiteral("%1|DINHEIRO|21|0").arg(caixa())});
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE STATUS = 'ABERTO' AND CUPOM = 'SIM'")), 0);
     }
 }
@@ -285,8 +284,9 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
     const int v = vendaAutorizadaSemResposta(804);
     Tela pdv(dm);
     restaurar(pdv, apresentador, v);
-    // The payment screen as the cashier uses it: F2 5,00 on the debit card, F4 the rest less
-    // 6,00 in store-credit instalments of the shop's customer, F1 6,00 in cash, F5.
+    // The payment screen as the cashier uses it: F11 drops the cash the restore kept, F2 5,00 on
+    // the debit card, F4 the rest less 6,00 in store-credit instalments of the shop's customer, F1
+    // 6,00 in cash, F5.
     int f5 = 0;
     pdv.logica.Dialogos.Pagamento = [&](int venda) -> std::optional<TFrmPDVLogica::TPagamento> {
         TFrmPgtoPDVLogica tela(dm);
@@ -318,6 +318,11 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
                 parcelas.AoFechar();
                 return parcelas.NomeFormaPagto();
             };
+            // The restore kept the 30,00 in cash; F11 names it before it is dropped.
+            apresentador.answer(true);  // "Limpar os pagamentos ja realizados?"
+            tela.TeclaLimpar();
+            EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("Dinheiro: R$ 30,00")))
+                << mensagens(apresentador).toStdString();
             digitado = Currency(5);
             tela.ReceberDebito();
             tela.ReceberParcelado();

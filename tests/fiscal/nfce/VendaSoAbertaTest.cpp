@@ -193,7 +193,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
     const struct
     {
         const char* nome;
-        bool reiniciar;  // the next start restores the sale ("Sim"), its payment discarded
+        bool reiniciar;  // the next start restores the sale ("Sim"), its payment kept
         std::function<bool(TFrmPDVLogica&)> acao;
     } casos[] = {
         {"bipar", false,
@@ -220,7 +220,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
             apresentador.answer(true);  // "Deseja restaurar?"
             tela->logica.NovaVenda();
             ASSERT_EQ(tela->logica.VendaID(), v);
-            ASSERT_FALSE(tela->logica.FPagamentoIniciado);
+            ASSERT_TRUE(tela->logica.FPagamentoIniciado);
         }
         TFrmPDVLogica& l = tela->logica;
         l.Dialogos.PesoManual = [] { return std::optional<Currency>(Currency::fromText(QStringLiteral("1,5"))); };
@@ -564,7 +564,8 @@ TEST_F(VendaSoAberta, RecuperacaoLimitadaAosDiasRecentes)
 }
 
 // The office's reprint of a non-fiscal receipt shows the payment lines the counter's receipt
-// shows, PIX included, and they add up to the total (cash kept, PIX and cards).
+// shows, PIX included: the cash handed over and the change, and the paid lines less the change
+// add up to the total.
 TEST_F(VendaSoAberta, ReimpressaoMostraCadaPagamento)
 {
     prepararBalcao();
@@ -635,11 +636,16 @@ TEST_F(VendaSoAberta, ReimpressaoMostraCadaPagamento)
                 continue;
             }
             rotulos << u' ' + l.left(54).trimmed();
-            if (!l.startsWith(QStringLiteral(" Troco")))
-                soma += Currency::fromText(l.mid(54).trimmed());
+            const Currency quantia = Currency::fromText(l.mid(54).trimmed());
+            if (l.startsWith(QStringLiteral(" Troco")))
+                soma -= quantia;
+            else
+                soma += quantia;
+            if (l.startsWith(QStringLiteral(" Dinheiro")))
+                EXPECT_EQ(quantia, Currency::fromText(QString::fromLatin1(caso.dinheiro))) << "the cash handed over";
         }
         EXPECT_EQ(rotulos, caso.linhas);
-        EXPECT_EQ(soma, Currency(21));
+        EXPECT_EQ(soma, Currency(21)) << "what was handed over less the change";
     }
 }
 

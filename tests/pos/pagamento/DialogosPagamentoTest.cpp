@@ -137,17 +137,21 @@ TEST_F(DialogosPagamento, ChequesUpToTheRemainderAlsoOnReopening)
     auto reaberto = cheques("0");
     EXPECT_TRUE(reaberto.Gravar());
 
-    // "Excluir Parcelas" of the store-credit dialog takes the cheques too (the sale grown by the
-    // instalments' 50,00, as nothing pays more than it).
+    // "Excluir Parcelas" of the store-credit dialog removes its own instalments only: the cheques
+    // the customer handed over stay (the sale grown by the instalments' 50,00, as nothing pays
+    // more than it).
     executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 150 WHERE CODIGO = :V"), {{"V", venda}});
     definirFormaVenda(formaTres);
     auto p = parcelas("50");
     p.GerarParcelas();
     tela.answer(true);
     EXPECT_TRUE(p.ExcluirParcelas());
-    EXPECT_TRUE(receber().isEmpty());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND "
+                                          "ESPECIE = 'CREDITOLOJA'"),
+                           {{"V", venda}}),
+              0);
     pagamento.ReabrirVenda();
-    EXPECT_EQ(pagamento.FCheque, Currency());
+    EXPECT_EQ(pagamento.FCheque, dinheiro("100"));
     EXPECT_EQ(pagamento.FParcelas, Currency());
 }
 

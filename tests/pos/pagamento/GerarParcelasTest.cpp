@@ -59,14 +59,16 @@ TEST_P(GerarParcelasCasos, AmountsAndDueDates)
 INSTANTIATE_TEST_SUITE_P(
     Tabela, GerarParcelasCasos,
     ::testing::Values(
-        CasoParcelas{"CemEmTres", "100,00", {30, 60, 90}, "0", 0, "2026-03-02", {"33,33", "33,33", "33,34"},
+        // A method left at its defaults ("Centavos": the first instalment) puts the cents first.
+        CasoParcelas{"CemEmTres", "100,00", {30, 60, 90}, "0", 0, "2026-03-02", {"33,34", "33,33", "33,33"},
                      {"2026-04-01", "2026-05-01", "2026-05-31"}, {false, false, false}},
-        CasoParcelas{"DuzentosEmTres", "200,00", {30, 60, 90}, "0", 0, "2026-03-02", {"66,67", "66,67", "66,66"}, {}, {}},
+        CasoParcelas{"DuzentosEmTres", "200,00", {30, 60, 90}, "0", 0, "2026-03-02", {"66,66", "66,67", "66,67"}, {}, {}},
         CasoParcelas{"AcrescimoDezPorCento", "100,00", {30, 60}, "10", 0, "2026-03-02", {"55,00", "55,00"}, {}, {}},
         CasoParcelas{"PrimeiraNoDiaDaVenda", "90,00", {0, 30, 60}, "0", 0, "2026-03-02", {"30,00", "30,00", "30,00"},
                      {"2026-03-02", "2026-04-01", "2026-05-01"}, {true, false, false}},
         CasoParcelas{"DiaFixoMesSeguinte", "50,00", {30}, "0", 10, "2026-01-25", {"50,00"}, {"2026-02-10"}, {false}},
-        CasoParcelas{"DiaFixoAntesDaVenda", "50,00", {0}, "0", 10, "2026-01-25", {"50,00"}, {"2026-01-10"}, {false}},
+        // The 0-day instalment is handed over with the sale whatever the fixed day.
+        CasoParcelas{"DiaFixoAntesDaVenda", "50,00", {0}, "0", 10, "2026-01-25", {"50,00"}, {"2026-01-25"}, {true}},
         CasoParcelas{"Dia31FevereiroComum", "50,00", {30}, "0", 31, "2026-01-20", {"50,00"}, {"2026-02-28"}, {false}},
         CasoParcelas{"Dia31FevereiroBissexto", "50,00", {30}, "0", 31, "2028-01-20", {"50,00"}, {"2028-02-29"}, {false}},
         CasoParcelas{"Dia31MesDe30", "60,00", {30, 60}, "0", 31, "2026-03-05", {"30,00", "30,00"},

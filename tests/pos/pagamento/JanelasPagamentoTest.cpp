@@ -13,6 +13,7 @@
 #include "pos/pagamento/TFrmPagamentoPIXPDV.h"
 #include "pos/pagamento/TFrmReceberChequePDV.h"
 #include "pos/pagamento/TFrmRecebimento.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
 #include "tests/pos/pagamento/RoteirosPagamento.h"
 
@@ -88,8 +89,8 @@ TEST_F(JanelasPagamento, APixPaymentByKeyboard)
 
 TEST_F(JanelasPagamento, TheScreensOtherKeys)
 {
-    // F5 with nothing paid, the clear button answered No, F11 without asking, Esc answered No
-    // and then Yes.
+    // F5 with too little paid, the clear button answered No, F11 (asking, since the cash typed is
+    // recorded on the sale, and naming it) answered Yes, Esc answered No and then Yes.
     RoteiroModal roteiro;
     RoteirosPagamento::Valor(roteiro, "10");
     QTest::keyClick(pgto.get(), Qt::Key_F1);
@@ -100,9 +101,15 @@ TEST_F(JanelasPagamento, TheScreensOtherKeys)
     pgto->Logica().AtualizarPagamentos();
     tela.answer(false);
     pgto.get()->findChild<QPushButton*>(QStringLiteral("btnLimpar"))->click();
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Limpar os pagamentos ja realizados?"));
+    const QString pergunta = QStringLiteral("Limpar os pagamentos ja realizados?") +
+                             TRecebiveisVenda::TextoPagamentosDescartados({QStringLiteral("Dinheiro: R$ 10,00")});
+    EXPECT_EQ(ultimaMensagem(), pergunta);
     EXPECT_EQ(pgto->Logica().FDinheiro, dinheiro("10"));
+    tela.clear();
+    tela.answer(true);
     QTest::keyClick(pgto.get(), Qt::Key_F11);
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().first().text, pergunta);
     EXPECT_EQ(pgto->Logica().FDinheiro, Currency());
     pgto->Logica().FDinheiro = dinheiro("10");
     pgto->Logica().AtualizarPagamentos();

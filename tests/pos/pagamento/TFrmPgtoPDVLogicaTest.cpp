@@ -81,11 +81,17 @@ protected:
     QStringList codigosPix;
 };
 
+// The clearing's question once the sale recorded 50,00 in cash and a debit card of 20,00.
+const char* const ComPagamentosGravados = "Limpar os pagamentos ja realizados?\r\n\r\nOs pagamentos já recebidos desta "
+                                          "venda serão descartados:\r\nDinheiro: R$ 50,00\r\nCartão de Débito NSU "
+                                          "NSU1: R$ 20,00\r\nDevolva ao cliente o que ele pagou (PIX e cartão: estorne "
+                                          "na maquininha ou no banco).";
+
 struct CasoPagamento
 {
     const char* nome;
     bool contaPix;
-    std::vector<const char*> passos;    // "F1 150,00", "F4", "F5", "F11", "limpar nao"
+    std::vector<const char*> passos;    // "F1 150,00", "F4", "F5", "F11 sim", "limpar nao"
     // "recebido|receber|troco|dinheiro|debito|credito|parcelas|cheque|pix|cartões gravados|resultado"
     const char* totais;
     std::vector<const char*> mensagens;
@@ -122,9 +128,11 @@ TEST_P(PagamentoSequencias, TotalsFollowTheStoredRows)
             logica->ReceberCheque();
         else if (tecla == u"F7")
             logica->PagarPIX();
-        else if (tecla == u"F11")
-            logica->LimparPagamentos();
-        else if (tecla == u"limpar") {
+        else if (tecla == u"F11") {
+            if (partes.size() > 1)
+                tela.answer(partes[1] == u"sim");
+            logica->TeclaLimpar();
+        } else if (tecla == u"limpar") {
             tela.answer(false);
             logica->BotaoLimpar();
         }
@@ -180,8 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "130,00|0,00|30,00|50,00|0,00|30,00|0,00|50,00|0,00|30,00|concluida", {}, {}},
         CasoPagamento{"LimparNaoMantem", true, {"F1 50,00", "F2 20,00", "limpar nao"},
                       "70,00|30,00|0,00|50,00|20,00|0,00|0,00|0,00|0,00|20,00|aberta",
-                      {"Limpar os pagamentos ja realizados?"}, {}},
-        CasoPagamento{"F11LimpaSemPerguntar", true, {"F1 50,00", "F2 20,00", "F4", "F11"},
+                      {ComPagamentosGravados}, {}},
+        // F11 asks too once the sale recorded a payment (the cash typed, the card), naming each.
+        CasoPagamento{"F11PerguntaNomeandoOsGravados", true, {"F1 50,00", "F2 20,00", "F11 sim"},
+                      "0,00|100,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|aberta", {ComPagamentosGravados}, {}},
+        CasoPagamento{"F11NaoMantem", true, {"F1 50,00", "F2 20,00", "F11 nao"},
+                      "70,00|30,00|0,00|50,00|20,00|0,00|0,00|0,00|0,00|20,00|aberta", {ComPagamentosGravados}, {}},
+        CasoPagamento{"F11SemGravadosNaoPergunta", true, {"F11"},
                       "0,00|100,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|aberta", {}, {}}),
     [](const ::testing::TestParamInfo<CasoPagamento>& info) { return std::string(info.param.nome); });
 

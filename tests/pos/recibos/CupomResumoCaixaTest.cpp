@@ -276,7 +276,7 @@ TEST_F(CupomResumo, TheConcludedSalesReceiptAsAGoldenText)
                                    QStringLiteral(" VALOR A PAGAR R$:                                  123.456,78"),
                                    kTraco,
                                    QStringLiteral(" FORMA PAGAMENTO:                                   VALOR PAGO:"),
-                                   QStringLiteral(" Dinheiro                                           123.456,78"),
+                                   QStringLiteral(" Dinheiro                                           123.500,00"),
                                    QStringLiteral(" Troco R$:                                               43,22")} +
              rodape()},
     };

@@ -5,259 +5,14 @@
 // charged as it was billed, Esc changes nothing, the catalogue's refusals name the product and
 // what to do, and what is printed is what is stored.
 
-#include <deque>
-#include <memory>
-#include <optional>
-
 #include <gtest/gtest.h>
 
-#include "catalogue/partes/TFrmCadClientesLogica.h"
-#include "core/TUtilitarios.h"
-#include "platform/db/Query.h"
-#include "platform/money/Clock.h"
-#include "pos/TModuloPDV.h"
-#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
-#include "pos/caixa/TMovimentoCaixaLogica.h"
-#include "pos/caixa/TfrmAberturaCaixaLogica.h"
-#include "pos/dialogos/TFrmDescontoVendaLogica.h"
-#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
-#include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
-#include "pos/pagamento/TFrmPgtoPDVLogica.h"
-#include "pos/pagamento/TFrmReceberChequePDVLogica.h"
-#include "pos/pagamento/TRecebiveisVenda.h"
-#include "pos/pedidos/TFrmPedidoVendasLogica.h"
-#include "pos/venda/TFrmPDVLogica.h"
-#include "tests/pos/caixa/CaixaTeste.h"
-#include "tests/support/GravadorRecibo.h"
+#include "tests/pos/venda/BalcaoTeste.h"
 
 namespace {
 
-// How a dialog is left after its rows were typed.
-enum class TSaida { Gravar, Sair, Esc };
-
-// One step of the payment screen: its key and what is typed in its dialog.
-struct Passo
+class BalcaoCobraODevido : public BalcaoTeste
 {
-    enum TTipo { Dinheiro, Debito, Credito, PIX, Cheque, Crediario } tipo;
-    const char* valor = nullptr;   // the amount dialog's (cash, cards, PIX) or the cheque's amount
-    TSaida saida = TSaida::Gravar; // how the cheque dialog is left
-};
-
-class BalcaoCobraODevido : public CaixaTeste
-{
-protected:
-    void SetUp() override
-    {
-        CaixaTeste::SetUp();
-        TUtilitarios::DefinirPausaNumeroNFCe([] { return 0; });
-        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 1, PIX_CHAVE = 'loja@exemplo.com.br'"));
-        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
-                                "MATCHING (CODIGO)"));
-        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
-                                "(50, 1, 'MARIA DA SILVA', '52998224725', 'SIM')"));
-        // Store credit on 0/30/60 (the first due on the sale's date: the down payment), on 30/60,
-        // and a credit card in one instalment.
-        forma(30, "CREDIARIO 0/30/60", "FPCREDITOLOJA", {0, 30, 60});
-        forma(32, "CREDIARIO 30/60", "FPCREDITOLOJA", {30, 60});
-        forma(31, "CREDITO A VISTA", "FPCARTAOCREDITO", {30});
-        forma(33, "DEBITO", "FPCARTAODEBITO", {1});
-        conta(1, "0");
-        cofre(1, "1000");
-        empresa.RecarregarTerminais();
-        empresa.DefinirEmpresaAtiva(1);
-        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-        caixa = turno("0");
-        novaTela();
-    }
-    void TearDown() override
-    {
-        logica.reset();
-        TUtilitarios::DefinirPausaNumeroNFCe({});
-        CaixaTeste::TearDown();
-    }
-
-    void forma(int codigo, const char* nome, const char* tipo, const QList<int>& dias)
-    {
-        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, "
-                                "PARCELAMINIMA, VENCIMENTO_DIA) VALUES (:C, :N, :T, 0, 0, 0, 0)"),
-                 {{"C", codigo}, {"N", QString::fromLatin1(nome)}, {"T", QString::fromLatin1(tipo)}});
-        for (const int d : dias)
-            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:C, :D)"),
-                     {{"C", codigo}, {"D", d}});
-    }
-    void novaTela()
-    {
-        logica = std::make_unique<TFrmPDVLogica>(dm);
-        logica->Dialogos.PesoManual = [this] { return peso; };
-        logica->Dialogos.Documento = [this] { return documento; };
-        logica->Dialogos.Desconto = [this](Currency pct, Currency total) -> std::optional<TDescontoItem> {
-            TFrmDescontoVendaLogica d;
-            d.Abrir(pct, total);
-            d.TeclaPercentual();
-            d.EditDesconto = QString::fromLatin1(descontoDigitado);
-            EXPECT_TRUE(d.SairPercentual());
-            return d.Resultado();
-        };
-        logica->Dialogos.PedidoProcurar = [this] { return pedidoEscolhido; };
-        logica->AoExibir();
-    }
-    int produto(const QString& ref, const char* preco, bool pesado = false, const char* ativo = "SIM",
-                const char* unidade = "UN")
-    {
-        const int p = inserirProduto({{"REFERENCIA", ref}, {"DESCRICAO", QStringLiteral("PRODUTO ") + ref},
-                                      {"CODIGO_BARRA", QStringLiteral("789") + ref}, {"PRC_VENDA", moeda(preco)},
-                                      {"ESTOQUESALDO", moeda("1000")}, {"ATIVO", QString::fromLatin1(ativo)},
-                                      {"UNIDADE", QString::fromLatin1(unidade)},
-                                      {"BALANCA", pesado ? QStringLiteral("S") : QStringLiteral("N")}});
-        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, :B)"),
-                 {{"P", p}, {"B", QStringLiteral("789") + ref}});
-        return p;
-    }
-    // "q*" and "p+" (when given) then the product and Enter, as typed on the entry line.
-    bool vender(const QString& ref, const QString& qtde = QString(), const QString& preco = QString())
-    {
-        if (!qtde.isEmpty()) {
-            logica->AlterarTexto(qtde);
-            EXPECT_TRUE(logica->InformarQuantidade());
-        }
-        if (!preco.isEmpty()) {
-            logica->AlterarTexto(preco);
-            EXPECT_TRUE(logica->InformarPreco());
-        }
-        logica->AlterarTexto(ref);
-        return logica->AdicionarItem();
-    }
-    int venda() const { return logica->VendaID(); }
-    QString coluna(const char* nome, int v)
-    {
-        return valorDinheiro(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(QString::fromLatin1(nome)),
-                             {{"V", v}})
-            .toText(2);
-    }
-    // The sale's movements in force as "ESPECIE:amount".
-    QStringList movimentos(int v)
-    {
-        QStringList r;
-        Query q(dm.DBConexao, QStringLiteral("SELECT ESPECIE, VLR_CREDITO - VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE "
-                                             "ID_VENDA = :V AND ESTORNADO = 'NAO' ORDER BY CODIGO"));
-        q.param(QStringLiteral("V")).setInteger(v);
-        for (q.open(); !q.eof(); q.next())
-            r << q.field(0).asString() + u':' + q.field(1).asCurrency().toText(2);
-        return r;
-    }
-    // The cheque dialog as the cashier drives it: one cheque typed (its row written at once), then
-    // left by Gravar, Sair or Esc (both close with Cancel and write nothing more).
-    void chequeDigitado(Currency receber, int idVenda, const char* valor, TSaida saida)
-    {
-        TFrmReceberChequePDVLogica d(dm);
-        d.FIDVenda = idVenda;
-        d.FValorReceber = receber;
-        d.AoExibir();
-        TChequeDigitado c;
-        c.CHQ_BANCO = QStringLiteral("001");
-        c.CHQ_AGENCIA = QStringLiteral("1234");
-        c.CHQ_CONTA_CORRENTE = QStringLiteral("99999");
-        c.DOCUMENTO = QStringLiteral("000123");
-        c.CHQ_EMITENTE = QStringLiteral("MARIA DA SILVA");
-        c.VENCIMENTO = QDate(2025, 8, 30);
-        c.VALOR = TestCatalogo::dinheiro(valor);
-        chequeGravado = d.AdicionarCheque(c);
-        if (saida == TSaida::Gravar)
-            (void)d.Gravar();
-    }
-    // The payment screen with the real dialogs, the steps pressed in order, then F5.
-    std::optional<TFrmPDVLogica::TPagamento> pagar(int idVenda, const QList<Passo>& passos, int formaCrediario)
-    {
-        std::deque<Currency> digitados;
-        for (const Passo& p : passos)
-            if (p.valor && p.tipo != Passo::Cheque)
-                digitados.push_back(TestCatalogo::dinheiro(p.valor));
-        TFrmPgtoPDVLogica pg(dm);
-        pg.Dialogos.Recebimento = [&](const QString&, bool, const QString&, Currency) -> std::optional<Currency> {
-            if (digitados.empty())
-                return std::nullopt;
-            const Currency v = digitados.front();
-            digitados.pop_front();
-            return v;
-        };
-        pg.Dialogos.Parcelas = [&](Currency valor, int id) {
-            TFrmGeraParcelasPDVLogica d(dm);
-            d.FValorReceber = valor;
-            d.FIDVenda = id;
-            d.AoExibir();
-            d.DefinirCliente(50);
-            d.DefinirFormaPagto(formaCrediario);
-            d.GerarParcelas();
-            EXPECT_TRUE(d.Gravar()) << ultimaMensagem().toStdString();
-            d.AoFechar();
-            return d.NomeFormaPagto();
-        };
-        pg.Dialogos.Cartao = [this](Currency valor, int id, const QString& tipo) {
-            TFrmGerarParcelaCartaoLogica d(dm);
-            d.FIDVenda = id;
-            d.FValorReceber = valor;
-            d.FTipo = tipo;
-            d.AoExibir();
-            d.IDFormaPagto = tipo == u"DEBITO" ? 33 : 31;
-            d.NSU = QStringLiteral("777");
-            EXPECT_TRUE(d.Parcelar()) << ultimaMensagem().toStdString();
-            EXPECT_TRUE(d.Gravar());
-        };
-        const Passo* chequeAtual = nullptr;
-        pg.Dialogos.Cheque = [&](Currency receber, int id) {
-            chequeDigitado(receber, id, chequeAtual->valor, chequeAtual->saida);
-        };
-        pg.Dialogos.PIX = [](int, const QString&, Currency) { return true; };
-        if (!pg.Carregar(idVenda))
-            return std::nullopt;
-        for (const Passo& p : passos) {
-            switch (p.tipo) {
-            case Passo::Dinheiro: pg.ReceberDinheiro(); break;
-            case Passo::Debito: pg.ReceberDebito(); break;
-            case Passo::Credito: pg.ReceberCredito(); break;
-            case Passo::PIX: pg.PagarPIX(); break;
-            case Passo::Crediario: pg.ReceberParcelado(); break;
-            case Passo::Cheque:
-                chequeAtual = &p;
-                pg.ReceberCheque();
-                break;
-            }
-        }
-        pg.ConcluirPagamento();
-        if (pg.Resultado != TFrmPgtoPDVLogica::TResultado::Concluida)
-            return std::nullopt;
-        return TFrmPDVLogica::PagamentoDe(pg);
-    }
-    // The closing's figures of the register as loaded: Dinheiro Cheques Débito Crédito PIX Outros.
-    QString fechamento(int idCaixa)
-    {
-        TFrmFechamentoCaixaLogica f(dm);
-        f.AoCriar();
-        EXPECT_EQ(f.FIdCaixa, idCaixa);
-        f.LimparCampos();
-        f.CarregarDados();
-        return QStringList{f.Dinheiro.toText(2), f.Cheques.toText(2), f.CartaoDebito.toText(2),
-                           f.CartaoCredito.toText(2), f.PIX.toText(2), f.Outros.toText(2)}
-            .join(u' ');
-    }
-    // The F7 line of that label, its amount as printed.
-    QString linhaF7(const QStringList& resumo, const QString& rotulo)
-    {
-        for (const QString& l : resumo)
-            if (l.startsWith(rotulo + u' '))
-                return l.mid(51).trimmed();
-        return QStringLiteral("(sem linha)");
-    }
-
-    int caixa = 0;
-    std::unique_ptr<TFrmPDVLogica> logica;
-    GravadorRecibo gravador;
-    std::optional<Currency> peso;
-    std::optional<QString> documento;
-    const char* descontoDigitado = "10";
-    int pedidoEscolhido = 0;
-    bool chequeGravado = false;
 };
 
 // --- What the customer handed over -----------------------------------------------------------
@@ -286,7 +41,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
     const QList<CasoPagamento> casos{
         {"dinheiro com troco", "100", {{P::Dinheiro, "150"}}, 30,
          "100,00 50,00 0,00 0,00 0,00 0,00 0,00", {"DINHEIRO:100,00"}, "100,00 0,00 0,00 0,00 0,00 0,00",
-         {"Dinheiro 100,00", "Troco R$: 50,00"}},
+         {"Dinheiro 150,00", "Troco R$: 50,00"}},
         {"cartão de débito", "100", {{P::Debito, "100"}}, 30, "0,00 0,00 100,00 0,00 0,00 0,00 0,00",
          {"C-DEBITO:100,00"}, "0,00 0,00 100,00 0,00 0,00 0,00", {"Cartão Débito 100,00"}},
         {"PIX", "100", {{P::PIX, "100"}}, 30, "0,00 0,00 0,00 0,00 0,00 0,00 100,00", {"PIX:100,00"},
@@ -304,17 +59,17 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         {"cheque abaixo do total, Esc, e dinheiro com troco", "100",
          {{P::Cheque, "60", TSaida::Esc}, {P::Dinheiro, "50"}}, 30, "40,00 10,00 0,00 0,00 0,00 60,00 0,00",
          {"DINHEIRO:40,00", "CHEQUE:60,00"}, "40,00 60,00 0,00 0,00 0,00 0,00",
-         {"Dinheiro 40,00", "Troco R$: 10,00", "Cheque 60,00"}},
+         {"Dinheiro 50,00", "Troco R$: 10,00", "Cheque 60,00"}},
         {"crediário 0/30/60 com entrada em dinheiro", "300", {{P::Crediario}}, 30,
          "0,00 0,00 0,00 0,00 300,00 0,00 0,00", {"DINHEIRO:100,00", "PRAZO:200,00"},
-         "100,00 0,00 0,00 0,00 0,00 200,00", {"CREDIARIO 0/30/60 300,00"}},
+         "100,00 0,00 0,00 0,00 0,00 200,00", {"Dinheiro 100,00", "CREDIARIO 0/30/60 200,00"}},
         {"entrada no cartão e o resto no crediário 30/60", "300", {{P::Credito, "100"}, {P::Crediario}}, 32,
          "0,00 0,00 0,00 100,00 200,00 0,00 0,00", {"C-CREDITO:100,00", "PRAZO:200,00"},
          "0,00 0,00 0,00 100,00 0,00 200,00", {"Cartão Crédito 100,00", "CREDIARIO 30/60 200,00"}},
         {"misto: PIX, débito e dinheiro com troco", "100",
          {{P::PIX, "20"}, {P::Debito, "30"}, {P::Dinheiro, "70"}}, 30, "50,00 20,00 30,00 0,00 0,00 0,00 20,00",
          {"DINHEIRO:50,00", "C-DEBITO:30,00", "PIX:20,00"}, "50,00 0,00 30,00 0,00 20,00 0,00",
-         {"Dinheiro 50,00", "PIX 20,00", "Cartão Débito 30,00", "Troco R$: 20,00"}},
+         {"Dinheiro 70,00", "PIX 20,00", "Cartão Débito 30,00", "Troco R$: 20,00"}},
     };
     int n = 0;
     for (const CasoPagamento& c : casos) {
@@ -367,7 +122,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         // The closing counts the drawer's cash as handed over and kept, the rest apart.
         EXPECT_EQ(fechamento(turnoCaso), QString::fromLatin1(c.fechamento));
 
-        // The receipt prints the amounts stored.
+        // The receipt prints the amounts stored, the cash as handed over beside its change.
         ASSERT_GE(gravador.vezes(), 1);
         QStringList recibo;
         for (const QString& l : gravador.ultimo().texto)

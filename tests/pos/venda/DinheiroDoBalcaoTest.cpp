@@ -451,7 +451,7 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
             r << x.VALOR.toText(2);
         return r.join(u' ');
     };
-    EXPECT_EQ(valores(), QStringLiteral("33,33 33,33 33,34"));
+    EXPECT_EQ(valores(), QStringLiteral("33,34 33,33 33,33"));
 
     // Zero, below zero and unreadable text are refused and nothing is stored.
     for (const char* digitado : {"0", "-5,00", "abc"}) {
@@ -460,14 +460,14 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
         editada.VALOR = Currency::fromText(QString::fromLatin1(digitado));
         EXPECT_FALSE(d.AlterarParcela(editada));
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("O valor da parcela deve ser maior que zero."));
-        EXPECT_EQ(valores(), QStringLiteral("33,33 33,33 33,34"));
+        EXPECT_EQ(valores(), QStringLiteral("33,34 33,33 33,33"));
     }
 
     // A set that no longer adds up is neither confirmed nor left.
     TParcelaArmazenada primeira = p[0];
     primeira.VALOR = Currency(30);
     ASSERT_TRUE(d.AlterarParcela(primeira));
-    const QString difere = QStringLiteral("A soma das parcelas (R$ 96,67) difere do valor parcelado (R$ 100,00).\r\n"
+    const QString difere = QStringLiteral("A soma das parcelas (R$ 96,66) difere do valor parcelado (R$ 100,00).\r\n"
                                           "Corrija os valores das parcelas.");
     EXPECT_FALSE(d.Gravar());
     EXPECT_EQ(ultimaMensagem(), difere);
@@ -480,13 +480,13 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
     // amounts move within the total.
     primeira.VALOR = Currency(40);
     EXPECT_FALSE(d.AlterarParcela(primeira));
-    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ 106,67")))
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ 106,66")))
         << ultimaMensagem().toStdString();
     TParcelaArmazenada segunda = p[1];
-    segunda.VALOR = TestCatalogo::dinheiro("26.66");
+    segunda.VALOR = TestCatalogo::dinheiro("26.67");
     ASSERT_TRUE(d.AlterarParcela(segunda));
     ASSERT_TRUE(d.AlterarParcela(primeira));
-    EXPECT_EQ(valores(), QStringLiteral("40,00 26,66 33,34"));
+    EXPECT_EQ(valores(), QStringLiteral("40,00 26,67 33,33"));
     EXPECT_TRUE(d.Gravar()) << ultimaMensagem().toStdString();
 
     // Shown again on the same sale, the set found is the amount to keep.
@@ -499,7 +499,7 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
     terceira.VALOR = Currency(30);
     ASSERT_TRUE(outra.AlterarParcela(terceira));
     EXPECT_FALSE(outra.Sair());
-    terceira.VALOR = TestCatalogo::dinheiro("33.34");
+    terceira.VALOR = TestCatalogo::dinheiro("33.33");
     ASSERT_TRUE(outra.AlterarParcela(terceira));
     EXPECT_TRUE(outra.Sair());
 }

@@ -322,7 +322,7 @@ TEST_F(PDVLogicaTeste, DiscountsKeepTheAmountTypedAndThePriceTyped)
     EXPECT_EQ(itens().last(), QStringLiteral("2|B2|1|80|8|72"));
 }
 
-TEST_F(PDVLogicaTeste, PendingSaleRestoredWithItsPaymentsCleared)
+TEST_F(PDVLogicaTeste, PendingSaleRestoredKeepsItsPayments)
 {
     produto(QStringLiteral("A1"), "10", "10");
     logica->NovaVenda();
@@ -339,16 +339,18 @@ TEST_F(PDVLogicaTeste, PendingSaleRestoredWithItsPaymentsCleared)
     logica->AoExibir();
     tela.answer(true);
     logica->NovaVenda();
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"));
+    // What the customer paid stays, and the cashier is told what it is and which key drops it.
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Esta venda já tem pagamentos recebidos, que foram mantidos")))
+        << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("F11 - Limpar pagamentos"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(venda(), v);
-    EXPECT_FALSE(logica->FPagamentoIniciado);
     EXPECT_EQ(logica->FItemID, 1);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALORRECEBIDO, VALORDINHEIRO, VALORCHEQUE, VLR_PIX, "
                                     "COALESCE(CARTAO_NUMERO_AUTORIZACAO, '-') FROM VENDAS WHERE CODIGO = :V"),
                      {{"V", v}}),
-              QStringList{QStringLiteral("0|0|0|0|-")});
-    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
-    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+              QStringList{QStringLiteral("10|5|5|1|X1")});
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 1);
 }
 
 // "No" discards every pending sale of this user and terminal, each with its stock returned.
