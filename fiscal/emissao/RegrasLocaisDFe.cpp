@@ -40,6 +40,10 @@ QString Campo(int codigo)
         return QStringLiteral("CST IPI e Alíquota IPI");
     case 854:
         return QStringLiteral("Unidade");
+    case 806:
+        return QStringLiteral("CEST");
+    case 328:
+        return QStringLiteral("CFOP (ou troque o CFOP do item na página de itens do assistente)");
     default:
         return QStringLiteral("de tributação");
     }
@@ -61,9 +65,22 @@ QString Explicar(const QString& AErros, const TNFe& ANFe)
         for (int i = 0; i < ANFe.Det.Count(); ++i)
             if (ANFe.Det[i].Prod.nItem == nItem)
                 produto = ANFe.Det[i].Prod.xProd.trimmed();
+        const int codigo = m.captured(1).toInt();
+        if (codigo == 694) {
+            // The destination state's share (DIFAL) needs that state's internal rate, which the
+            // program does not hold: what the user can correct is who the recipient is.
+            linhas << QStringLiteral("  item %1 (%2): a venda para consumidor final não contribuinte de outro estado "
+                                     "leva a partilha do ICMS (DIFAL) do estado %3, e falta a alíquota interna desse "
+                                     "estado, que o Zavo não tem. Se o cliente é contribuinte do ICMS, informe a "
+                                     "Inscrição Estadual no cadastro do cliente; se não é, o Zavo não emite esta "
+                                     "NF-e.")
+                          .arg(nItem)
+                          .arg(produto, ANFe.Dest.EnderDest.UF.trimmed());
+            continue;
+        }
         linhas << QStringLiteral("  item %1 (%2): corrija o campo %3 no cadastro do produto.")
                       .arg(nItem)
-                      .arg(produto, Campo(m.captured(1).toInt()));
+                      .arg(produto, Campo(codigo));
     }
     return linhas.join(QStringLiteral("\r\n"));
 }
@@ -77,8 +94,13 @@ QString Recusa(NotaFiscal& ANota, bool AAssinar)
     } catch (const std::exception& e) {
         return QStringLiteral("O documento não passa no esquema oficial da SEFAZ:\r\n") + QString::fromUtf8(e.what());
     }
-    if (ANota.ValidarRegrasdeNegocios())
-        return {};
+    // Judged as it is written: what the authority reads is the XML, not the model beside it.
+    try {
+        if (ANota.ValidarRegrasComoEscrito())
+            return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("O documento gerado não pôde ser lido de volta: ") + QString::fromUtf8(e.what());
+    }
     QString erros = ANota.ErroRegrasdeNegocios();
     if (!AAssinar) {
         // A stored document is sent as it was issued: how late it arrives is the authority's to

@@ -18,7 +18,8 @@ namespace RegrasLocaisDFe {
 
 // Document ANota as it stands (its XML generated): signed (unless AAssinar is false: a stored
 // document keeps its signature, and how late it reaches the authority is the authority's to judge)
-// and checked against the schema, then against the rules. Empty when it passes; else the text to
+// and checked against the schema, then against the rules as its XML is written (its sums, groups
+// and codes read back, not the model's). Empty when it passes; else the text to
 // show. Never raises for a refusal.
 [[nodiscard]] QString Recusa(NotaFiscal& ANota, bool AAssinar = true);
 

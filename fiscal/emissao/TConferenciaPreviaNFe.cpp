@@ -200,15 +200,16 @@ QString TConferenciaPreviaNFe::RecusaDocumento()
         fis.NotasFiscais().Clear();
         return QStringLiteral("A NF-e não pôde ser gerada: ") + QString::fromUtf8(e.what());
     }
-    // As the send will issue it: numbered (its own number, or the first one for a check), dated
-    // today, its instalments counted from today.
+    // As the send will issue it: numbered (its own number, or the first one for a check), issued
+    // and leaving now in the configured time zone, its instalments counted from today.
     NotaFiscal& nota = fis.NotasFiscais().Items(0);
     TNFe& nfe = nota.NFe();
-    const QDate hoje = Clock::today();
+    const TDateTime agora = AgoraNoFusoHorario(fis.Configuracoes().WebServices().TimeZoneConf(), Empresa().END_UF);
+    const QDate hoje = agora.toDateTime().date();
     nfe.Ide.nNF = venda.NUMERO_NOTAFISCAL > 0 ? venda.NUMERO_NOTAFISCAL : 1;
     nfe.Ide.cNF = GeracaoDFe::CodigoNumericoChave(nfe.Ide.nNF);
-    nfe.Ide.dEmi = TDateTime::fromDate(hoje);
-    nfe.Ide.dSaiEnt = TDateTime::fromDate(hoje);
+    nfe.Ide.dEmi = agora;
+    nfe.Ide.dSaiEnt = agora;
     const QMap<int, QDate> vencimentos = TParcelasNFe(FConexao.DBConexao).Vencimentos(FVenda, hoje);
     for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i) {
         const int numero = nfe.Cobr.Dup[i].nDup.toInt();

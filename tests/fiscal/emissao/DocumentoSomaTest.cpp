@@ -159,6 +159,7 @@ TEST_F(DocumentoSoma, CadaItemDeclaraOProprioProduto)
                                      {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
     const int refrigerante = produtoNormal({{QStringLiteral("DESCRICAO"), QStringLiteral("REFRIGERANTE")},
                                             {QStringLiteral("ID_CST_ICMS"), 60},
+                                            {QStringLiteral("ID_CEST"), QStringLiteral("0300700")},
                                             {QStringLiteral("ID_CST_ORIGEM"), 2},
                                             {QStringLiteral("REFERENCIA"), QString::number(arroz)},
                                             {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7894900011517")}});
