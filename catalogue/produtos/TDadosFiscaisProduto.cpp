@@ -218,11 +218,16 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
 QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
 {
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
-                              + QStringLiteral(", I.CFOP AS CFOP_ITEM FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON "
-                                               "P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA ORDER BY I.ITEM"));
+                              + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM FROM VENDAS_ITENS I JOIN "
+                                               "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA "
+                                               "ORDER BY I.ITEM"));
     itens.param(QStringLiteral("VENDA")).setInteger(AVenda);
     for (itens.open(); !itens.eof(); itens.next()) {
-        const TProduto p = LerProduto(itens);
+        TProduto p = LerProduto(itens);
+        // The CEST the document declares: the item's, else the product's now (as both builders
+        // take it).
+        if (const QString cest = itens.field(QStringLiteral("CEST_ITEM")).asString(); !CodigoNCM(cest).isEmpty())
+            p.ID_CEST = cest;
         QString falha = ACadastro ? Falha(AConexao, p) : QString();
         if (falha.isEmpty() && AModelo > 0)
             falha = FalhaICMS(p, AModelo, ARegime);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <QTime>
+
 #include "core/ItemDaVenda.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
@@ -381,7 +383,10 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     ide.tpNF = operacao.toUpper() == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
     if (UsarContingencia) {
         ide.tpEmis = TFisTipoEmissao::teContingencia;
+        // Entered at its numbering at the latest: never after the time it declares it was issued.
         ide.dhCont = agora;
+        if (DataEmissao.toDateTime().time() != QTime(0, 0) && DataEmissao.toDateTime() < agora.toDateTime())
+            ide.dhCont = DataEmissao;
         ide.xJust = QStringLiteral("Problema técnico com a internet.");
     } else {
         ide.tpEmis = TFisTipoEmissao::teNormal;

@@ -51,7 +51,7 @@ QString Campo(int codigo)
 
 } // namespace
 
-QString Explicar(const QString& AErros, const TNFe& ANFe)
+QString Explicar(const QString& AErros, const TNFe& ANFe, bool AGuardado)
 {
     static const QRegularExpression item(QStringLiteral("^(\\d+)-.*\\[nItem: (\\d+)\\]"));
     QStringList linhas;
@@ -66,14 +66,23 @@ QString Explicar(const QString& AErros, const TNFe& ANFe)
             if (ANFe.Det[i].Prod.nItem == nItem)
                 produto = ANFe.Det[i].Prod.xProd.trimmed();
         const int codigo = m.captured(1).toInt();
+        if (AGuardado) {
+            // Issued and kept as written: neither the product's nor the customer's register
+            // changes what it declares.
+            linhas << QStringLiteral("  item %1 (%2): o documento foi emitido e guardado assim e não pode ser "
+                                     "alterado; corrigir o cadastro vale só para os próximos documentos.")
+                          .arg(nItem)
+                          .arg(produto);
+            continue;
+        }
         if (codigo == 694) {
             // The destination state's share (DIFAL) needs that state's internal rate, which the
             // program does not hold: what the user can correct is who the recipient is.
             linhas << QStringLiteral("  item %1 (%2): a venda para consumidor final não contribuinte de outro estado "
                                      "leva a partilha do ICMS (DIFAL) do estado %3, e falta a alíquota interna desse "
-                                     "estado, que o Zavo não tem. Se o cliente é contribuinte do ICMS, informe a "
-                                     "Inscrição Estadual no cadastro do cliente; se não é, o Zavo não emite esta "
-                                     "NF-e.")
+                                     "estado, que o Zavo não tem. Se o cliente é contribuinte do ICMS, informe no "
+                                     "cadastro do cliente a Inscrição Estadual e o campo \"Contribuinte ICMS\" (1 "
+                                     "contribuinte, 2 isento); se não é, o Zavo não emite esta NF-e.")
                           .arg(nItem)
                           .arg(produto, ANFe.Dest.EnderDest.UF.trimmed());
             continue;
@@ -118,7 +127,7 @@ QString Recusa(NotaFiscal& ANota, bool AAssinar)
             return {};
         erros = linhas.join(QStringLiteral("\r\n"));
     }
-    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(erros, ANota.NFe());
+    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(erros, ANota.NFe(), !AAssinar);
 }
 
 } // namespace RegrasLocaisDFe

@@ -25,7 +25,9 @@ namespace RegrasLocaisDFe {
 
 // The rules' report AErros ("383-Rejeição: ... [nItem: 1]" lines) with each item line followed by
 // the item's product and the field to correct ("  item 1 (CERVEJA): corrija o campo CSOSN no
-// cadastro do produto").
-[[nodiscard]] QString Explicar(const QString& AErros, const TNFe& ANFe);
+// cadastro do produto"). A stored document (AGuardado: issued, kept and sent as it was written)
+// cannot change: its lines name the item and its product and say so, the product's correction
+// serving the documents to come.
+[[nodiscard]] QString Explicar(const QString& AErros, const TNFe& ANFe, bool AGuardado = false);
 
 } // namespace RegrasLocaisDFe

@@ -19,6 +19,7 @@
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/print/ReportOutput.h"
 #include "tests/fiscal/danfe/LeituraPDF.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
@@ -41,6 +42,8 @@ enum class TDepois {
     SemCEST,         // the product and the item row (as an older version wrote it) lose the CEST
     CESTSoNoProduto, // the item row was written without the CEST the product has now
     CST40,           // the product moves from CST 00 to 40
+    CST00,           // the product moves from CST 40 to 00
+    Numerada,        // as SemCEST, on a draft an older version numbered (7) and never sent
 };
 
 struct TLinha
@@ -54,10 +57,14 @@ struct TLinha
     const char* contribuinte = ""; // CONTRIBUINTE_ICMS
     int cfopVenda = 0;             // the product's and customer's CFOP within the state (0: 5102)
     std::optional<bool> trocarCFOP = std::nullopt;
+    std::optional<bool> recalcular = std::nullopt; // the answer to "calcular de novo os impostos"
     TDepois depois = TDepois::Nada;
     TEsperado esperado = TEsperado::Autorizada;
     const char* trecho = "";       // what the refusal names
     const char* cfop = "5102";     // the item's CFOP in the authorised document
+    const char* vICMS = "";        // the document's ICMSTot.vICMS, where the row names it
+    bool comICMS = false;          // the document declares a base and an ICMS above 0
+    bool ibpt = false;             // the product's NCM has its tax-burden rates (13,45 % and 18 %)
 };
 
 class AssistenteRecusas : public AssistenteNFeTeste
@@ -166,6 +173,9 @@ TEST_P(RecusadoAntesDoNumero, OuAutorizadoComoEscrito)
                  {{"C", c.cfopVenda}, {"K", AssistenteNFeTeste::cliente()}});
     }
     cliente(c);
+    if (c.ibpt)
+        executar(QStringLiteral("INSERT INTO CAD_IBPT (ID, EXTIPI, ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, "
+                                "ALIQ_MUNICIPAL) VALUES ('22030000', '', 13.45, 24.5, 18, 2.25)"));
 
     TFrmCadNFeLogica l(dm.DBConexao);
     l.VerificarInternet = [] { return true; };
@@ -190,12 +200,22 @@ TEST_P(RecusadoAntesDoNumero, OuAutorizadoComoEscrito)
     case TDepois::CST40:
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 40 WHERE CODIGO = :P"), {{"P", cerveja}});
         break;
+    case TDepois::CST00:
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 0 WHERE CODIGO = :P"), {{"P", cerveja}});
+        break;
+    case TDepois::Numerada:
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CEST = NULL WHERE CODIGO = :P"), {{"P", cerveja}});
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET CEST = NULL WHERE CODIGO = :V"), {{"V", v}});
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 7 WHERE CODIGO = :V"), {{"V", v}});
+        break;
     }
 
     const int antes = sequencia();
     tela.clear();
     if (c.trocarCFOP)
         tela.answer(*c.trocarCFOP);
+    if (c.recalcular)
+        tela.answer(*c.recalcular);
     if (c.esperado == TEsperado::Autorizada)
         tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
     const TFimTransmissao fim = l.Transmitir();
@@ -204,8 +224,11 @@ TEST_P(RecusadoAntesDoNumero, OuAutorizadoComoEscrito)
     if (c.esperado == TEsperado::RecusadaAntes) {
         EXPECT_NE(fim, TFimTransmissao::Concluida);
         EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.trecho))) << mensagens.toStdString();
-        EXPECT_TRUE(mensagens.contains(QStringLiteral("Nada foi numerado"))) << mensagens.toStdString();
-        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
+        // A draft numbered before keeps its number, and is told so.
+        const bool numerada = c.depois == TDepois::Numerada;
+        EXPECT_TRUE(mensagens.contains(numerada ? QStringLiteral("continua com o nº 7") : QStringLiteral("Nada foi numerado")))
+            << mensagens.toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), numerada ? QStringLiteral("7") : QStringLiteral("0"));
         EXPECT_EQ(sequencia(), antes);
         EXPECT_EQ(envios(), 0);
         return;
@@ -223,6 +246,20 @@ TEST_P(RecusadoAntesDoNumero, OuAutorizadoComoEscrito)
               dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vBC")));
     EXPECT_EQ(soma(xml, "/n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/*/n:vICMS"),
               dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vICMS")));
+    if (*c.vICMS)
+        EXPECT_EQ(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vICMS"), QString::fromLatin1(c.vICMS));
+    // The tax burden: the federal and state shares of the item's gross, as the counter's items
+    // carry them; none without the NCM's rates.
+    const Currency vProd = dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vProd"));
+    const Currency carga = c.ibpt ? Currency::multiplicarDividirABNT(vProd, Currency::fromText(QStringLiteral("13,45")), Currency(100), 2)
+                                        + Currency::multiplicarDividirABNT(vProd, Currency(18), Currency(100), 2)
+                                  : Currency();
+    EXPECT_EQ(dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vTotTrib")), carga) << d->xml.toStdString();
+    EXPECT_EQ(soma(xml, "/n:NFe/n:infNFe/n:det/n:imposto/n:vTotTrib"), carga);
+    if (c.comICMS) {
+        EXPECT_GT(dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vBC")), Currency()) << d->xml.toStdString();
+        EXPECT_GT(dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vICMS")), Currency()) << d->xml.toStdString();
+    }
 }
 
 using E = TEsperado;
@@ -249,12 +286,23 @@ const TLinha Linhas[] = {
     {.nome = "CST60ComCEST", .cst = 60},
     {.nome = "CSOSN500ComCEST", .regime = 1, .csosn = 500},
     {.nome = "CST00SemCEST", .cst = 0, .cest = ""},
+    // The tax burden of an item typed in the wizard.
+    {.nome = "CargaTributariaDoIBPT", .ibpt = true},
     // A draft whose rows an older version wrote: the item without the CEST.
     {.nome = "RascunhoAntigoSemCEST", .cst = 60, .depois = D::SemCEST, .esperado = E::RecusadaAntes,
      .trecho = "CEST"},
     {.nome = "RascunhoAntigoCESTDoProduto", .cst = 60, .depois = D::CESTSoNoProduto},
-    // The product moved from CST 00 to 40 while the draft waited (531): judged as written.
-    {.nome = "ProdutoMudouParaCST40", .cst = 0, .depois = D::CST40, .esperado = E::RecusadaAntes, .trecho = "531"},
+    {.nome = "RascunhoNumeradoAntesSemCEST", .cst = 60, .depois = D::Numerada, .esperado = E::RecusadaAntes,
+     .trecho = "CEST"},
+    // The product changed its ICMS situation while the draft waited: the item's taxes computed
+    // again from the product as it is now, or the draft refused naming the item.
+    {.nome = "ProdutoMudouParaCST40Recalculado", .cst = 0, .recalcular = true, .depois = D::CST40,
+     .vICMS = "0.00"},
+    {.nome = "ProdutoMudouParaCST40Mantido", .cst = 0, .recalcular = false, .depois = D::CST40,
+     .esperado = E::RecusadaAntes, .trecho = "item 1 (CERVEJA): base "},
+    {.nome = "ProdutoMudouDeCST40Recalculado", .cst = 40, .recalcular = true, .depois = D::CST00, .comICMS = true},
+    {.nome = "ProdutoMudouDeCST40Mantido", .cst = 40, .recalcular = false, .depois = D::CST00,
+     .esperado = E::RecusadaAntes, .trecho = "pelo cadastro atual do produto, base "},
 };
 
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinha>& ALinha)
@@ -310,7 +358,14 @@ TEST_F(RecusadoAntesDoNumeroImpressao, ContingenciaDepoisDoDhContComOCodigoDeBar
     previa.clear();
     tela.clear();
     tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+    // A minute and a half passes between the number and the send that finds no internet: the
+    // contingency it enters then is dated no later than the issue it declares.
+    Checkpoint::setHandler([this](const QString& passo) {
+        if (passo == u"transmissaonfe.construida")
+            relogio.advanceSecs(90);
+    });
     (void)l.Transmitir();
+    Checkpoint::setHandler({});
     QFile arquivo(coluna(v, QStringLiteral("NFE_ARQUIVO")));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << mostradas().join(u'\n').toStdString();
     const LeitorXmlAutoridade xml(arquivo.readAll());
