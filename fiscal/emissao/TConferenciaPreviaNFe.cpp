@@ -309,8 +309,13 @@ QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
             a.PCOFINS = produto.field(QStringLiteral("ALIQ_COFINS")).asCurrency();
             a.IDCSTPIS = produto.field(QStringLiteral("ID_CST_PIS")).asInteger();
             a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
-            produto.close();
             (void)ImpostosNFe::CalcularICMS(a, calculo.LerContexto(a));
+            // The item keeps the product's rate and PIS/COFINS situations as saving it writes
+            // them (the computation's own forms of them are not stored).
+            a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+            a.IDCSTPIS = produto.field(QStringLiteral("ID_CST_PIS")).asInteger();
+            a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
+            produto.close();
             for (const char* coluna : ColunasImpostos)
                 if (Coluna(a, QLatin1String(coluna)) != Coluna(g, QLatin1String(coluna))) {
                     diferentes << d;
