@@ -109,6 +109,32 @@ Currency Coluna(const ImpostosNFe::TItemNFe& AItem, const QString& AColuna)
     return AItem.*colunas.value(AColuna);
 }
 
+// Whether the document declares the item's `AColuna` differently in `AGravado` and `AAtual`. A
+// rate is declared only beside a base (the ICMS rate also as the substitution's rate): under a
+// situation without one (CST 40, 60...) the stored rate, the product's or the computation's
+// zero, is not written, and a difference there alone changes nothing the authority receives.
+bool DeclaradoDiferente(const ImpostosNFe::TItemNFe& AGravado, const ImpostosNFe::TItemNFe& AAtual,
+                        const QString& AColuna)
+{
+    if (Coluna(AGravado, AColuna) == Coluna(AAtual, AColuna))
+        return false;
+    const auto comBase = [&](std::initializer_list<const char*> ABases) {
+        for (const char* base : ABases)
+            if (Coluna(AGravado, QLatin1String(base)) != Currency() || Coluna(AAtual, QLatin1String(base)) != Currency())
+                return true;
+        return false;
+    };
+    if (AColuna == u"ICMS")
+        return comBase({"BASE_ICMS", "BICMS_ST"});
+    if (AColuna == u"IPI")
+        return comBase({"BASE_IPI"});
+    if (AColuna == u"PPIS")
+        return comBase({"BASE_PIS_ICMS"});
+    if (AColuna == u"PCOFINS")
+        return comBase({"BASE_COFINS_ICMS"});
+    return true;
+}
+
 // What the document declares of an item's ICMS, for the message: "base 100,00, ICMS 18,00".
 QString DeclaraICMS(const ImpostosNFe::TItemNFe& AItem)
 {
@@ -317,7 +343,7 @@ QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
             a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
             produto.close();
             for (const char* coluna : ColunasImpostos)
-                if (Coluna(a, QLatin1String(coluna)) != Coluna(g, QLatin1String(coluna))) {
+                if (DeclaradoDiferente(g, a, QLatin1String(coluna))) {
                     diferentes << d;
                     break;
                 }

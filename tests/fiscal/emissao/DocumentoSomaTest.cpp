@@ -48,10 +48,14 @@ protected:
         if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(modulo().FisNFe1().DANFE()))
             danfe->MostrarPreview = true;
     }
-    // A normal-regime product of company 1 with the columns given.
+    // A normal-regime product of company 1 with the columns given: the rates the items vendaNFe
+    // writes for it (ICMS 18 %, PIS 1,65 %, COFINS 7,6 %), so that the taxes computed again from
+    // it before the number are the ones stored.
     int produtoNormal(const C& colunas = {})
     {
-        C todas = {{QStringLiteral("ID_CST_ICMS"), 0}, {QStringLiteral("ID_CST_PIS"), 1}, {QStringLiteral("ID_CST_COFINS"), 1}};
+        C todas = {{QStringLiteral("ID_CST_ICMS"), 0},        {QStringLiteral("ID_CST_PIS"), 1},
+                   {QStringLiteral("ID_CST_COFINS"), 1},      {QStringLiteral("ALIQ_ICMS"), moeda("18")},
+                   {QStringLiteral("ALIQ_PIS"), moeda("1.65")}, {QStringLiteral("ALIQ_COFINS"), moeda("7.6")}};
         todas << colunas;
         return produto(todas);
     }
