@@ -2,6 +2,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
+#include "nfe/model/NFeImpostos.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/GrupoIBSCBS.h"
 #include "nfe/model/rules/TNFeValidarRegras.h"
@@ -39,6 +40,23 @@ bool CSOSNConhecido(int csosn)
     return false;
 }
 
+// Rule 806: a situation of substitution declares the product's CEST (its seven digits).
+QString FalhaCEST(const TDadosFiscaisProduto::TProduto& AProduto, bool ASimples, const QString& ASituacao)
+{
+    TICMS icms;
+    if (ASimples)
+        icms.CSOSN = StrToCSOSNIcms(QString::number(AProduto.ID_CSOSN_ICMS));
+    else
+        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(AProduto.ID_CST_ICMS, 2, 10, QLatin1Char('0')));
+    if (!TNFeValidarRegras::SubstituicaoTributaria(icms, ASimples)
+        || TDadosFiscaisProduto::CodigoNCM(AProduto.ID_CEST).size() == 7)
+        return {};
+    return Produto(AProduto)
+           + QStringLiteral(" tem o %1 (substituição tributária) e está sem o CEST de sete dígitos: a SEFAZ recusa o "
+                            "documento assim.\r\nInforme o campo CEST no cadastro do produto.")
+                 .arg(ASituacao);
+}
+
 QString Documento(int modelo)
 {
     return modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
@@ -58,12 +76,13 @@ TDadosFiscaisProduto::TProduto LerProduto(const Query& q)
     p.ALIQ_CBS = q.field(QStringLiteral("CUSTOM_ALIQ_CBS")).asCurrency();
     p.ID_CST_ICMS = q.field(QStringLiteral("ID_CST_ICMS")).asInteger();
     p.ID_CSOSN_ICMS = q.field(QStringLiteral("ID_CSOSN_ICMS")).asInteger();
+    p.ID_CEST = q.field(QStringLiteral("ID_CEST")).asString();
     return p;
 }
 
 const QString ColunasProduto = QStringLiteral(
     "P.DESCRICAO, P.REFERENCIA, P.ID_NCM, P.ID_CST_PIS, P.ID_CST_COFINS, P.CUSTOM_ID_CST_IBS_CBS, P.CUSTOM_ALIQ_IBS_UF, "
-    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS");
+    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.ID_CEST");
 
 } // namespace
 
@@ -82,7 +101,7 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                                     "tributária).\r\nCorrija o campo CSOSN no cadastro do produto (102, 103, 300, "
                                     "400, 500 ou 900), ou emita uma NF-e.")
                          .arg(csosn);
-        return {};
+        return FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn));
     }
     const int cst = AProduto.ID_CST_ICMS;
     const QString codigo = QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
@@ -102,7 +121,7 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                                 "suspensão ou diferimento).\r\nCorrija o campo CST ICMS no cadastro do produto, ou "
                                 "emita uma NF-e.")
                      .arg(codigo);
-    return {};
+    return FalhaCEST(AProduto, false, QStringLiteral("CST ICMS ") + codigo);
 }
 
 QString TDadosFiscaisProduto::FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP)
@@ -199,11 +218,16 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
 QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
 {
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
-                              + QStringLiteral(", I.CFOP AS CFOP_ITEM FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON "
-                                               "P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA ORDER BY I.ITEM"));
+                              + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM FROM VENDAS_ITENS I JOIN "
+                                               "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA "
+                                               "ORDER BY I.ITEM"));
     itens.param(QStringLiteral("VENDA")).setInteger(AVenda);
     for (itens.open(); !itens.eof(); itens.next()) {
-        const TProduto p = LerProduto(itens);
+        TProduto p = LerProduto(itens);
+        // The CEST the document declares: the item's, else the product's now (as both builders
+        // take it).
+        if (const QString cest = itens.field(QStringLiteral("CEST_ITEM")).asString(); !CodigoNCM(cest).isEmpty())
+            p.ID_CEST = cest;
         QString falha = ACadastro ? Falha(AConexao, p) : QString();
         if (falha.isEmpty() && AModelo > 0)
             falha = FalhaICMS(p, AModelo, ARegime);

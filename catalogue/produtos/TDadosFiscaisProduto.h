@@ -32,6 +32,8 @@ public:
         // (CAD_CSOSN_ICMS.ID, 0 for none).
         int ID_CST_ICMS = 0;
         int ID_CSOSN_ICMS = 0;
+        // The CEST (CAD_PRODUTOS.ID_CEST), as typed.
+        QString ID_CEST;
     };
 
     // The first thing missing or unknown, as the text shown to the person; empty when the
@@ -48,8 +50,9 @@ public:
     // (REGIME_TRIB: 1 and 4 declare a CSOSN, the others a CST) cannot carry of the product's ICMS
     // situation, named with the field to correct; empty when it can. Refused: a situation the
     // product register does not know, the single-phase fuel situations (02, 15, 53, 61), whose
-    // amounts the program does not compute, and on an NFC-e what the authority refuses on one
-    // (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203).
+    // amounts the program does not compute, on an NFC-e what the authority refuses on one
+    // (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203), and a situation of substitution
+    // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST.
     [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime);
     // The CFOP ACFOP on an item of an NFC-e: empty when one may carry it, else the refusal
     // naming the product and where the CFOP comes from.

@@ -14,6 +14,7 @@
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/model/util/DigitosDFe.h"
+#include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/inutilizacao/TinutNFe.h"
 
@@ -113,6 +114,13 @@ public:
         FBase = area.bottom();
         FChave = ChaveDoDocumento(NFe);
         FBarras = ModulosCode128(FChave);
+        // Issued in contingency on a security form (tpEmis 2, 5) without an authorisation: the
+        // contingency data's 36 digits, printed and barcoded under the key.
+        if ((NFe.Ide.tpEmis == TFisTipoEmissao::teContingencia || NFe.Ide.tpEmis == TFisTipoEmissao::teFSDA)
+            && NFe.procNFe.nProt.trimmed().isEmpty()) {
+            FDadosContingencia = TFisNFe::GerarChaveContingencia(NFe);
+            FBarrasContingencia = ModulosCode128(FDadosContingencia);
+        }
     }
 
     ReportDocument executar()
@@ -267,10 +275,19 @@ private:
         p.Campo(R(0.56, y + 46, 0.44, 24), QStringLiteral("CHAVE DE ACESSO"), FormatarChaveAcesso(FChave),
                 Qt::AlignHCenter, 8, true);
         p.Caixa(R(0.56, y + 70, 0.44, h - 70));
-        p.Texto(R(0.56, y + 76, 0.44, h - 80).adjusted(6, 0, -6, 0),
-                QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal "
-                               "ou no site da Sefaz Autorizadora"),
-                TPaginaDANFe::Fonte(7.5), Qt::AlignHCenter | Qt::AlignTop, true);
+        if (!FBarrasContingencia.isEmpty()) {
+            const double moduloContingencia = std::min(1.1, disponivel / (FBarrasContingencia.size() + 20.0));
+            const double larguraContingencia = moduloContingencia * FBarrasContingencia.size();
+            const QRectF area(X + 0.56 * W + (disponivel - larguraContingencia) / 2, y + 74, larguraContingencia,
+                              std::max(10.0, h - 78));
+            const QVector<bool> dados = FBarrasContingencia;
+            p.Desenho(area, [dados](QPainter& pintor, const QRectF& r) { DesenharCode128(pintor, r, dados); });
+        } else {
+            p.Texto(R(0.56, y + 76, 0.44, h - 80).adjusted(6, 0, -6, 0),
+                    QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal "
+                                   "ou no site da Sefaz Autorizadora"),
+                    TPaginaDANFe::Fonte(7.5), Qt::AlignHCenter | Qt::AlignTop, true);
+        }
 
         double yy = y + h;
         QString protocolo;
@@ -279,7 +296,10 @@ private:
             protocolo = Juntar({N.procNFe.nProt, DataHora(N.procNFe.dhRecbto)}, QStringLiteral(" - "));
         else if (!C.ProtocoloNFe.trimmed().isEmpty())
             protocolo = C.ProtocoloNFe.trimmed();
-        else if (N.Ide.tpEmis != TFisTipoEmissao::teNormal) {
+        else if (!FDadosContingencia.isEmpty()) {
+            rotuloProtocolo = QStringLiteral("DADOS DA NF-E");
+            protocolo = FormatarChaveAcesso(FDadosContingencia);
+        } else if (N.Ide.tpEmis != TFisTipoEmissao::teNormal) {
             rotuloProtocolo = QStringLiteral("DADOS DA NF-E");
             protocolo = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
         }
@@ -609,6 +629,8 @@ private:
     double FBase = 0;
     QString FChave;
     QVector<bool> FBarras;
+    QString FDadosContingencia; // empty unless issued on a security form without authorisation
+    QVector<bool> FBarrasContingencia;
     // Where each page's "FOLHA n/m" goes.
     QList<QRectF> FFolhas;
     QList<Coluna> FColunas;

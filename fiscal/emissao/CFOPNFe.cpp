@@ -1,5 +1,7 @@
 #include "fiscal/emissao/CFOPNFe.h"
 
+#include "nfe/model/rules/TNFeValidarRegras.h"
+
 namespace CFOPNFe {
 
 namespace {
@@ -44,12 +46,7 @@ TDestino Destino(const QString& AUFEmitente, const QString& AUFDestinatario)
 
 bool EhDevolucao(int ACFOP)
 {
-    const int resto = ACFOP % 1000;
-    for (const int r : {201, 202, 203, 204, 208, 209, 210, 211, 212, 213, 214, 215, 216, 410, 411, 412, 413, 503, 553,
-                        555, 556, 660, 661, 662, 918, 919, 921})
-        if (r == resto)
-            return true;
-    return false;
+    return TNFeValidarRegras::CFOPDevolucao(ACFOP);
 }
 
 QString Recusa(int ACFOP, bool AEntrada, TDestino ADestino, bool ADevolucao)
@@ -61,6 +58,9 @@ QString Recusa(int ACFOP, bool AEntrada, TDestino ADestino, bool ADevolucao)
         return QStringLiteral("o CFOP %1 não é de %2 (começa com %3)").arg(ACFOP).arg(Operacao(AEntrada, ADestino)).arg(digito);
     if (ADevolucao && !EhDevolucao(ACFOP))
         return QStringLiteral("o CFOP %1 não é de devolução, e a NF-e é de devolução").arg(ACFOP);
+    // Rule 328: a return's code only on a return.
+    if (!ADevolucao && EhDevolucao(ACFOP))
+        return QStringLiteral("o CFOP %1 é de devolução, e a NF-e não é de devolução").arg(ACFOP);
     return {};
 }
 
@@ -75,6 +75,15 @@ int Proposta(int ACFOP, bool AEntrada, TDestino ADestino, bool ADevolucao)
         case 401:
         case 403: resto = 410; break;
         case 405: resto = 411; break;
+        default: return 0;
+        }
+    } else if (!ADevolucao && EhDevolucao(ACFOP)) {
+        // The sale (or purchase) whose return the code names.
+        switch (resto) {
+        case 201: resto = 101; break;
+        case 202: resto = 102; break;
+        case 410: resto = 403; break;
+        case 411: resto = 405; break;
         default: return 0;
         }
     }

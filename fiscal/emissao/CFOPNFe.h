@@ -2,7 +2,7 @@
 
 // What an NF-e item's CFOP must say of its document: its first digit the operation and the
 // destination (1, 2, 3 for an entry within the state, to another state, from abroad; 5, 6, 7 for
-// an exit), and on a return a return's code. The wizard checks every item before a number is taken
+// an exit), and on a return a return's code (and a return's code on nothing else). The wizard checks every item before a number is taken
 // and offers the CFOP that fits where one does.
 //
 //     if (const QString r = CFOPNFe::Recusa(5102, false, CFOPNFe::TDestino::Interestadual, false); !r.isEmpty())
@@ -27,7 +27,8 @@ enum class TDestino { Interno, Interestadual, Exterior };
 
 // The CFOP that fits in its place: the same operation with the destination's first digit and, on
 // a return, the return of the sale or purchase it names (5102 becomes 1202 on an entry returned
-// from within the state); 0 when there is no such code.
+// from within the state), on any other document the sale or purchase a return's code names (5202
+// becomes 5102); 0 when there is no such code.
 [[nodiscard]] int Proposta(int ACFOP, bool AEntrada, TDestino ADestino, bool ADevolucao);
 
 } // namespace CFOPNFe

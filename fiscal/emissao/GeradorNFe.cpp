@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <QTime>
+
 #include "core/ItemDaVenda.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
@@ -86,8 +88,11 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     prod.uCom = Texto(item, "UND");
     prod.uTrib = prod.uCom;
     prod.NCM = Digitos(Texto(item, "NCM"));
-    if (!Texto(item, "CEST").trimmed().isEmpty())
-        prod.CEST = Digitos(Texto(item, "CEST"));
+    // The CEST the item took when it was entered, else the product's now (an item entered before
+    // its product had one): a substitution declares it (rule 806).
+    prod.CEST = Digitos(Texto(item, "CEST"));
+    if (prod.CEST.isEmpty())
+        prod.CEST = Digitos(campoProduto("ID_CEST"));
 
     const Currency quantidade = Valor(item, "QUANTIDADE").arredondarABNT(4);
     // The price as stored (four decimals, which vUnCom holds): the item's gross, its discount and
@@ -102,6 +107,9 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     prod.vProd = bruto;
     prod.vDesc = desconto;
     prod.vOutro = Valor(item, "VLR_OUTROS").arredondarABNT(2);
+    // The approximate tax burden (Lei 12.741) the item row holds, as the NFC-e declares it: the
+    // federal and the state shares; nothing where the row has no figures.
+    det.Imposto.vTotTrib = Valor(item, "IN_VL_FEDERAL").arredondarABNT(2) + Valor(item, "IN_VL_ESTADUAL").arredondarABNT(2);
     c.somaDescontos += desconto;
     c.somaProdutos += bruto;
 
@@ -331,8 +339,16 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     const int cliente = Campo(venda, "ID_CLIENTE").asInteger();
     const int transportadora = Campo(venda, "ID_TRANSPORTADORA").asInteger();
     CodCFOPVenda = Campo(venda, "CFOP").asInteger();
+    // The day of numbering at its time (HORA, in the configured time zone); a row an older
+    // version numbered without its time keeps midnight. The goods leave on that day at that time,
+    // or on a later day the draft names.
     DataEmissao = Campo(venda, "EMISSAO").asDateTime();
+    const QDate diaEmissao = DataEmissao.toDateTime().date();
+    if (!Campo(venda, "EMISSAO").isNull() && !Campo(venda, "HORA").isNull())
+        DataEmissao = TDateTime::fromDateTime(diaEmissao, Campo(venda, "HORA").asDateTime().toDateTime().time());
     DataSaida = Campo(venda, "DATA_ENTRADASAIDA").isNull() ? DataEmissao : Campo(venda, "DATA_ENTRADASAIDA").asDateTime();
+    if (DataSaida.toDateTime().date() == diaEmissao)
+        DataSaida = DataEmissao;
     FinalidadeNFe = Inteiro(Texto(venda, "FINALIDADE"));
     UsarContingencia = Texto(venda, "STATUS").trimmed().toUpper() == QLatin1String("CONTIGENCIA");
 
@@ -367,7 +383,10 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     ide.tpNF = operacao.toUpper() == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
     if (UsarContingencia) {
         ide.tpEmis = TFisTipoEmissao::teContingencia;
+        // Entered at its numbering at the latest: never after the time it declares it was issued.
         ide.dhCont = agora;
+        if (DataEmissao.toDateTime().time() != QTime(0, 0) && DataEmissao.toDateTime() < agora.toDateTime())
+            ide.dhCont = DataEmissao;
         ide.xJust = QStringLiteral("Problema técnico com a internet.");
     } else {
         ide.tpEmis = TFisTipoEmissao::teNormal;
@@ -474,6 +493,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         tot.vPIS += nfe.Det[i].Imposto.PIS.vPIS;
         tot.vCOFINS += nfe.Det[i].Imposto.COFINS.vCOFINS;
         tot.vOutro += nfe.Det[i].Prod.vOutro;
+        tot.vTotTrib += nfe.Det[i].Imposto.vTotTrib;
     }
     tot.vProd = construcao.somaProdutos;
     tot.vDesc = construcao.somaDescontos;
@@ -511,13 +531,6 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         vol.pesoL = Valor(venda, "FRETE_PLIQUIDO");
     }
 
-    // Billing and payment.
-    TFat& fat = nfe.Cobr.Fat;
-    fat.nFat = QString::number(numero);
-    // What the customer owes is the document's total: the instalments split it.
-    fat.vOrig = tot.vNF;
-    fat.vDesc = Currency();
-    fat.vLiq = tot.vNF;
     // Every finality but the normal one refers to the document it complements, adjusts or
     // returns (the wizard demands the key before anything is numbered).
     if (ide.finNFe != TnfFinalidadeNFe::fnNormal)
@@ -527,6 +540,13 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         pag.tPag = TnfFormaPagamento::fpSemPagamento;
         pag.vPag = Currency();
     } else {
+        // The bill: what the customer owes is the document's total, the instalments split it. A
+        // document with no money (a return, an adjustment) carries none.
+        TFat& fat = nfe.Cobr.Fat;
+        fat.nFat = QString::number(numero);
+        fat.vOrig = tot.vNF;
+        fat.vDesc = Currency();
+        fat.vLiq = tot.vNF;
         PreencherPagamento(nfe, venda, empresa.EMPRESA, CodigoVenda);
     }
 

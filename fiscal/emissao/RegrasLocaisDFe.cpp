@@ -40,6 +40,10 @@ QString Campo(int codigo)
         return QStringLiteral("CST IPI e Alíquota IPI");
     case 854:
         return QStringLiteral("Unidade");
+    case 806:
+        return QStringLiteral("CEST");
+    case 328:
+        return QStringLiteral("CFOP (ou troque o CFOP do item na página de itens do assistente)");
     default:
         return QStringLiteral("de tributação");
     }
@@ -47,7 +51,7 @@ QString Campo(int codigo)
 
 } // namespace
 
-QString Explicar(const QString& AErros, const TNFe& ANFe)
+QString Explicar(const QString& AErros, const TNFe& ANFe, bool AGuardado)
 {
     static const QRegularExpression item(QStringLiteral("^(\\d+)-.*\\[nItem: (\\d+)\\]"));
     QStringList linhas;
@@ -61,9 +65,31 @@ QString Explicar(const QString& AErros, const TNFe& ANFe)
         for (int i = 0; i < ANFe.Det.Count(); ++i)
             if (ANFe.Det[i].Prod.nItem == nItem)
                 produto = ANFe.Det[i].Prod.xProd.trimmed();
+        const int codigo = m.captured(1).toInt();
+        if (AGuardado) {
+            // Issued and kept as written: neither the product's nor the customer's register
+            // changes what it declares.
+            linhas << QStringLiteral("  item %1 (%2): o documento foi emitido e guardado assim e não pode ser "
+                                     "alterado; corrigir o cadastro vale só para os próximos documentos.")
+                          .arg(nItem)
+                          .arg(produto);
+            continue;
+        }
+        if (codigo == 694) {
+            // The destination state's share (DIFAL) needs that state's internal rate, which the
+            // program does not hold: what the user can correct is who the recipient is.
+            linhas << QStringLiteral("  item %1 (%2): a venda para consumidor final não contribuinte de outro estado "
+                                     "leva a partilha do ICMS (DIFAL) do estado %3, e falta a alíquota interna desse "
+                                     "estado, que o Zavo não tem. Se o cliente é contribuinte do ICMS, informe no "
+                                     "cadastro do cliente a Inscrição Estadual e o campo \"Contribuinte ICMS\" (1 "
+                                     "contribuinte, 2 isento); se não é, o Zavo não emite esta NF-e.")
+                          .arg(nItem)
+                          .arg(produto, ANFe.Dest.EnderDest.UF.trimmed());
+            continue;
+        }
         linhas << QStringLiteral("  item %1 (%2): corrija o campo %3 no cadastro do produto.")
                       .arg(nItem)
-                      .arg(produto, Campo(m.captured(1).toInt()));
+                      .arg(produto, Campo(codigo));
     }
     return linhas.join(QStringLiteral("\r\n"));
 }
@@ -77,8 +103,13 @@ QString Recusa(NotaFiscal& ANota, bool AAssinar)
     } catch (const std::exception& e) {
         return QStringLiteral("O documento não passa no esquema oficial da SEFAZ:\r\n") + QString::fromUtf8(e.what());
     }
-    if (ANota.ValidarRegrasdeNegocios())
-        return {};
+    // Judged as it is written: what the authority reads is the XML, not the model beside it.
+    try {
+        if (ANota.ValidarRegrasComoEscrito())
+            return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("O documento gerado não pôde ser lido de volta: ") + QString::fromUtf8(e.what());
+    }
     QString erros = ANota.ErroRegrasdeNegocios();
     if (!AAssinar) {
         // A stored document is sent as it was issued: how late it arrives is the authority's to
@@ -96,7 +127,7 @@ QString Recusa(NotaFiscal& ANota, bool AAssinar)
             return {};
         erros = linhas.join(QStringLiteral("\r\n"));
     }
-    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(erros, ANota.NFe());
+    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(erros, ANota.NFe(), !AAssinar);
 }
 
 } // namespace RegrasLocaisDFe

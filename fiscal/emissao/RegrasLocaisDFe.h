@@ -18,13 +18,16 @@ namespace RegrasLocaisDFe {
 
 // Document ANota as it stands (its XML generated): signed (unless AAssinar is false: a stored
 // document keeps its signature, and how late it reaches the authority is the authority's to judge)
-// and checked against the schema, then against the rules. Empty when it passes; else the text to
+// and checked against the schema, then against the rules as its XML is written (its sums, groups
+// and codes read back, not the model's). Empty when it passes; else the text to
 // show. Never raises for a refusal.
 [[nodiscard]] QString Recusa(NotaFiscal& ANota, bool AAssinar = true);
 
 // The rules' report AErros ("383-Rejeição: ... [nItem: 1]" lines) with each item line followed by
 // the item's product and the field to correct ("  item 1 (CERVEJA): corrija o campo CSOSN no
-// cadastro do produto").
-[[nodiscard]] QString Explicar(const QString& AErros, const TNFe& ANFe);
+// cadastro do produto"). A stored document (AGuardado: issued, kept and sent as it was written)
+// cannot change: its lines name the item and its product and say so, the product's correction
+// serving the documents to come.
+[[nodiscard]] QString Explicar(const QString& AErros, const TNFe& ANFe, bool AGuardado = false);
 
 } // namespace RegrasLocaisDFe

@@ -1,18 +1,21 @@
 #include "fiscal/emissao/TConferenciaPreviaNFe.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "core/ItemDaVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/CFOPNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/emissao/RegrasLocaisDFe.h"
+#include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "nfe/model/TNFe.h"
@@ -24,6 +27,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 
 namespace {
@@ -66,6 +70,81 @@ struct TCFOPItem
     int Proposta = 0;
 };
 
+// The item columns the taxes are written to, in the order they are compared and written.
+const char* const ColunasImpostos[] = {"ICMS",     "IPI",           "PPIS", "PCOFINS",       "IDCSTPIS", "IDCSTCOFINS",
+                                       "BASE_ICMS", "VLR_ICMS",     "BICMS_ST", "VLR_ICMS_ST", "BASE_PIS_ICMS", "VPIS",
+                                       "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI"};
+
+// One item whose taxes its product, as it is now, gives otherwise.
+struct TImpostosItem
+{
+    int ITEM = 0;
+    QString DESCRICAO;
+    ImpostosNFe::TItemNFe Gravado;
+    ImpostosNFe::TItemNFe Atual;
+};
+
+Currency Coluna(const ImpostosNFe::TItemNFe& AItem, const QString& AColuna)
+{
+    static const QMap<QString, Currency ImpostosNFe::TItemNFe::*> colunas = {
+        {QStringLiteral("ICMS"), &ImpostosNFe::TItemNFe::ICMS},
+        {QStringLiteral("IPI"), &ImpostosNFe::TItemNFe::IPI},
+        {QStringLiteral("PPIS"), &ImpostosNFe::TItemNFe::PPIS},
+        {QStringLiteral("PCOFINS"), &ImpostosNFe::TItemNFe::PCOFINS},
+        {QStringLiteral("BASE_ICMS"), &ImpostosNFe::TItemNFe::BASE_ICMS},
+        {QStringLiteral("VLR_ICMS"), &ImpostosNFe::TItemNFe::VLR_ICMS},
+        {QStringLiteral("BICMS_ST"), &ImpostosNFe::TItemNFe::BICMS_ST},
+        {QStringLiteral("VLR_ICMS_ST"), &ImpostosNFe::TItemNFe::VLR_ICMS_ST},
+        {QStringLiteral("BASE_PIS_ICMS"), &ImpostosNFe::TItemNFe::BASE_PIS_ICMS},
+        {QStringLiteral("VPIS"), &ImpostosNFe::TItemNFe::VPIS},
+        {QStringLiteral("BASE_COFINS_ICMS"), &ImpostosNFe::TItemNFe::BASE_COFINS_ICMS},
+        {QStringLiteral("VCOFINS"), &ImpostosNFe::TItemNFe::VCOFINS},
+        {QStringLiteral("BASE_IPI"), &ImpostosNFe::TItemNFe::BASE_IPI},
+        {QStringLiteral("VLR_IPI"), &ImpostosNFe::TItemNFe::VLR_IPI},
+    };
+    if (AColuna == u"IDCSTPIS")
+        return Currency(AItem.IDCSTPIS);
+    if (AColuna == u"IDCSTCOFINS")
+        return Currency(AItem.IDCSTCOFINS);
+    return AItem.*colunas.value(AColuna);
+}
+
+// Whether the document declares the item's `AColuna` differently in `AGravado` and `AAtual`. A
+// rate is declared only beside a base (the ICMS rate also as the substitution's rate): under a
+// situation without one (CST 40, 60...) the stored rate, the product's or the computation's
+// zero, is not written, and a difference there alone changes nothing the authority receives.
+bool DeclaradoDiferente(const ImpostosNFe::TItemNFe& AGravado, const ImpostosNFe::TItemNFe& AAtual,
+                        const QString& AColuna)
+{
+    if (Coluna(AGravado, AColuna) == Coluna(AAtual, AColuna))
+        return false;
+    const auto comBase = [&](std::initializer_list<const char*> ABases) {
+        for (const char* base : ABases)
+            if (Coluna(AGravado, QLatin1String(base)) != Currency() || Coluna(AAtual, QLatin1String(base)) != Currency())
+                return true;
+        return false;
+    };
+    if (AColuna == u"ICMS")
+        return comBase({"BASE_ICMS", "BICMS_ST"});
+    if (AColuna == u"IPI")
+        return comBase({"BASE_IPI"});
+    if (AColuna == u"PPIS")
+        return comBase({"BASE_PIS_ICMS"});
+    if (AColuna == u"PCOFINS")
+        return comBase({"BASE_COFINS_ICMS"});
+    return true;
+}
+
+// What the document declares of an item's ICMS, for the message: "base 100,00, ICMS 18,00".
+QString DeclaraICMS(const ImpostosNFe::TItemNFe& AItem)
+{
+    QString texto = QStringLiteral("base %1, ICMS %2")
+                        .arg(FormatFloat(u"###,###,##0.00", AItem.BASE_ICMS), FormatFloat(u"###,###,##0.00", AItem.VLR_ICMS));
+    if (AItem.VLR_ICMS_ST > Currency())
+        texto += QStringLiteral(", ICMS ST %1").arg(FormatFloat(u"###,###,##0.00", AItem.VLR_ICMS_ST));
+    return texto;
+}
+
 } // namespace
 
 TConferenciaPreviaNFe::TConferenciaPreviaNFe(TdmConexao& AConexao, TdmNFe& AModulo, int AVenda)
@@ -75,10 +154,17 @@ TConferenciaPreviaNFe::TConferenciaPreviaNFe(TdmConexao& AConexao, TdmNFe& AModu
 
 TConferenciaPreviaNFe::TResultado TConferenciaPreviaNFe::Conferir()
 {
-    const auto recusar = [](const QString& AMotivo) {
-        TSistemaMensagens::Atencao(AMotivo + QStringLiteral("\r\nNada foi numerado nem enviado à SEFAZ. Corrija e "
-                                                           "transmita de novo por \"F3 | Transmitir\"."),
-                                   QStringLiteral("NF-e não transmitida"));
+    // A draft an earlier run (or an older version) numbered keeps its number: nothing new is
+    // taken, and the text says so rather than that nothing was numbered.
+    const int numero = LerCabecalho(FConexao.DBConexao, FVenda).NUMERO_NOTAFISCAL;
+    const auto recusar = [numero](const QString& AMotivo) {
+        const QString nada = numero > 0
+                                 ? QStringLiteral("\r\nA NF-e continua com o nº %1, que já tinha; nada foi enviado à "
+                                                  "SEFAZ. Corrija e transmita de novo por \"F3 | Transmitir\".")
+                                       .arg(numero)
+                                 : QStringLiteral("\r\nNada foi numerado nem enviado à SEFAZ. Corrija e transmita de "
+                                                  "novo por \"F3 | Transmitir\".");
+        TSistemaMensagens::Atencao(AMotivo + nada, QStringLiteral("NF-e não transmitida"));
         return TResultado::Recusada;
     };
     if (const QString r = RecusaProdutos(); !r.isEmpty())
@@ -86,6 +172,8 @@ TConferenciaPreviaNFe::TResultado TConferenciaPreviaNFe::Conferir()
     if (const QString r = RecusaDestinatario(); !r.isEmpty())
         return recusar(r);
     if (const QString r = RecusaCFOP(true); !r.isEmpty())
+        return recusar(r);
+    if (const QString r = RecusaImpostos(true); !r.isEmpty())
         return recusar(r);
     if (const QString r = TParcelasNFe(FConexao.DBConexao).RecusaEnvioAPrazo(FVenda); !r.isEmpty()) {
         TSistemaMensagens::Atencao(r, QStringLiteral("Parcelas a prazo"));
@@ -187,6 +275,123 @@ QString TConferenciaPreviaNFe::RecusaCFOP(bool APerguntar)
            + QStringLiteral("\r\nCorrija a coluna CFOP dos itens (página de itens do assistente).");
 }
 
+QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
+{
+    Connection& conexao = FConexao.DBConexao;
+    TCalculoImpostosNFe calculo(conexao);
+    QList<TImpostosItem> diferentes;
+    {
+        Query q(conexao, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"));
+        q.param(QStringLiteral("CODIGO")).setInteger(FVenda);
+        for (q.open(); !q.eof(); q.next()) {
+            const auto m = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asCurrency(); };
+            TImpostosItem d;
+            d.ITEM = q.field(QStringLiteral("ITEM")).asInteger();
+            d.DESCRICAO = q.field(QStringLiteral("DESCRICAO")).asString().trimmed();
+            ImpostosNFe::TItemNFe& g = d.Gravado;
+            g.ID_PRODUTO = q.field(QStringLiteral("ID_PRODUTO")).asInteger();
+            g.QUANTIDADE = m("QUANTIDADE");
+            g.VLR_UNIT = m("VLR_UNIT");
+            g.VLR_DESCONTO = m("VLR_DESCONTO");
+            g.VLR_TOTAL = m("VLR_TOTAL");
+            g.VLR_OUTROS = m("VLR_OUTROS");
+            g.ICMS_ST = m("ICMS_ST");
+            g.ID_CST_IBS_CBS = q.field(QStringLiteral("ID_CST_IBS_CBS")).asInteger();
+            g.ALIQ_IBS_UF = m("ALIQ_IBS_UF");
+            g.ALIQ_IBS_MUN = m("ALIQ_IBS_MUN");
+            g.ALIQ_CBS = m("ALIQ_CBS");
+            g.ALIQ_IS = m("ALIQ_IS");
+            g.ICMS = m("ICMS");
+            g.IPI = m("IPI");
+            g.PPIS = m("PPIS");
+            g.PCOFINS = m("PCOFINS");
+            g.IDCSTPIS = q.field(QStringLiteral("IDCSTPIS")).asInteger();
+            g.IDCSTCOFINS = q.field(QStringLiteral("IDCSTCOFINS")).asInteger();
+            g.BASE_ICMS = m("BASE_ICMS");
+            g.VLR_ICMS = m("VLR_ICMS");
+            g.BICMS_ST = m("BICMS_ST");
+            g.VLR_ICMS_ST = m("VLR_ICMS_ST");
+            g.BASE_PIS_ICMS = m("BASE_PIS_ICMS");
+            g.VPIS = m("VPIS");
+            g.BASE_COFINS_ICMS = m("BASE_COFINS_ICMS");
+            g.VCOFINS = m("VCOFINS");
+            g.BASE_IPI = m("BASE_IPI");
+            g.VLR_IPI = m("VLR_IPI");
+            if (g.QUANTIDADE <= Currency())
+                continue;
+            // The rates and PIS/COFINS situations the item takes from its product when it is
+            // saved, then the item's taxes on its own quantity, price and discount.
+            Query produto(conexao, ItemDaVenda::SqlProduto());
+            produto.param(QStringLiteral("CODIGO")).setInteger(g.ID_PRODUTO);
+            produto.param(QStringLiteral("EMPRESA")).setInteger(Empresa().EMPRESA);
+            produto.open();
+            if (produto.isEmpty())
+                continue;
+            ImpostosNFe::TItemNFe& a = d.Atual;
+            a = g;
+            a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+            a.IPI = produto.field(QStringLiteral("ALIQ_IPI")).asCurrency();
+            a.PPIS = produto.field(QStringLiteral("ALIQ_PIS")).asCurrency();
+            a.PCOFINS = produto.field(QStringLiteral("ALIQ_COFINS")).asCurrency();
+            a.IDCSTPIS = produto.field(QStringLiteral("ID_CST_PIS")).asInteger();
+            a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
+            (void)ImpostosNFe::CalcularICMS(a, calculo.LerContexto(a));
+            // The item keeps the product's rate and PIS/COFINS situations as saving it writes
+            // them (the computation's own forms of them are not stored).
+            a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+            a.IDCSTPIS = produto.field(QStringLiteral("ID_CST_PIS")).asInteger();
+            a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
+            produto.close();
+            for (const char* coluna : ColunasImpostos)
+                if (DeclaradoDiferente(g, a, QLatin1String(coluna))) {
+                    diferentes << d;
+                    break;
+                }
+        }
+    }
+    if (diferentes.isEmpty())
+        return {};
+    QStringList linhas;
+    for (const TImpostosItem& d : diferentes)
+        linhas << QStringLiteral("item %1 (%2): %3 gravados; pelo cadastro atual do produto, %4")
+                      .arg(d.ITEM)
+                      .arg(d.DESCRICAO, DeclaraICMS(d.Gravado), DeclaraICMS(d.Atual));
+    const QString lista = QStringLiteral("Os impostos destes itens foram calculados com o produto como ele era, e o "
+                                         "cadastro mudou depois:\r\n- ")
+                          + linhas.join(QStringLiteral("\r\n- "));
+    if (APerguntar
+        && TSistemaMensagens::Confirmar(lista + QStringLiteral("\r\n\r\nCalcular de novo os impostos destes itens pelo "
+                                                               "cadastro atual?"),
+                                        QStringLiteral("Impostos dos itens"))) {
+        // Under the draft's lock, as every write of the wizard; the sale's totals in the same
+        // transaction.
+        TransactionGuard guarda(conexao);
+        TEstadoNFe::TravarRascunho(conexao, FVenda);
+        QStringList atribuicoes;
+        for (const char* coluna : ColunasImpostos)
+            atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
+        Query item(conexao, QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", "))
+                                + QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+        for (const TImpostosItem& d : diferentes) {
+            for (const char* coluna : ColunasImpostos) {
+                const QString nome = QLatin1String(coluna);
+                if (nome.startsWith(u"IDCST"))
+                    item.param(nome).setInteger(Coluna(d.Atual, nome).inteiro());
+                else
+                    item.param(nome).setCurrency(Coluna(d.Atual, nome));
+            }
+            item.param(QStringLiteral("CODIGO")).setInteger(FVenda);
+            item.param(QStringLiteral("ITEM")).setInteger(d.ITEM);
+            item.execute();
+        }
+        calculo.AtualizarTotais(FVenda);
+        guarda.commit();
+        return RecusaImpostos(false);
+    }
+    return lista + QStringLiteral("\r\nAo transmitir de novo, aceite calcular os impostos pelo cadastro atual (ou "
+                                  "corrija o cadastro do produto).");
+}
+
 QString TConferenciaPreviaNFe::RecusaDocumento()
 {
     const TCabecalho venda = LerCabecalho(FConexao.DBConexao, FVenda);
@@ -200,15 +405,16 @@ QString TConferenciaPreviaNFe::RecusaDocumento()
         fis.NotasFiscais().Clear();
         return QStringLiteral("A NF-e não pôde ser gerada: ") + QString::fromUtf8(e.what());
     }
-    // As the send will issue it: numbered (its own number, or the first one for a check), dated
-    // today, its instalments counted from today.
+    // As the send will issue it: numbered (its own number, or the first one for a check), issued
+    // and leaving now in the configured time zone, its instalments counted from today.
     NotaFiscal& nota = fis.NotasFiscais().Items(0);
     TNFe& nfe = nota.NFe();
-    const QDate hoje = Clock::today();
+    const TDateTime agora = AgoraNoFusoHorario(fis.Configuracoes().WebServices().TimeZoneConf(), Empresa().END_UF);
+    const QDate hoje = agora.toDateTime().date();
     nfe.Ide.nNF = venda.NUMERO_NOTAFISCAL > 0 ? venda.NUMERO_NOTAFISCAL : 1;
     nfe.Ide.cNF = GeracaoDFe::CodigoNumericoChave(nfe.Ide.nNF);
-    nfe.Ide.dEmi = TDateTime::fromDate(hoje);
-    nfe.Ide.dSaiEnt = TDateTime::fromDate(hoje);
+    nfe.Ide.dEmi = agora;
+    nfe.Ide.dSaiEnt = agora;
     const QMap<int, QDate> vencimentos = TParcelasNFe(FConexao.DBConexao).Vencimentos(FVenda, hoje);
     for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i) {
         const int numero = nfe.Cobr.Dup[i].nDup.toInt();

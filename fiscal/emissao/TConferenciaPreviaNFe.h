@@ -4,7 +4,8 @@
 // the program can know the authority would refuse. The products' tax setup the NF-e carries
 // (TDadosFiscaisProduto), a contributor recipient without a state registration, each item's CFOP
 // against the operation, the recipient's state and the finality (the CFOP that fits is offered
-// and written when the user accepts), the payments against the document's total (vPag = vNF: the
+// and written when the user accepts), each item's taxes against its product as it is now (offered
+// computed again), the payments against the document's total (vPag = vNF: the
 // instalments split it), and the document itself built as the send would build it, dated today
 // with its instalments counted from today, against the official schema and the local rules
 // (RegrasLocaisDFe). A refusal names what to correct and where; nothing is numbered.
@@ -36,6 +37,11 @@ public:
     [[nodiscard]] QString RecusaDestinatario();
     // Asks (when APerguntar) to write the CFOPs that fit; the refusal of those left.
     [[nodiscard]] QString RecusaCFOP(bool APerguntar);
+    // Each item's taxes computed again from its product as it is now (situation, reduction and
+    // rates), as saving the item would: where they differ from what the item holds (the product
+    // changed while the draft waited), asks (when APerguntar) to write them and the sale's totals;
+    // the refusal naming each item left.
+    [[nodiscard]] QString RecusaImpostos(bool APerguntar);
     [[nodiscard]] QString RecusaDocumento();
 
 private:

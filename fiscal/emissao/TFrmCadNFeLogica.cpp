@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
+#include "catalogue/registros/TIBPT.h"
 #include "core/ItemDaVenda.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
@@ -635,6 +636,19 @@ void TFrmCadNFeLogica::calcularItem()
     gravar("VCOFINS", i.VCOFINS);
     gravar("BASE_IPI", i.BASE_IPI);
     gravar("VLR_IPI", i.VLR_IPI);
+    // The approximate tax burden (Lei 12.741) of the item's NCM, as the counter's item takes it:
+    // each share a rate of the gross; the document's vTotTrib is the federal and state ones.
+    Registros::TIBPT ibpt;
+    ibpt.GetIBPT(b.field(QStringLiteral("NCM")).asString(), b.hasField(QStringLiteral("EXTIPI"))
+                                                                 ? b.field(QStringLiteral("EXTIPI")).asString()
+                                                                 : QString(),
+                 b.field(QStringLiteral("IDCSTORIGEM")).asInteger());
+    gravar("IN_ALIQ_MUNICIPAL", ibpt.AliquotaMunicipal);
+    gravar("IN_ALIQ_ESTADUAL", ibpt.AliquotaEstadual);
+    gravar("IN_ALIQ_FEDERAL", ibpt.ALiquotaFederal);
+    gravar("IN_VL_MUNICIPAL", ItemDaVenda::Percentual(i.QUANTIDADE, i.VLR_UNIT, ibpt.AliquotaMunicipal));
+    gravar("IN_VL_ESTADUAL", ItemDaVenda::Percentual(i.QUANTIDADE, i.VLR_UNIT, ibpt.AliquotaEstadual));
+    gravar("IN_VL_FEDERAL", ItemDaVenda::Percentual(i.QUANTIDADE, i.VLR_UNIT, ibpt.ALiquotaFederal));
     if (reforma) {
         gravar("VLR_BASE_IBS_CBS", i.VLR_BASE_IBS_CBS);
         gravar("VLR_IBS_UF", i.VLR_IBS_UF);

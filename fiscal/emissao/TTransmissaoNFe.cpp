@@ -542,7 +542,11 @@ int TTransmissaoNFe::numerar()
         if (numero < 1)
             throw InvalidOperationError(QStringLiteral("Empresa sem configuração de NF-e."));
         Checkpoint::reach(QStringLiteral("transmissaonfe.numero"));
-        const QDateTime agora = Clock::now();
+        // The moment of numbering in the configured time zone: the document's dhEmi (and its
+        // dhSaiEnt on the same day) declares it.
+        const QDateTime agora = AgoraNoFusoHorario(FModulo.FisNFe1().Configuracoes().WebServices().TimeZoneConf(),
+                                                   Empresa().END_UF)
+                                    .toDateTime();
         // The number and the series it was taken in go to the sale together: the document is
         // built in that series whatever the settings say later.
         Query q(FConexao.DBConexao,
@@ -680,6 +684,10 @@ bool TTransmissaoNFe::TransmitirNFe()
                 TIde& ide = nota.NFe().Ide;
                 ide.tpEmis = TFisTipoEmissao::teContingencia;
                 ide.dhCont = AgoraNoFusoHorario(fis.Configuracoes().WebServices().TimeZoneConf(), Empresa().END_UF);
+                // Issued at its numbering: it entered contingency then at the latest, never after
+                // the time it declares.
+                if (ide.dEmi.toDateTime().time() != QTime(0, 0) && ide.dEmi.toDateTime() < ide.dhCont.toDateTime())
+                    ide.dhCont = ide.dEmi;
                 ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
                 (void)nota.GerarXML();
                 fis.NotasFiscais().Assinar();
@@ -1127,8 +1135,12 @@ void TTransmissaoNFe::efeitosColaterais()
     // list's F9 is the user's own choice).
     proteger(QStringLiteral("EnviarEmailNF"), [&] { TUtilitarios::EnviarEmailNF(FVenda.CODIGO, fis, false); });
     proteger(QStringLiteral("ImprimirDANFE"), [&] {
-        if (fis.NotasFiscais().Count() == 0 && QFileInfo(FVenda.NFE_ARQUIVO).isFile())
+        // Printed from the XML written, as a reprint prints it: never from the model beside it
+        // (which may hold what the XML does not carry, such as a rate on an item without base).
+        if (QFileInfo(FVenda.NFE_ARQUIVO).isFile()) {
+            fis.NotasFiscais().Clear();
             (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        }
         // The PDF DANFE writes beside the other printouts, not in the working folder.
         if (TFisDFeDANFeReport* danfe = fis.DANFE(); danfe && danfe->PathPDF().trimmed().isEmpty())
             danfe->setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));

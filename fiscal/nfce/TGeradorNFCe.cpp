@@ -222,7 +222,11 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     prod.xProd = campo("DESCRICAO").asString();
     prod.NCM = Digitos(campo("NCM").asString());
     prod.CFOP = campo("CFOP").asString();
-    prod.CEST.clear();
+    // The CEST the item row took from the product, else the product's now (an item rung up before
+    // its product had one): a substitution declares it (rule 806).
+    prod.CEST = Digitos(campo("CEST").asString());
+    if (prod.CEST.isEmpty())
+        prod.CEST = Digitos(ItemDaVenda::CampoProduto(codigoProduto, FEmpresa.EMPRESA, QStringLiteral("ID_CEST")));
     prod.EXTIPI.clear();
     prod.uCom = campo("UND").asString();
     prod.uTrib = prod.uCom;

@@ -175,6 +175,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     bool reaproveitar = CarregarDocumentoDaVenda(numero);
     bool encerrarAntes = false;
     int cNFMantido = 0;
+    // A document of this sale built again here (from the sale as it is now) is judged as a new one.
+    bool reconstruido = false;
     if (reaproveitar && Nota().Confirmada()) {
         AvisarSeDiferente();
         Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
@@ -189,10 +191,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         // it is built again first, with the same number and numeric code.
         FContigencia = true;
         if (!ImprimirAoEmitir)
-            RefazerContingenciaSeDiferente(numero);
+            reconstruido = RefazerContingenciaSeDiferente(numero);
     } else if (reaproveitar && FContigencia) {
         // The on-line document may be at the authority: its contingency twin keeps number and code.
         GerarContingencia(numero);
+        reconstruido = true;
     } else if (reaproveitar) {
         Status(QStringLiteral("Verificando situação do documento..."));
         const TSituacaoNFCe::TResposta situacao = ConsultarSituacao();
@@ -220,6 +223,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             Status(QStringLiteral("Falha na transmissão. Processando em contingência..."));
             FContigencia = true;
             GerarContingencia(numero);
+            reconstruido = true;
             break;
         case TSituacao::Indefinida:
             // The authority may hold it: nothing new is built or sent; the next attempt asks again.
@@ -248,10 +252,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        const bool construido = !reaproveitar;
-        if (construido)
+        const bool construido = !reaproveitar || reconstruido;
+        if (!reaproveitar)
             Gerar(numero, FContigencia, cNFMantido);
         reaproveitar = false;
+        reconstruido = false;
         cNFMantido = 0;
         // What the authority would refuse never leaves nor prints, on-line or in contingency (a
         // document of this sale written before was judged when it was built).
@@ -567,13 +572,15 @@ void TNFCeService::Gerar(int ANumero, bool AContingencia, int ACodigoNumerico)
     AplicarTributosDANFCe(FisNFeDANFeESCPOS, FGerador->Tributos());
 }
 
-void TNFCeService::RefazerContingenciaSeDiferente(int ANumero)
+bool TNFCeService::RefazerContingenciaSeDiferente(int ANumero)
 {
     const QString escrito = TGeradorNFCe::ConteudoDaVenda(Nota().NFe());
     GerarContingencia(ANumero);
     // The same sale: the stored document stands as it was written.
-    if (TGeradorNFCe::ConteudoDaVenda(Nota().NFe()) == escrito)
-        (void)CarregarDocumentoDaVenda(ANumero);
+    if (TGeradorNFCe::ConteudoDaVenda(Nota().NFe()) != escrito)
+        return true;
+    (void)CarregarDocumentoDaVenda(ANumero);
+    return false;
 }
 
 void TNFCeService::EscreverAntes()

@@ -115,8 +115,9 @@ private:
     // mailed as PDF) the approximate taxes of that build.
     void Gerar(int ANumero, bool AContingencia, int ACodigoNumerico);
     // The off-line document 0 loaded from the sale row rebuilt (GerarContingencia) when the sale
-    // no longer holds what it holds; otherwise left as it was loaded.
-    void RefazerContingenciaSeDiferente(int ANumero);
+    // no longer holds what it holds (true: a new document, judged as one); otherwise left as it
+    // was loaded (false).
+    bool RefazerContingenciaSeDiferente(int ANumero);
     // The sale row through the screen's ReabrirTabela and QryVenda, in edit mode.
     void EditarVenda();
     void GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta);

@@ -87,6 +87,7 @@ public:
         t.notas().Clear();
         NotaFiscal& nota = t.adicionar(preencher);
         TNFe& nfe = nota.NFe();
+        ExigenciasDaAutoridade(nfe);
         nfe.Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         nfe.Ide.nNF = n;
         nfe.Ide.dEmi = agora();
@@ -429,6 +430,18 @@ const QList<TCaso>& Casos()
          }},
         {R::CFOPDevolucao, [](T& f) { // a return whose items keep the sale's CFOP
              return f.autorizar(f.nfe(1, [](TNFe& n) { n.Ide.finNFe = TnfFinalidadeNFe::fnDevolucao; }));
+         }},
+        {R::CFOPDevolucaoSemDevolucao, [](T& f) { // a sale whose item carries the return of a sale
+             return f.autorizar(f.nfe(1, [](TNFe& n) { n.Det[0].Prod.CFOP = QStringLiteral("6202"); }));
+         }},
+        {R::CESTAusente, [](T& f) { // the counter's CSOSN 500 item without its CEST
+             return f.autorizarNFCe(f.nfce(1, [](TNFe& n) { n.Det[2].Prod.CEST.clear(); }));
+         }},
+        {R::PartilhaUFDestino, [](T& f) { // an interstate sale to a consumer who pays no ICMS, without the share
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+                 n.Dest.IE.clear();
+             }));
          }},
         {R::IEDestinatario, [](T& f) {
              return f.autorizar(f.nfe(1, [](TNFe& n) {

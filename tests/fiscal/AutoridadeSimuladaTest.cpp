@@ -53,6 +53,7 @@ protected:
     {
         t.notas().Clear();
         NotaFiscal& nota = t.adicionar(PreencherNFeSimples);
+        ExigenciasDaAutoridade(nota.NFe());
         nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         nota.NFe().Ide.nNF = n;
         // Dated as the program dates a document, when first made: now, in the engine's time zone.
@@ -244,6 +245,7 @@ TEST_F(AutoridadeSimulada, ChecksTheSignatureAndAnswersByReceipt)
     t.notas().Clear();
     for (int n : {6, 7}) {
         NotaFiscal& x = t.adicionar(PreencherNFeSimples);
+        ExigenciasDaAutoridade(x.NFe());
         x.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         x.NFe().Ide.nNF = n;
         x.NFe().Ide.dEmi = AgoraNoFusoHorario(t.nfe().Configuracoes().WebServices().TimeZoneConf(), QStringLiteral("SP"));

@@ -269,6 +269,7 @@ TEST_F(SetCertificados, TheConfiguredEngineReachesTheAuthorityOverTls)
     nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
     NotaFiscal& nota = nfe.NotasFiscais().Add();
     PreencherNFCeSimples(nota.NFe());
+    ExigenciasDaAutoridade(nota.NFe());
     nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
     nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
     nota.NFe().Ide.nNF = 1;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTime>
 
+#include "nfe/model/rules/TNFeValidarRegras.h"
 #include "tests/support/DocumentosNFeTesteBase.h"
 
 using namespace documentos_nfe_teste;
@@ -658,6 +659,24 @@ void PreencherNFeSimples(TNFe& NFe)
     TransporteCompleto(NFe);
     CobrancaEPagamentos(NFe);
     GruposFinais(NFe);
+}
+
+void ExigenciasDaAutoridade(TNFe& NFe)
+{
+    const bool simples = NFe.Emit.CRT == TnfCRT::crtSimplesNacional || NFe.Emit.CRT == TnfCRT::crtMEI;
+    for (int i = 0; i < NFe.Det.Count(); ++i) {
+        TProd& prod = NFe.Det[i].Prod;
+        if (prod.CEST.isEmpty() && TNFeValidarRegras::SubstituicaoTributaria(NFe.Det[i].Imposto.ICMS, simples))
+            prod.CEST = QStringLiteral("0300700");
+        // A return's code on a document that is no return: the item returned as a sale.
+        if (NFe.Ide.finNFe != TnfFinalidadeNFe::fnDevolucao && TNFeValidarRegras::CFOPDevolucao(prod.CFOP.toInt()))
+            prod.CFOP = prod.CFOP.left(1) + QStringLiteral("102");
+    }
+    if (NFe.Ide.modelo == 55 && NFe.Dest.indIEDest == TindIEDest::inNaoContribuinte
+        && NFe.Ide.idDest == TnfDestinoOperacao::doInterestadual) {
+        NFe.Dest.indIEDest = TindIEDest::inContribuinte;
+        NFe.Dest.IE = QStringLiteral("110042490114");
+    }
 }
 
 void PreencherNFCeSimples(TNFe& NFe)

@@ -41,6 +41,11 @@ void PreencherNFeSimples(TNFe& NFe);
 // Model 65, Simples Nacional, homologation: CSOSN 101, 102, 500 and 900, cash with change and a
 // card, QR code of version 2.
 void PreencherNFCeSimples(TNFe& NFe);
+// What the authority asks that the samples above were written without: the CEST of each item of a
+// substitution, a sale's CFOP for a return's on a document that is no return, and on an
+// interstate NF-e a recipient who is an ICMS contributor (so no item owes
+// the destination state's share). For documents sent to the simulated authority.
+void ExigenciasDaAutoridade(TNFe& NFe);
 // The two above with the tax-reform groups: IBS/CBS in several CST, the credit groups, the
 // selective tax, referenced documents and their totals.
 void PreencherNFeReforma(TNFe& NFe);

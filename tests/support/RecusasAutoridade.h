@@ -59,6 +59,9 @@ enum class TRegra {
     CFOPEstadualOutraUF,       // an in-state CFOP for a recipient in another state
     CFOPInterestadualMesmaUF,  // an interstate CFOP for a recipient in the emitter's state
     CFOPDevolucao,             // a return's item whose CFOP is no return's
+    CFOPDevolucaoSemDevolucao, // a return's CFOP on an NF-e that is no return
+    CESTAusente,               // an item of a substitution (ICMS 10, 30, 60, 70, SN 201-203, 500; 90, SN 900 with ST) without CEST
+    PartilhaUFDestino,         // an interstate sale's item to a final consumer who pays no ICMS without ICMSUFDest
     IEDestinatario,            // a contributor recipient (indIEDest 1) without IE
     VencimentoAntesDaEmissao,  // an instalment due before the emission day
     PagamentoSemPagamento,     // a return or an adjustment with a payment other than "sem pagamento"

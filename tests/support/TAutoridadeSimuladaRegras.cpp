@@ -380,6 +380,33 @@ std::optional<RecusasAutoridade::TRegra> conferirOperacao(const LeitorXmlAutorid
             QStringLiteral("918"), QStringLiteral("919"), QStringLiteral("921")};
         if (finNFe == 4 && !devolucoes.contains(cfop.mid(1)))
             return RecusasAutoridade::TRegra::CFOPDevolucao;
+        if (finNFe != 4 && devolucoes.contains(cfop.mid(1)))
+            return RecusasAutoridade::TRegra::CFOPDevolucaoSemDevolucao;
+    }
+
+    // Each item of a substitution names its CEST; each item of an interstate sale to a final
+    // consumer who pays no ICMS carries the destination state's share (the plain Simples Nacional
+    // and services excepted).
+    const bool simples = campo("n:emit/n:CRT") == u"1" || campo("n:emit/n:CRT") == u"4";
+    const bool partilha = modelo == 55 && saida && campo("n:ide/n:idDest") == u"2" && campo("n:ide/n:indFinal") == u"1"
+                          && campo("n:dest/n:indIEDest") == u"9" && !simples;
+    for (int i = 1; i <= cfops.size(); ++i) {
+        const QString det = QStringLiteral("/n:NFe/n:infNFe/n:det[%1]").arg(i);
+        const auto existe = [&](const QString& abaixo) { return nota.existe((det + abaixo).toUtf8().constData()); };
+        const bool comST = existe(QStringLiteral("/n:imposto/n:ICMS/*/n:vBCST[number(.) > 0]"));
+        const bool substituicao = existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMS10"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMS30"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMS60"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMS70"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMSSN201"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMSSN202"))
+                                  || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMSSN500"))
+                                  || (comST && (existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMS90"))
+                                                || existe(QStringLiteral("/n:imposto/n:ICMS/n:ICMSSN900"))));
+        if (substituicao && nota.texto((det + QStringLiteral("/n:prod/n:CEST")).toUtf8().constData()).isEmpty())
+            return RecusasAutoridade::TRegra::CESTAusente;
+        if (partilha && !existe(QStringLiteral("/n:imposto/n:ISSQN")) && !existe(QStringLiteral("/n:imposto/n:ICMSUFDest")))
+            return RecusasAutoridade::TRegra::PartilhaUFDestino;
     }
 
     // A contributor recipient names its state registration.

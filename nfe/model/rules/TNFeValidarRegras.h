@@ -17,6 +17,7 @@
 
 struct TNFe;
 struct TDetCollectionItem;
+struct TICMS;
 
 class TNFeValidarRegras
 {
@@ -45,6 +46,14 @@ public:
     [[nodiscard]] static bool CFOPPermitidoNFCe(const QString& ACFOP);
     [[nodiscard]] static bool CSTPermitidoNFCe(TCSTIcms ACST);
     [[nodiscard]] static bool CSOSNPermitidoNFCe(TCSOSNIcms ACSOSN);
+    // A return's CFOP (x201, x202, x410, x411 ...), by its last three digits: rule 328 refuses one
+    // on a document that is no return.
+    [[nodiscard]] static bool CFOPDevolucao(int ACFOP);
+    // Whether an item of this ICMS situation declares a substitution, as rule 806 reads it (and so
+    // must carry its CEST): CST 10, 30, 60, 70; under the Simples Nacional (ASimples: CRT 1 or 4,
+    // whose items declare their CSOSN) CSOSN 201, 202, 203, 500; CST 90 and CSOSN 900 when they
+    // carry an ST base or amount.
+    [[nodiscard]] static bool SubstituicaoTributaria(const TICMS& AICMS, bool ASimples);
 
 private:
     // Item sums and flags gathered in the item walk for the closing stage (fixed point, exact).
@@ -68,6 +77,7 @@ private:
     void ValidarItens();
     void ValidarItemModelo65(const TDetCollectionItem& det);
     void ValidarItemImpostos(const TDetCollectionItem& det);
+    void ValidarItemOperacao(const TDetCollectionItem& det);
     void ValidarItemVersao400(const TDetCollectionItem& det);
     void SomarItem(const TDetCollectionItem& det);
     // NCM "00" (trimmed) or a service-list code.

@@ -52,6 +52,7 @@ void TNFeValidarRegras::ValidarItens()
         if (NFe->Ide.modelo == 65)
             ValidarItemModelo65(det);
         ValidarItemImpostos(det);
+        ValidarItemOperacao(det);
         if (Versao400())
             ValidarItemVersao400(det);
         SomarItem(det);
@@ -146,6 +147,66 @@ void TNFeValidarRegras::ValidarItemImpostos(const TDetCollectionItem& det)
         FalharItem(R530, det);
     if (issqn.cMunFG > 0 && !ValidarCodigoMunicipio(issqn.cMunFG))
         FalharItem(R287, det);
+}
+
+bool TNFeValidarRegras::CFOPDevolucao(int ACFOP)
+{
+    const int resto = ACFOP % 1000;
+    for (const int r : {201, 202, 203, 204, 208, 209, 210, 211, 212, 213, 214, 215, 216, 410, 411, 412, 413, 503, 553,
+                        555, 556, 660, 661, 662, 918, 919, 921})
+        if (r == resto)
+            return true;
+    return false;
+}
+
+bool TNFeValidarRegras::SubstituicaoTributaria(const TICMS& AICMS, bool ASimples)
+{
+    const bool comST = AICMS.vBCST > Currency() || AICMS.vICMSST > Currency();
+    if (ASimples) {
+        switch (AICMS.CSOSN) {
+        case TCSOSNIcms::csosn201:
+        case TCSOSNIcms::csosn202:
+        case TCSOSNIcms::csosn203:
+        case TCSOSNIcms::csosn500:
+            return true;
+        case TCSOSNIcms::csosn900:
+            return comST;
+        default:
+            return false;
+        }
+    }
+    switch (AICMS.CST) {
+    case TCSTIcms::cst10:
+    case TCSTIcms::cst30:
+    case TCSTIcms::cst60:
+    case TCSTIcms::cst70:
+        return true;
+    case TCSTIcms::cst90:
+        return comST;
+    default:
+        return false;
+    }
+}
+
+// What the item says of the operation: a return's CFOP only on a return (328), the CEST of a
+// substitution (806), and the destination state's share of an interstate sale to a final consumer
+// who pays no ICMS (694; not asked of the plain Simples Nacional, of services nor of a vehicle
+// billed directly).
+void TNFeValidarRegras::ValidarItemOperacao(const TDetCollectionItem& det)
+{
+    const TIde& ide = NFe->Ide;
+    const TICMS& icms = det.Imposto.ICMS;
+    if (ide.modelo == 55 && ide.finNFe != TnfFinalidadeNFe::fnDevolucao && CFOPDevolucao(Digitos(det.Prod.CFOP).toInt()))
+        FalharItem(R328, det);
+    const bool simples = NFe->Emit.CRT == TnfCRT::crtSimplesNacional || NFe->Emit.CRT == TnfCRT::crtMEI;
+    if (SubstituicaoTributaria(icms, simples) && EmBranco(det.Prod.CEST))
+        FalharItem(R806, det);
+    if (ide.modelo == 55 && ide.tpNF == TTipoNFe::tnSaida && ide.idDest == TnfDestinoOperacao::doInterestadual
+        && ide.indFinal == TnfConsumidorFinal::cfConsumidorFinal
+        && NFe->Dest.indIEDest == TindIEDest::inNaoContribuinte && !simples && !EhServico(det)
+        && det.Prod.veicProd.tpOP != TnfTipoOperacao::toFaturamentoDireto
+        && !Positivo(det.Imposto.ICMSUFDest.pICMSInterPart))
+        FalharItem(R694, det);
 }
 
 // Rules of layout 4.00 on: barcodes, manufacturer, fuel, batches and medicines.

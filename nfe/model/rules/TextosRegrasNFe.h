@@ -144,6 +144,9 @@ inline constexpr char16_t R877[] = u"877-Rejeição: Data de fabricação maior 
 inline constexpr char16_t R870[] = u"870-Rejeição: Data de validade incompatível com data de fabricação [nItem: ";
 inline constexpr char16_t R873[] = u"873-Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem: ";
 inline constexpr char16_t R461[] = u"461-Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP [nItem: ";
+inline constexpr char16_t R328[] = u"328-Rejeição: CFOP de devolução para NF-e que não tem finalidade de devolução [nItem: ";
+inline constexpr char16_t R694[] = u"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: ";
+inline constexpr char16_t R806[] = u"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ";
 inline constexpr char16_t R855[] = u"855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ";
 
 // Closing stage: totals, invoice total, tax approximation and payment.

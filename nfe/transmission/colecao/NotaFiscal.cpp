@@ -59,8 +59,12 @@ int NotaFiscal::Index() const
 
 void NotaFiscal::AplicarPadroes()
 {
+    AplicarPadroes(*FNFe);
+}
+
+void NotaFiscal::AplicarPadroes(TNFe& nfe) const
+{
     const TConfiguracoesNFe& conf = FOwner.Configuracoes();
-    TNFe& nfe = *FNFe;
     nfe.Ide.tpNF = TTipoNFe::tnSaida;
     nfe.Ide.indPag = TnfIndicadorPagamento::ipVista;
     nfe.Ide.verProc = QStringLiteral("FisNFe");
@@ -230,8 +234,26 @@ bool NotaFiscal::VerificarAssinatura()
 
 bool NotaFiscal::ValidarRegrasdeNegocios()
 {
+    return ValidarRegras(*FNFe);
+}
+
+bool NotaFiscal::ValidarRegrasComoEscrito()
+{
+    const QString& escrito = FXMLAssinado.isEmpty() ? FXMLOriginal : FXMLAssinado;
+    if (escrito.isEmpty())
+        return ValidarRegrasdeNegocios();
+    TNFe lido;
+    AplicarPadroes(lido);
+    TNFeXmlReader leitor(&lido);
+    leitor.Arquivo = escrito.toUtf8();
+    (void)leitor.LerXml();
+    return ValidarRegras(lido);
+}
+
+bool NotaFiscal::ValidarRegras(const TNFe& ANFe)
+{
     const TConfiguracoesNFe& conf = FOwner.Configuracoes();
-    TNFeValidarRegras regras(*FNFe);
+    TNFeValidarRegras regras(ANFe);
     regras.VersaoDF = conf.Geral().VersaoDF();
     regras.Ambiente = conf.WebServices().Ambiente();
     regras.tpEmis = conf.Geral().FormaEmissaoCodigo();

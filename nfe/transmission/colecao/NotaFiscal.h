@@ -76,6 +76,10 @@ public:
     // The local rejection rules, at the current time of the configured zone; false with
     // ErroRegrasdeNegocios set.
     [[nodiscard]] bool ValidarRegrasdeNegocios();
+    // The same rules on the document as it is written (XMLAssinado, else XMLOriginal, read back
+    // into a model of its own): the sums, groups and codes the authority will read, not what the
+    // model held beside them. The model's rules when nothing is written yet.
+    [[nodiscard]] bool ValidarRegrasComoEscrito();
     // Reads an NFe, nfeProc or procNFe text into a fresh model (the protocol into procNFe).
     // Raises what the reader raises.
     bool LerXML(const QString& AXML);
@@ -110,6 +114,8 @@ public:
 
 private:
     void AplicarPadroes();
+    void AplicarPadroes(TNFe& ANFe) const;
+    [[nodiscard]] bool ValidarRegras(const TNFe& ANFe);
     [[nodiscard]] TFisNFe& FisNFe() const;
     // The linked printer; EFisNFeException naming the model's printout without one.
     [[nodiscard]] TFisDFeDANFeReport& DANFE() const;

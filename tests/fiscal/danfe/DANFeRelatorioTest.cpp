@@ -108,14 +108,25 @@ TEST(DANFE, EachDocumentReadsBackFromItsPdf)
         EXPECT_TRUE(texto.contains(nfe.Dest.xNome.trimmed()));
         EXPECT_TRUE(texto.contains(nfe.Total.ICMSTot.vNF.toText(2)));
         EXPECT_TRUE(texto.contains(nfe.Total.ICMSTot.vProd.toText(2)));
-        if (nfe.procNFe.nProt.isEmpty())
-            EXPECT_TRUE(texto.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
-        else
+        // Issued in contingency on a security form and not yet authorised: the contingency data,
+        // printed and barcoded under the key.
+        const QString dadosContingencia =
+            nfe.procNFe.nProt.isEmpty()
+                    && (nfe.Ide.tpEmis == TFisTipoEmissao::teContingencia || nfe.Ide.tpEmis == TFisTipoEmissao::teFSDA)
+                ? TFisNFe::GerarChaveContingencia(nfe)
+                : QString();
+        if (nfe.procNFe.nProt.isEmpty()) {
+            ASSERT_EQ(dadosContingencia.size(), 36);
+            EXPECT_TRUE(texto.contains(QStringLiteral("DADOS DA NF-E"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(FormatarChaveAcesso(dadosContingencia))) << texto.toStdString();
+        } else {
             EXPECT_TRUE(texto.contains(QStringLiteral("141250000012345 - 14/03/2025 10:31:05")));
+        }
         EXPECT_EQ(texto.contains(QStringLiteral("SEM VALOR FISCAL")), nfe.Ide.tpAmb == TFisTipoAmbiente::taHomologacao);
         EXPECT_EQ(texto.contains(QStringLiteral("CANCELADA")), caso.cancelada);
-        if (nfe.Total.IBSCBSTot.vBCIBSCBS != 0)
+        if (nfe.Total.IBSCBSTot.vBCIBSCBS != 0) {
             EXPECT_TRUE(texto.contains(QStringLiteral("VALOR DO IBS")));
+        }
 
         // Every item exactly once, in order, across the pages.
         qsizetype posicao = -1;
@@ -127,11 +138,18 @@ TEST(DANFE, EachDocumentReadsBackFromItsPdf)
             posicao = achado;
         }
 
-        // The barcode sits in the header, in the top third of every page.
+        // The key's barcode (and the contingency data's, when printed) sits in the header, in the
+        // top third of every page.
+        QStringList esperados{QStringLiteral("CODE-128:") + Chave(nfe)};
+        if (!dadosContingencia.isEmpty())
+            esperados << QStringLiteral("CODE-128:") + dadosContingencia;
+        esperados.sort();
         const QList<QStringList> simbolos = Simbolos(pdf, 1200);
         ASSERT_EQ(simbolos.size(), caso.paginas);
         for (int p = 0; p < simbolos.size(); ++p) {
-            EXPECT_EQ(simbolos[p], QStringList{QStringLiteral("CODE-128:") + Chave(nfe)}) << "page " << p + 1;
+            QStringList lidos = simbolos[p];
+            lidos.sort();
+            EXPECT_EQ(lidos, esperados) << "page " << p + 1;
             EXPECT_TRUE(Texto(pdf, p + 1).contains(QStringLiteral("FOLHA %1/%2").arg(p + 1).arg(caso.paginas)));
         }
     }

@@ -172,8 +172,8 @@ TEST_P(DocumentoDizAVendaTabela, AceitaOuRecusadaAntesDoNumero)
     executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = :A WHERE CODIGO = :F"), {{"A", c.acrescimo}, {"F", crediario}});
     if (c.regime != 3)
         empresaColunas({{QStringLiteral("REGIME_TRIB"), c.regime}});
-    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :C, ID_CSOSN_ICMS = :S, REDBC_ICMS = :R, ALIQ_ICMS = 18 "
-                            "WHERE CODIGO = :P"),
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :C, ID_CSOSN_ICMS = :S, REDBC_ICMS = :R, ALIQ_ICMS = 18, "
+                            "ID_CEST = '0300700' WHERE CODIGO = :P"),
              {{"C", c.cst}, {"S", c.csosn}, {"R", c.reducao}, {"P", cerveja}});
     if (c.seletivo) {
         seletivo();
@@ -332,9 +332,10 @@ const TLinha Linhas[] = {
     {.nome = "CSOSN500", .regime = 1, .csosn = 500},
     {.nome = "CSOSN900", .regime = 1, .csosn = 900},
     {.nome = "SimplesSemCSOSN", .regime = 1, .csosn = 0, .esperado = E::RecusadaNoItem, .trecho = "CSOSN"},
-    // The customer's state and ICMS contribution.
-    {.nome = "ClienteDeOutroEstado", .uf = "RJ", .cfop = "6102"},
-    {.nome = "ClienteDeOutroEstadoDepoisDosItens", .uf = "RJ", .clienteDepois = true, .trocarCFOP = true,
+    // The customer's state and ICMS contribution (a final consumer in another state under the
+    // Simples Nacional, which owes no destination state's share).
+    {.nome = "ClienteDeOutroEstado", .regime = 1, .uf = "RJ", .cfop = "6102"},
+    {.nome = "ClienteDeOutroEstadoDepoisDosItens", .regime = 1, .uf = "RJ", .clienteDepois = true, .trocarCFOP = true,
      .cfop = "6102"},
     {.nome = "ClienteDeOutroEstadoCFOPMantido", .uf = "RJ", .clienteDepois = true, .trocarCFOP = false,
      .esperado = E::RecusadaAntes, .trecho = "item 1 (CERVEJA): o CFOP 5102 não é de uma saída para outro estado"},

@@ -48,10 +48,14 @@ protected:
         if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(modulo().FisNFe1().DANFE()))
             danfe->MostrarPreview = true;
     }
-    // A normal-regime product of company 1 with the columns given.
+    // A normal-regime product of company 1 with the columns given: the rates the items vendaNFe
+    // writes for it (ICMS 18 %, PIS 1,65 %, COFINS 7,6 %), so that the taxes computed again from
+    // it before the number are the ones stored.
     int produtoNormal(const C& colunas = {})
     {
-        C todas = {{QStringLiteral("ID_CST_ICMS"), 0}, {QStringLiteral("ID_CST_PIS"), 1}, {QStringLiteral("ID_CST_COFINS"), 1}};
+        C todas = {{QStringLiteral("ID_CST_ICMS"), 0},        {QStringLiteral("ID_CST_PIS"), 1},
+                   {QStringLiteral("ID_CST_COFINS"), 1},      {QStringLiteral("ALIQ_ICMS"), moeda("18")},
+                   {QStringLiteral("ALIQ_PIS"), moeda("1.65")}, {QStringLiteral("ALIQ_COFINS"), moeda("7.6")}};
         todas << colunas;
         return produto(todas);
     }
@@ -159,6 +163,7 @@ TEST_F(DocumentoSoma, CadaItemDeclaraOProprioProduto)
                                      {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
     const int refrigerante = produtoNormal({{QStringLiteral("DESCRICAO"), QStringLiteral("REFRIGERANTE")},
                                             {QStringLiteral("ID_CST_ICMS"), 60},
+                                            {QStringLiteral("ID_CEST"), QStringLiteral("0300700")},
                                             {QStringLiteral("ID_CST_ORIGEM"), 2},
                                             {QStringLiteral("REFERENCIA"), QString::number(arroz)},
                                             {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7894900011517")}});
@@ -201,13 +206,17 @@ TEST_F(DocumentoSoma, SubstituicaoDeclaradaComoCalculada)
     } casos[] = {{10, "ICMS10", "18.00", "5.40"}, {70, "ICMS70", "12.00", "11.40"}, {30, "ICMS30", nullptr, "23.40"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.cst);
-        const int p = produtoNormal({{QStringLiteral("ID_CST_ICMS"), caso.cst}, {QStringLiteral("REDBC_ICMS"), moeda("33.3333")}});
+        // A substitution declares the product's CEST (rule 806).
+        const int p = produtoNormal({{QStringLiteral("ID_CST_ICMS"), caso.cst},
+                                     {QStringLiteral("REDBC_ICMS"), moeda("33.3333")},
+                                     {QStringLiteral("ID_CEST"), QStringLiteral("0300700")}});
         int venda = 0;
         const A::TDocumento doc = transmitir({{p, "1", "100", "0", "18", 1, {{QStringLiteral("ICMS_ST"), moeda("30")}}}}, venda);
         ASSERT_EQ(doc.cStat, 100) << mensagens().toStdString();
         const QString grupo = QStringLiteral("det[1]/n:imposto/n:ICMS/n:") + QLatin1String(caso.grupo) + QStringLiteral("/n:");
         const Currency st = valorDinheiro(QStringLiteral("SELECT VLR_ICMS_ST FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}});
         EXPECT_EQ(st.toXml(2), QString::fromLatin1(caso.vICMSST));
+        EXPECT_EQ(campo(doc, QStringLiteral("det[1]/n:prod/n:CEST")), QStringLiteral("0300700"));
         EXPECT_EQ(campo(doc, grupo + QStringLiteral("vBCST")), QStringLiteral("130.00"));
         EXPECT_EQ(campo(doc, grupo + QStringLiteral("pMVAST")), QStringLiteral("30.0000"));
         EXPECT_EQ(campo(doc, grupo + QStringLiteral("pICMSST")), QStringLiteral("18.0000"));

@@ -196,11 +196,15 @@ TEST_F(GeradorNFe, HeaderFromTheSale)
     EXPECT_FALSE(modulo().QryItensVenda().isOpen());
 }
 
-// The recipient by its ICMS-contributor code; another state makes the operation interstate.
+// The recipient by its ICMS-contributor code; another state makes the operation interstate. A
+// final consumer in another state who pays no ICMS owes that state's share (rule 694), which the
+// program does not build: outside the plain Simples Nacional the document is refused by the
+// rules; under it, it passes.
 TEST_F(GeradorNFe, RecipientByContributorCode)
 {
     montar(3);
-    const int p = produtoNormal();
+    const int normal = produtoNormal();
+    const int simples = produtoNormal({{QStringLiteral("ID_CSOSN_ICMS"), 102}});
     struct Caso
     {
         const char* contribuinte; // nullptr: blank
@@ -210,16 +214,21 @@ TEST_F(GeradorNFe, RecipientByContributorCode)
         const char* ieDoc;
         TnfConsumidorFinal final;
         TnfDestinoOperacao idDest;
+        int regime;
+        const char* recusa; // nullptr: the rules pass; else the rule that refuses
     };
     const Caso casos[] = {
-        {"1", "110.042.490.114", "SP", TindIEDest::inContribuinte, "110042490114", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna},
-        {"2", "", "SP", TindIEDest::inIsento, "", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna},
-        {"9", "110042490114", "SP", TindIEDest::inNaoContribuinte, "", TnfConsumidorFinal::cfConsumidorFinal, TnfDestinoOperacao::doInterna},
-        {nullptr, "110042490114", "SP", TindIEDest::inContribuinte, "110042490114", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna},
-        {"9", "", "RJ", TindIEDest::inNaoContribuinte, "", TnfConsumidorFinal::cfConsumidorFinal, TnfDestinoOperacao::doInterestadual},
+        {"1", "110.042.490.114", "SP", TindIEDest::inContribuinte, "110042490114", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna, 3, nullptr},
+        {"2", "", "SP", TindIEDest::inIsento, "", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna, 3, nullptr},
+        {"9", "110042490114", "SP", TindIEDest::inNaoContribuinte, "", TnfConsumidorFinal::cfConsumidorFinal, TnfDestinoOperacao::doInterna, 3, nullptr},
+        {nullptr, "110042490114", "SP", TindIEDest::inContribuinte, "110042490114", TnfConsumidorFinal::cfNao, TnfDestinoOperacao::doInterna, 3, nullptr},
+        {"9", "", "RJ", TindIEDest::inNaoContribuinte, "", TnfConsumidorFinal::cfConsumidorFinal, TnfDestinoOperacao::doInterestadual, 3, "694"},
+        {"9", "", "RJ", TindIEDest::inNaoContribuinte, "", TnfConsumidorFinal::cfConsumidorFinal, TnfDestinoOperacao::doInterestadual, 1, nullptr},
     };
     int numero = 200;
     for (const Caso& c : casos) {
+        empresaColunas({{QStringLiteral("REGIME_TRIB"), c.regime}});
+        const int p = c.regime == 1 ? simples : normal;
         const QString nome = QStringLiteral("CLIENTE COM UM NOME MUITO LONGO QUE PASSA DOS SESSENTA CARACTERES DO CAMPO");
         executar(QStringLiteral("UPDATE CAD_CLIENTES SET CONTRIBUINTE_ICMS = :C, INSC_ESTADUAL = :I, END_UF = :U, NOME = :N, "
                                 "END_CIDADE = :M, END_IDCIDADE = :IC WHERE CODIGO = :K"),
@@ -241,7 +250,11 @@ TEST_F(GeradorNFe, RecipientByContributorCode)
         EXPECT_EQ(nfe.Ide.idDest, c.idDest) << numero;
         EXPECT_EQ(nfe.Dest.xNome, nome.left(60));
         EXPECT_EQ(nfe.Dest.CNPJCPF, QStringLiteral("12345678909"));
-        conferir(*nota, QStringLiteral("nfe-destinatario-%1").arg(numero));
+        conferir(*nota, QStringLiteral("nfe-destinatario-%1").arg(numero), c.recusa == nullptr);
+        if (c.recusa) {
+            EXPECT_TRUE(nota->ErroRegrasdeNegocios().contains(QString::fromLatin1(c.recusa) + u'-'))
+                << numero << ": " << nota->ErroRegrasdeNegocios().toStdString();
+        }
     }
 }
 
@@ -291,7 +304,7 @@ TEST_F(GeradorNFe, TransportWithAndWithoutCarrier)
 }
 
 // Each payment kind; store credit and boleto with their instalments and the sum; the adjustment
-// with no payment; the return with its reference and the copied ICMS.
+// with no payment and no bill; the return with its reference and the copied ICMS, and no bill.
 TEST_F(GeradorNFe, PaymentKinds)
 {
     montar(3);
@@ -342,8 +355,15 @@ TEST_F(GeradorNFe, PaymentKinds)
         EXPECT_EQ(nfe.pag[0].tPag, c.tPag) << c.tipo;
         EXPECT_EQ(nfe.pag[0].indPag, c.indPag) << c.tipo;
         EXPECT_EQ(nfe.pag[0].vPag, c.tPag == F::fpSemPagamento ? Currency() : Currency(50)) << c.tipo;
-        EXPECT_EQ(nfe.Cobr.Fat.nFat, QString::number(numero));
-        EXPECT_EQ(nfe.Cobr.Fat.vLiq, Currency(50));
+        // A document with no money (the return, the adjustment) carries no bill.
+        if (c.tPag == F::fpSemPagamento) {
+            EXPECT_TRUE(nfe.Cobr.Fat.nFat.isEmpty()) << c.tipo;
+            EXPECT_EQ(nfe.Cobr.Fat.vOrig, Currency()) << c.tipo;
+            EXPECT_EQ(nfe.Cobr.Fat.vLiq, Currency()) << c.tipo;
+        } else {
+            EXPECT_EQ(nfe.Cobr.Fat.nFat, QString::number(numero));
+            EXPECT_EQ(nfe.Cobr.Fat.vLiq, Currency(50));
+        }
         if (c.tPag == F::fpCreditoLoja || c.tPag == F::fpBoletoBancario) {
             ASSERT_EQ(nfe.Cobr.Dup.Count(), 2);
             EXPECT_EQ(nfe.Cobr.Dup[0].nDup, QStringLiteral("001"));

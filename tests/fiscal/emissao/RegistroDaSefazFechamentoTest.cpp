@@ -198,7 +198,7 @@ TEST_P(RegistroDaSefazFechamento, ConcluirFechaComoFoiAutorizada)
             return;
     }
     if (inclui(TMudanca::ImpostoDoProduto))
-        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60, ID_CST_ORIGEM = 2 WHERE CODIGO = :P"),
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60, ID_CEST = '0300700', ID_CST_ORIGEM = 2 WHERE CODIGO = :P"),
                  {{"P", cerveja}});
     if (inclui(TMudanca::CstQueNaoSeEmite))
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 99 WHERE CODIGO = :P"), {{"P", cerveja}});

@@ -11,8 +11,15 @@ void TransmissaoNFeTeste::SetUp()
 {
     montar();
     autoridade = std::make_unique<A>(sefaz());
+    // The rates the sale's item is written with (ICMS 18 %, PIS 1,65 %, COFINS 7,6 %), so that the
+    // taxes computed again from the product before the number are the ones stored.
     produtoVenda = produto({{QStringLiteral("ID_CST_ICMS"), 0},
-                            {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
+                            {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")},
+                            {QStringLiteral("ALIQ_ICMS"), moeda("18")},
+                            {QStringLiteral("ID_CST_PIS"), 1},
+                            {QStringLiteral("ID_CST_COFINS"), 1},
+                            {QStringLiteral("ALIQ_PIS"), moeda("1.65")},
+                            {QStringLiteral("ALIQ_COFINS"), moeda("7.6")}});
     formas = formasDaLoja();
     contaPix = inserir(QStringLiteral("CONTA_CORRENTE"),
                        {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("NOME_CORRENTISTA"), QStringLiteral("PIX")}},

@@ -62,6 +62,7 @@ protected:
         nfe.NotasFiscais().Clear();
         NotaFiscal& nota = nfe.NotasFiscais().Add();
         PreencherNFCeSimples(nota.NFe());
+        ExigenciasDaAutoridade(nota.NFe());
         nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
         nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         nota.NFe().Ide.nNF = numero;
@@ -496,6 +497,7 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     nfe.NotasFiscais().Clear();
     NotaFiscal& nota = nfe.NotasFiscais().Add();
     PreencherNFCeSimples(nota.NFe());
+    ExigenciasDaAutoridade(nota.NFe());
     nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
     nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
     nota.NFe().Ide.nNF = 51;
@@ -630,6 +632,7 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
         nfe.NotasFiscais().Clear();
         NotaFiscal& nota = nfe.NotasFiscais().Add();
         PreencherNFCeSimples(nota.NFe());
+        ExigenciasDaAutoridade(nota.NFe());
         nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
         nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         nota.NFe().Ide.nNF = 61;

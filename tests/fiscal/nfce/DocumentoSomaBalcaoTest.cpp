@@ -263,6 +263,7 @@ TEST_P(DocumentoSomaBalcaoProduto, CadaItemDeclaraOProprioProduto)
                                            {{QStringLiteral("DESCRICAO"), QStringLiteral("REFRIGERANTE")},
                                             {QStringLiteral("ID_CSOSN_ICMS"), 500},
                                             {QStringLiteral("ID_CST_ICMS"), 60},
+                                            {QStringLiteral("ID_CEST"), QStringLiteral("0300700")},
                                             {QStringLiteral("ID_CST_ORIGEM"), 2},
                                             {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7894900011517")}});
     (void)produtoBalcao(QString::number(refrigerante), "7",

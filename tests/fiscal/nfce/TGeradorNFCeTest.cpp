@@ -333,7 +333,7 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     // unit sold.
     empresaColunas({{QStringLiteral("REGIME_TRIB"), 3}});
     const int retido = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
-                                {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("FAB-60")}});
+                                {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("FAB-60")}, {QStringLiteral("ID_CEST"), QStringLiteral("0300700")}});
     // Posted once its linked item is in, as the program writes it.
     executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, ATUALIZADO) VALUES (1, 1, 'NAO')"));
     executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, ASSOCIAR_AUTO, DATAENTRADA, PRODUTO, QUANTIDADE, "
@@ -364,7 +364,7 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
 
     // Fuel: the sale's CFOP 5656 gives the fuel group.
     const int combustivel = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
-                                     {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("ID_ANP"), QStringLiteral("320102001")}});
+                                     {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("ID_ANP"), QStringLiteral("320102001")}, {QStringLiteral("ID_CEST"), QStringLiteral("0300700")}});
     venda({{combustivel, "10", "6.10", "0", {{QStringLiteral("CFOP"), 5656}, {QStringLiteral("NCM"), QStringLiteral("27101259")}, {QStringLiteral("UND"), QStringLiteral("L")}}}},
           {{QStringLiteral("CFOP"), 5656}, {QStringLiteral("VALORDINHEIRO"), moeda("61")}});
     nota = gerar(704);

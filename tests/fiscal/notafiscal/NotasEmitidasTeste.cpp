@@ -14,9 +14,16 @@
 void NotasEmitidasTeste::montarNotas()
 {
     montar(3);
+    // The rates the sales' items are written with (ICMS 18 %, PIS 1,65 %, COFINS 7,6 %), so that
+    // the taxes computed again from the product before the number are the ones stored.
     FProduto = produto({{QStringLiteral("ID_CST_ICMS"), 0},
                         {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")},
-                        {QStringLiteral("ESTOQUESALDO"), moeda("10")}});
+                        {QStringLiteral("ESTOQUESALDO"), moeda("10")},
+                        {QStringLiteral("ALIQ_ICMS"), moeda("18")},
+                        {QStringLiteral("ID_CST_PIS"), 1},
+                        {QStringLiteral("ID_CST_COFINS"), 1},
+                        {QStringLiteral("ALIQ_PIS"), moeda("1.65")},
+                        {QStringLiteral("ALIQ_COFINS"), moeda("7.6")}});
     autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
     modulo().SetCertificados();
 }

@@ -219,13 +219,72 @@ TEST(TNFeValidarRegras, ItemRulesOfEveryModel)
     VerificarCasos(NFe55(), casos);
 }
 
+// What an NF-e item says of its operation: a return's CFOP only on a return (328), the CEST of a
+// substitution (806), the destination state's share of an interstate sale to a final consumer who
+// pays no ICMS (694).
+TEST(TNFeValidarRegras, ItemOperationRules)
+{
+    const auto consumidorDeOutroEstado = [](TNFe& n) {
+        n.Ide.idDest = TnfDestinoOperacao::doInterestadual;
+        n.Ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
+        n.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+        n.Dest.IE.clear();
+        n.Dest.EnderDest.UF = QStringLiteral("RJ");
+        n.Dest.EnderDest.cMun = 3304557;
+        n.Entrega = TEntrega();
+        Prod(n, 1).CFOP = QStringLiteral("6102");
+        Prod(n, 2).CFOP = QStringLiteral("6102");
+    };
+    const std::vector<Caso> casos = {
+        {"328 a return's CFOP on a sale", [](TNFe& n) { Prod(n, 2).CFOP = QStringLiteral("5202"); }, {{328, 2}}},
+        {"806 CST 60 without CEST", [](TNFe& n) { Imposto(n, 2).ICMS.CST = TCSTIcms::cst60; }, {{806, 2}}},
+        {"806 CST 60 with its CEST passes",
+         [](TNFe& n) {
+             Imposto(n, 2).ICMS.CST = TCSTIcms::cst60;
+             Prod(n, 2).CEST = QStringLiteral("0300700");
+         },
+         {}},
+        {"806 CST 90 only with ST", [](TNFe& n) { Imposto(n, 2).ICMS.CST = TCSTIcms::cst90; }, {}},
+        {"694 interstate final consumer without the share", consumidorDeOutroEstado, {{694, 1}, {694, 2}}},
+        {"694 not asked of the Simples Nacional",
+         [consumidorDeOutroEstado](TNFe& n) {
+             consumidorDeOutroEstado(n);
+             n.Emit.CRT = TnfCRT::crtSimplesNacional;
+         },
+         {}},
+        {"694 passes with the share",
+         [consumidorDeOutroEstado](TNFe& n) {
+             consumidorDeOutroEstado(n);
+             for (int i = 1; i <= 2; ++i)
+                 Imposto(n, i).ICMSUFDest.pICMSInterPart = Currency(100);
+         },
+         {}},
+    };
+    VerificarCasos(NFe55(), casos);
+}
+
 TEST(TNFeValidarRegras, ItemRulesOfModel65)
 {
     const std::vector<Caso> casos = {
         {"383 CSOSN 101", [](TNFe& n) { Imposto(n, 2).ICMS.CSOSN = TCSOSNIcms::csosn101; }, {{383, 2}}},
         {"383 CSOSN 203", [](TNFe& n) { Imposto(n, 2).ICMS.CSOSN = TCSOSNIcms::csosn203; }, {{383, 2}}},
         {"383 CSOSN 102 passes", [](TNFe& n) { Imposto(n, 2).ICMS.CSOSN = TCSOSNIcms::csosn102; }, {}},
-        {"766 CST 10", [](TNFe& n) { Imposto(n, 1).ICMS.CST = TCSTIcms::cst10; }, {{766, 1}}},
+        {"766 CST 10 (and 806: no CEST)", [](TNFe& n) { Imposto(n, 1).ICMS.CST = TCSTIcms::cst10; }, {{766, 1}, {806, 1}}},
+        {"806 CSOSN 500 without CEST",
+         [](TNFe& n) {
+             n.Emit.CRT = TnfCRT::crtSimplesNacional;
+             Imposto(n, 1).ICMS.CSOSN = TCSOSNIcms::csosn500;
+             Imposto(n, 2).ICMS.CSOSN = TCSOSNIcms::csosn102;
+         },
+         {{806, 1}}},
+        {"806 CSOSN 500 with its CEST passes",
+         [](TNFe& n) {
+             n.Emit.CRT = TnfCRT::crtSimplesNacional;
+             Imposto(n, 1).ICMS.CSOSN = TCSOSNIcms::csosn500;
+             Imposto(n, 2).ICMS.CSOSN = TCSOSNIcms::csosn102;
+             Prod(n, 1).CEST = QStringLiteral("0300700");
+         },
+         {}},
         {"766 and 740 CST 51", [](TNFe& n) { Imposto(n, 2).ICMS.CST = TCSTIcms::cst51; }, {{766, 2}, {740, 2}}},
         {"725 CFOP 6102", [](TNFe& n) { Prod(n, 1).CFOP = QStringLiteral("6102"); }, {{725, 1}}},
         {"725 CFOP 5.102 passes", [](TNFe& n) { Prod(n, 1).CFOP = QStringLiteral("5.102"); }, {}},
