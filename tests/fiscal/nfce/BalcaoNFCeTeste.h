@@ -172,6 +172,10 @@ public:
     // "Abrir Caixa" with a zero opening balance, as Shift+A opens it; the new register.
     int abrirCaixa(RecordingPresenter& apresentador)
     {
+        // The session's operator exists, as a login needs him to: the opening reads his row.
+        executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL, FK_EMPRESA, ATIVO) "
+                                "SELECT 7, 'ANA', 'ana', 'ADMIN', 1, 'SIM' FROM RDB$DATABASE "
+                                "WHERE NOT EXISTS (SELECT 1 FROM CAD_USUARIO WHERE CODIGO = 7)"));
         TfrmAberturaCaixaLogica abertura(dm);
         abertura.AoCriar();
         abertura.CarregarCaixasAbertos();
