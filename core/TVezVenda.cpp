@@ -174,7 +174,7 @@ void TVezVenda::RegistrarDono(Connection& AConexao, int AVenda, const QString& A
         Transaction t(AConexao);
         t.start();
         // The server's clock: every terminal that reads "desde" reads one clock, and a restarted
-        // terminal compares it with its own attachment's start (lerDono).
+        // terminal compares it with the start of its own run's first attachment (lerDono).
         Query q(AConexao, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, INICIO) "
                                          "VALUES (:V, :TERMINAL, :ACAO, CURRENT_TIMESTAMP) MATCHING (ID_VENDA)"));
         q.setTransaction(&t);
@@ -198,8 +198,11 @@ struct TDono
     // When the holder took the turn (its record's INICIO); null when not recorded.
     TDateTime Inicio;
     bool Vivo = false; // its record held by the turn's holder now
-    // The turn was taken before this attachment began (both on the server's clock).
-    bool AntesDesteAnexo = false;
+    // The turn was taken before this run of the program attached (both on the server's clock): a
+    // holder that is no attachment of this run. The run is this process's oldest attachment still
+    // open: the program opens other attachments later (the conversation with the authority), and
+    // a turn one of them holds is this run's, alive.
+    bool AntesDestaExecucao = false;
 };
 
 TDono lerDono(Connection& AConexao, int AVenda)
@@ -208,9 +211,18 @@ TDono lerDono(Connection& AConexao, int AVenda)
     try {
         Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
         t.start();
-        Query q(AConexao, QStringLiteral("SELECT V.TERMINAL, V.ACAO, V.INICIO, IIF(V.INICIO <= A.MON$TIMESTAMP, 1, 0) AS ANTES"
-                                         " FROM VENDAS_EM_CONVERSA V LEFT JOIN MON$ATTACHMENTS A"
-                                         " ON A.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE V.ID_VENDA = :V"));
+        // This process's attachments: the same client process id, host and program as this one's
+        // (all NULL on the embedded database, where every attachment is this process's). Never the
+        // client's address, which carries its port. A database user that is not the server's
+        // administrator sees only its own attachments, and this run's are all its own.
+        Query q(AConexao, QStringLiteral("SELECT V.TERMINAL, V.ACAO, V.INICIO, IIF(V.INICIO <= (SELECT MIN(A.MON$TIMESTAMP)"
+                                         " FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C"
+                                         " ON C.MON$ATTACHMENT_ID = CURRENT_CONNECTION"
+                                         " WHERE A.MON$SYSTEM_FLAG = 0"
+                                         " AND A.MON$REMOTE_PID IS NOT DISTINCT FROM C.MON$REMOTE_PID"
+                                         " AND A.MON$REMOTE_HOST IS NOT DISTINCT FROM C.MON$REMOTE_HOST"
+                                         " AND A.MON$REMOTE_PROCESS IS NOT DISTINCT FROM C.MON$REMOTE_PROCESS), 1, 0) AS ANTES"
+                                         " FROM VENDAS_EM_CONVERSA V WHERE V.ID_VENDA = :V"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.open();
@@ -219,7 +231,7 @@ TDono lerDono(Connection& AConexao, int AVenda)
             dono.Terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
             dono.Acao = q.field(QStringLiteral("ACAO")).asString().trimmed();
             dono.Inicio = q.field(QStringLiteral("INICIO")).asDateTime();
-            dono.AntesDesteAnexo = q.field(QStringLiteral("ANTES")).asInteger() == 1;
+            dono.AntesDestaExecucao = q.field(QStringLiteral("ANTES")).asInteger() == 1;
         }
         q.close();
         if (existe) {
@@ -271,10 +283,11 @@ QString TVezVenda::MensagemOcupada(Connection& AConexao, int AVenda)
                                                      "servidor libera a venda em poucos minutos; fechar o Zavo naquele "
                                                      "terminal também a libera.")
                                     : QString();
-    // This very terminal took it before this run began: the run that died with a power cut or a
-    // lost cable still holds it on the server, and no one here can give it back.
+    // This very terminal took it before this run began, and no attachment of this run holds it:
+    // the run that died with a power cut or a lost cable still holds it on the server, and no one
+    // here can give it back.
     const QString aqui = TerminalAtual().trimmed();
-    if (dono.Vivo && dono.AntesDesteAnexo && !aqui.isEmpty() && dono.Terminal.compare(aqui, Qt::CaseInsensitive) == 0)
+    if (dono.Vivo && dono.AntesDestaExecucao && !aqui.isEmpty() && dono.Terminal.compare(aqui, Qt::CaseInsensitive) == 0)
         return QStringLiteral("A venda %1 ainda está presa a este terminal (%2)%3, por uma execução do Zavo anterior a "
                               "esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a libera "
                               "em poucos minutos, quando perceber que aquela conexão caiu; reiniciar o serviço do "

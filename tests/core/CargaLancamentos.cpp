@@ -11,6 +11,11 @@
 //         embedded one), as the window's worker does, with the program's connection closed.
 //         Prints "RESTAURADO" once the database was replaced.
 //
+//     zavo_carga_lancamentos <database> vez <sale> <terminal>
+//         Another run of the program takes the sale's turn with the authority as terminal
+//         <terminal> and reaches step "vez.tomada" holding it (stop there with --parar-em; killed
+//         there, its attachment's end gives the turn back). Prints "VEZ <sale>" when let go on.
+//
 // <database> and --parar-em <step> as DriverCarga.h says (steps "banco.movimento": the bank
 // movement written, its balance not yet moved; "banco.saldo": both written, not committed; the
 // restore's steps are RestauracaoSegura.h's). Exit code 0 when the work ran, 1 on a failure, 2 on
@@ -22,6 +27,7 @@
 #include <QStringList>
 
 #include "core/TSessaoEmpresa.h"
+#include "core/TVezVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/administracao/RestauracaoSegura.h"
@@ -64,9 +70,20 @@ int main(int argc, char** argv)
             return 0;
         });
     }
+    if (args.size() >= 4 && args.at(1) == u"vez") {
+        return DriverCarga::executar(args, [&args] {
+            const int venda = args.at(2).toInt();
+            TVezVenda vez(dmConexao->DBConexao, venda, args.at(3), TVezVenda::TAcao::Transmissao);
+            Checkpoint::reach(QStringLiteral("vez.tomada"));
+            vez.Devolver();
+            DriverCarga::linha(QStringLiteral("VEZ %1").arg(venda));
+            return 0;
+        });
+    }
     if (args.size() < 5 || args.at(1) != u"pix") {
         std::fputs("uso: zavo_carga_lancamentos <banco> pix <venda> <conta> <valor> [--transacao]\n"
-                   "     zavo_carga_lancamentos <banco> restaurar <backup>\n",
+                   "     zavo_carga_lancamentos <banco> restaurar <backup>\n"
+                   "     zavo_carga_lancamentos <banco> vez <venda> <terminal>\n",
                    stderr);
         return 2;
     }

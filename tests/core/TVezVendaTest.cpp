@@ -1,15 +1,19 @@
 // A sale's turn met held, as a terminal reads it: who holds it and since when (the server's
 // clock), and a terminal restarted after a power cut or a lost cable is told that its own earlier
-// run holds it and what frees it, never to wait for another terminal.
+// run holds it and what frees it, never to wait for another terminal; a turn another attachment of
+// this same run holds is never called an earlier run's.
 
 #include <gtest/gtest.h>
 
 #include "core/TSessaoEmpresa.h"
+#include "core/TdmConexao.h"
 #include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
+#include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestSessoes.h"
+#include "tests/support/TesteServidor.h"
 
 namespace {
 
@@ -58,17 +62,81 @@ TEST_P(NucleoSemPontaSoltaVezPresa, AMensagemDizQuemSeguraDesdeQuandoEOQueLibera
 INSTANTIATE_TEST_SUITE_P(
     Casos, NucleoSemPontaSoltaVezPresa,
     ::testing::Values(
-        // Restarted: the run that died with the cable holds it on the server.
-        CasoVezPresa{"EsteTerminalAntesDoReinicio", "CAIXA-01", true,
-                     "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do Zavo "
-                     "anterior a esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a "
-                     "libera em poucos minutos, quando perceber que aquela conexão caiu; reiniciar o serviço do "
-                     "Firebird no servidor também a libera. Depois tente de novo."},
+        // Another attachment of this same run, this terminal's name, attached before the asking
+        // one (the program's own connection) or after it (a second one it opened later): alive,
+        // never an earlier run's.
+        CasoVezPresa{"MesmaExecucaoOutroAnexoAntes", "CAIXA-01", true,
+                     "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente de novo"},
+        CasoVezPresa{"MesmaExecucaoOutroAnexoDepois", "CAIXA-01", false,
+                     "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente de novo"},
         CasoVezPresa{"OutroTerminal", "CAIXA-02", true,
-                     "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente de novo"},
-        // Taken after this run began: a run alive now, not this terminal's past.
-        CasoVezPresa{"MesmoNomeDepoisDoInicio", "CAIXA-01", false,
-                     "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente de novo"}),
+                     "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente de novo"}),
     [](const testing::TestParamInfo<CasoVezPresa>& p) { return std::string(p.param.nome); });
+
+// The turn held by another run of the program on the shop's server (a process of its own, stopped
+// holding it), read by this run as terminal CAIXA-01.
+struct CasoVezDeOutroProcesso
+{
+    const char* nome;
+    const char* dono;              // the other run's terminal
+    bool estaExecucaoAntesDaVez;   // this run had an attachment open before the other took the turn
+    const char* inicio;            // the message's start, "%1" the sale, "%2" since when
+};
+
+class NucleoSemPontaSoltaVezPresaServidor : public TesteServidor,
+                                            public ::testing::WithParamInterface<CasoVezDeOutroProcesso>
+{};
+
+TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
+{
+    const CasoVezDeOutroProcesso& c = GetParam();
+    constexpr int venda = 50;
+    // This run's first attachment stays open, or closes before the other run takes the turn (this
+    // run then starts after it: the terminal restarted).
+    if (!c.estaExecucaoAntesDaVez)
+        FConexao.close();
+    ProgramaDriver outro(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FParams,
+                         {QStringLiteral("vez"), QString::number(venda), QString::fromLatin1(c.dono),
+                          QStringLiteral("--parar-em"), QStringLiteral("vez.tomada")});
+    ASSERT_TRUE(outro.esperarParada(QStringLiteral("vez.tomada")));
+
+    // The asking side is the program's connection, opened now, on terminal CAIXA-01.
+    TdmConexao dm;
+    dm.NomeTerminal = QStringLiteral("CAIXA-01");
+    TdmConexao* const anterior = dmConexao;
+    dmConexao = &dm;
+    dm.DBConexao.open(FParams);
+    const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
+    Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
+    q.open();
+    const QString desde = FormatDateTime(u"dd/mm/yyyy hh:nn:ss", q.field(0).asDateTime());
+    q.close();
+    EXPECT_TRUE(dita.startsWith(QString::fromUtf8(c.inicio).arg(venda).arg(desde))) << dita.toStdString();
+
+    outro.continuar();
+    EXPECT_EQ(outro.terminar(), QStringList{QStringLiteral("VEZ 50")}) << outro.erros().toStdString();
+    EXPECT_EQ(TVezVenda::Ocupada(dm.DBConexao, venda), QString());
+    dm.DBConexao.close();
+    dmConexao = anterior;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NucleoSemPontaSoltaVezPresaServidor,
+    ::testing::Values(
+        // Restarted: the run that died with the cable holds it on the server.
+        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false,
+                               "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do "
+                               "Zavo anterior a esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO "
+                               "servidor a libera em poucos minutos, quando perceber que aquela conexão caiu; reiniciar "
+                               "o serviço do Firebird no servidor também a libera. Depois tente de novo."},
+        CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false,
+                               "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente "
+                               "de novo"},
+        // Taken after this run began (its first attachment still open): a run alive now on a
+        // computer of the same name, not this terminal's past.
+        CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true,
+                               "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente "
+                               "de novo"}),
+    [](const testing::TestParamInfo<CasoVezDeOutroProcesso>& p) { return std::string(p.param.nome); });
 
 } // namespace
