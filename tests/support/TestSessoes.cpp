@@ -70,6 +70,18 @@ void TestSessoes::inserirUsuario(int codigo, const QString& nome, const QString&
              {{"C", codigo}, {"N", nome}, {"U", nome.toLower()}, {"L", nivel}, {"E", fkEmpresa}, {"A", ativo}});
 }
 
+void TestSessoes::garantirUsuarioDaSessao()
+{
+    const QString nome = usuario.NomeUsuario();
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL, FK_EMPRESA, ATIVO) "
+                            "SELECT :C, :N, :U, 'ADMIN', :E, 'SIM' FROM RDB$DATABASE "
+                            "WHERE NOT EXISTS (SELECT 1 FROM CAD_USUARIO WHERE CODIGO = :C)"),
+             {{"C", usuario.UsuarioID()},
+              {"N", nome},
+              {"U", usuario.LoginUsuario().isEmpty() ? nome.toLower() : usuario.LoginUsuario()},
+              {"E", empresa.EmpresaSelecionada() ? empresa.DadosEmpresa().EMPRESA : 1}});
+}
+
 QStringList TestSessoes::linhasLogSistema()
 {
     Query q(dm.DBConexao, QStringLiteral("SELECT MODULO, FORMULARIO, ACAO, DETALHES, ID_USUARIO FROM "

@@ -48,6 +48,11 @@ protected:
     void inserirUsuario(int codigo, const QString& nome, const QString& nivel, int fkEmpresa,
                         const QString& ativo = QStringLiteral("SIM"));
 
+    // The session's operator's row when the test wrote none, as the login that started the session
+    // read it (an administrator of the active company): what reads his row again (a register's
+    // opening) finds him.
+    void garantirUsuarioDaSessao();
+
     // "MODULO|FORMULARIO|ACAO|DETALHES|ID_USUARIO" of every LOG_SISTEMA row, in order.
     [[nodiscard]] QStringList linhasLogSistema();
     // The log manager's system file of the clock's day, after writing its buffer out.

@@ -62,6 +62,8 @@ AssistenteNFeTeste::Fim AssistenteNFeTeste::transmitirRascunho(int v)
 
 int AssistenteNFeTeste::abrirCaixa()
 {
+    // The session's operator exists, as a login needs him to: the opening reads his row.
+    garantirUsuarioDaSessao();
     TfrmAberturaCaixaLogica logica(dm);
     logica.AoCriar();
     logica.CarregarCaixasAbertos();

@@ -818,14 +818,12 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         SCOPED_TRACE("payment first");
         TBaixaContaPagar pagamento(dm.DBConexao);
         std::unique_ptr<ProgramaDriver> d;
-        // The payment holds its title, uncommitted, while the deletion comes for the payables:
-        // the deletion waits for the title's lock until the payment commits.
+        // The payment holds its purchase and its title, uncommitted, while the deletion comes: the
+        // deletion, seen waiting on the purchase (the first row both take), outlasts the payment's
+        // commit and reads the payable paid.
         pagamento.DefinirAntesDeConfirmar([&] {
-            d = std::make_unique<ProgramaDriver>(
-                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")},
-                EsperaNaTrava::Longa);
-            ASSERT_TRUE(d->esperarParada(QStringLiteral("entrada.excluir.travada"))) << d->erros().toStdString();
-            d->continuar();
+            d = std::make_unique<ProgramaDriver>(programa(), *FParams, excluir, EsperaNaTrava::Longa);
+            EXPECT_TRUE(esperando(*d, QStringLiteral("COMPRAS"))) << "the deletion never waited on the purchase";
         });
         pagamento.Baixar(op, e, false);
         pagamento.DefinirAntesDeConfirmar({});
@@ -845,7 +843,8 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         ProgramaDriver d(programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"),
                                                                      QStringLiteral("entrada.excluir.parcelas")});
         ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
-        // The payment waits for the deleted title's lock, then finds it gone.
+        // The payment waits for the purchase's lock (taken before its title), then finds the title
+        // gone.
         Connection outra;
         outra.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Longa));
         const EsperaNaTrava::TLado pagando = EsperaNaTrava::DoAnexo(outra);
@@ -854,9 +853,9 @@ TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
         });
         Connection monitor;
         monitor.open(*FParams);
-        const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, pagando, QStringLiteral("FIN_CTAPAGAR"));
+        const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, pagando, QStringLiteral("COMPRAS"));
         d.continuar();
-        EXPECT_TRUE(esperou) << "the payment never waited on the payable";
+        EXPECT_TRUE(esperou) << "the payment never waited on the purchase";
         EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << d.erros().toStdString();
         EXPECT_EQ(pago.get(), QStringLiteral("Título a pagar %1 não encontrado.").arg(parcela));
         EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),

@@ -178,6 +178,8 @@ protected:
     // "Abrir Caixa" of the session's user with a zero opening balance, as Shift+A opens it.
     int abrirCaixa()
     {
+        // The session's operator exists, as a login needs him to: the opening reads his row.
+        garantirUsuarioDaSessao();
         TfrmAberturaCaixaLogica abertura(dm);
         abertura.AoCriar();
         abertura.CarregarCaixasAbertos();

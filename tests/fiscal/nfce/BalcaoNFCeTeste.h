@@ -173,9 +173,7 @@ public:
     int abrirCaixa(RecordingPresenter& apresentador)
     {
         // The session's operator exists, as a login needs him to: the opening reads his row.
-        executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL, FK_EMPRESA, ATIVO) "
-                                "SELECT 7, 'ANA', 'ana', 'ADMIN', 1, 'SIM' FROM RDB$DATABASE "
-                                "WHERE NOT EXISTS (SELECT 1 FROM CAD_USUARIO WHERE CODIGO = 7)"));
+        garantirUsuarioDaSessao();
         TfrmAberturaCaixaLogica abertura(dm);
         abertura.AoCriar();
         abertura.CarregarCaixasAbertos();

@@ -461,6 +461,8 @@ TEST_F(VendaSoAberta, ServidorCaixaFechadoDuranteOPagamento)
 TEST_F(VendaSoAberta, ServidorAberturaMortaAoLancar)
 {
     prepararBalcao();
+    // The other run opens as the session's operator: his row is there, as his login needed it.
+    garantirUsuarioDaSessao();
     RecordingPresenter apresentador;
     const std::optional<ConnectionParams> banco = levarAoServidor(QStringLiteral("venda-so-aberta-morta.fdb"));
     ASSERT_TRUE(banco) << TestServer::motivo().toStdString();

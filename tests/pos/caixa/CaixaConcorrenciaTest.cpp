@@ -189,10 +189,10 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     // The first is held with its shift written, not committed, while the second tries.
     ProgramaDriver primeiro(kPrograma, FParams, argumentos + QStringList{QStringLiteral("--parar-em"), QStringLiteral("abertura.caixa")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("abertura.caixa")));
-    // The second is seen waiting on the safe's row the first holds (taken before the register
-    // it inserts), and outlasts the first's commit.
+    // The second is seen waiting on the operator's row the first holds (the opening's first lock,
+    // before the safe and the register it inserts), and outlasts the first's commit.
     ProgramaDriver segundo(kPrograma, FParams, argumentos, EsperaNaTrava::Longa);
-    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("COFRE")))
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("CAD_USUARIO")))
         << "the second opening never waited on the first's rows";
     primeiro.continuar();
     const QStringList saidas = primeiro.terminar() + segundo.terminar();
