@@ -195,7 +195,10 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("CAD_USUARIO")))
         << "the second opening never waited on the first's rows";
     primeiro.continuar();
-    const QStringList saidas = primeiro.terminar() + segundo.terminar();
+    // The first's end first: its "continuar" reaches it only while this waits for it (the order
+    // of the two operands of a sum is the compiler's, and the second waits on the first).
+    const QStringList primeiras = primeiro.terminar();
+    const QStringList saidas = primeiras + segundo.terminar();
     ASSERT_EQ(saidas.size(), 2) << primeiro.erros().toStdString() << segundo.erros().toStdString();
     EXPECT_TRUE(saidas.at(0).startsWith(QStringLiteral("ABERTO "))) << saidas.at(0).toStdString();
     EXPECT_TRUE(saidas.at(1).startsWith(QStringLiteral("RECUSADO "))) << saidas.at(1).toStdString();
