@@ -21,6 +21,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TSaldoCaixa.h"
 #include "finance/baixa/TBaixaTitulo.h"
+#include "finance/caixa/TFrmCaixaLogica.h"
 #include "finance/caixa/TTotaisCaixa.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "finance/cartao/TFrmControleCartaoLogica.h"
@@ -660,6 +661,47 @@ TEST_P(FinancasConcordamServidorDoisTerminais, TwoSettlementsOfOneOlderOriginWai
 INSTANTIATE_TEST_SUITE_P(Origens, FinancasConcordamServidorDoisTerminais,
                          ::testing::Values(CasoDoisTerminais{"Compra", true}, CasoDoisTerminais{"Venda", false}),
                          [](const ::testing::TestParamInfo<CasoDoisTerminais>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// The register's summary puts the payables paid in cash out of the drawer, and their reversals,
+// on lines of their own: its non-fiscal TOTAL is what the drawer holds.
+
+TEST_F(FinancasConcordam, TheRegisterSummaryCountsPayablesPaidInCashAndTheirReversals)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int aluguel = lancarPagar(QStringLiteral("CM-1"), QStringLiteral("100,00"), 283);
+    const int frete = lancarPagar(QStringLiteral("CM-2"), QStringLiteral("30,00"), 283);
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    for (const int codigo : {aluguel, frete})
+        ASSERT_TRUE(baixarPagar(codigo, {.pago = {}, .data = QDate(2025, 7, 15), .calcular = true}))
+            << ultimaMensagem().toStdString();
+    {
+        // "Estornar" of the second, answered Yes: its 30,00 back into the drawer.
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(frete));
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << ultimaMensagem().toStdString();
+    }
+
+    TFrmCaixaLogica livro(dm.DBConexao);
+    livro.FormCreate();
+    livro.FormShow();
+    livro.Caixa = FCaixa;
+    livro.AtualizarValoresCaixa();
+    QStringList resumo;
+    for (const QString& l : livro.GerarResumoFinanceiro(relogio.now()))
+        if (l.startsWith(u"Reforço") || l.startsWith(u"Sangria") || l.startsWith(u"Recebimento") ||
+            l.startsWith(u"Estorno") || l.startsWith(u"Pagamento") || l.startsWith(u"TOTAL") || l.startsWith(u"Dinheiro"))
+            resumo << l.simplified();
+    // By hand: the float 500,00, the two payments 130,00 out and the reversal 30,00 back.
+    EXPECT_EQ(resumo, (QStringList{QStringLiteral("Reforço 0001 500,00"), QStringLiteral("Sangria 0000 0,00"),
+                                   QStringLiteral("Recebimento 0000 0,00"), QStringLiteral("Estorno de Recebimento 0000 0,00"),
+                                   QStringLiteral("Pagamento 0002 -130,00"), QStringLiteral("Estorno de Pagamento 0001 30,00"),
+                                   QStringLiteral("TOTAL 400,00"), QStringLiteral("Dinheiro 400,00"),
+                                   QStringLiteral("TOTAL DA GAVETA 400,00")}));
+    EXPECT_EQ(dinheiroNoCaixa(), Currency(400));
+}
 
 // ---------------------------------------------------------------------------------------------
 // A bank movement is reversed by its mark. Rows an older version wrote, whose notes said
