@@ -73,8 +73,7 @@ protected:
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
         for (const TLinhaDRE& linha : l.LinhasDRE())
             f.linhas[linha.Codigo] = linha.Valor;
-        for (const TLinhaDRE& conta : l.LinhasContas())
-        {
+        for (const TLinhaDRE& conta : l.LinhasContas()) {
             f.somaDasContas[conta.Codigo] = f.somaDasContas.value(conta.Codigo) + conta.Valor;
             f.contas << conta.Descricao.trimmed();
         }
