@@ -48,6 +48,23 @@ const QString SqlEstornoRecebimento = QStringLiteral(
     "AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
     TConsultaTotaisCaixa::EmVigor();
 
+// Payables paid in cash out of the register ('PAGAMENTO', linked to the title) and their
+// reversals ('ESTORNO' linked to a payable), each on a line of its own as the receipts are: the
+// TOTAL is then what every non-fiscal movement left in the drawer.
+const QString SqlPagamento = QStringLiteral(
+    "SELECT COUNT(*) AS QTD_MOVIMENTO_CAIXA, "
+    "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_PAGAMENTO FROM CAIXA_MOVIMENTO "
+    "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
+    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='PAGAMENTO' AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
+    TConsultaTotaisCaixa::EmVigor();
+const QString SqlEstornoPagamento = QStringLiteral(
+    "SELECT COUNT(*) AS QTD_MOVIMENTO_CAIXA, "
+    "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_ESTORNO FROM CAIXA_MOVIMENTO "
+    "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
+    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' AND CAIXA_MOVIMENTO.ID_CTAPAGAR IS NOT NULL "
+    "AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
+    TConsultaTotaisCaixa::EmVigor();
+
 // One row of counts and sums; the Query closes itself when it leaves scope.
 void AbrirMovimentos(Connection& AConexao, const QString& ASql, int IdCaixa, const QString& AQuantidade,
                      const QString& AValor, int& Quantidade, Currency& Valor)
@@ -85,6 +102,10 @@ void TResumoFinanceiro::Consultar(Connection& AConexao, int IdCaixa, TDadosResum
                     QStringLiteral("VLR_CREDITO"), D.QtdeRecebimento, D.ValorRecebimento);
     AbrirMovimentos(AConexao, SqlEstornoRecebimento, IdCaixa, QStringLiteral("QTD_MOVIMENTO_CAIXA"),
                     QStringLiteral("VLR_ESTORNO"), D.QtdeEstornoRecebimento, D.ValorEstornoRecebimento);
+    AbrirMovimentos(AConexao, SqlPagamento, IdCaixa, QStringLiteral("QTD_MOVIMENTO_CAIXA"),
+                    QStringLiteral("VLR_PAGAMENTO"), D.QtdePagamento, D.ValorPagamento);
+    AbrirMovimentos(AConexao, SqlEstornoPagamento, IdCaixa, QStringLiteral("QTD_MOVIMENTO_CAIXA"),
+                    QStringLiteral("VLR_ESTORNO"), D.QtdeEstornoPagamento, D.ValorEstornoPagamento);
 }
 
 void TResumoFinanceiro::Imprimir(const QStringList& Linhas)
@@ -143,10 +164,13 @@ QStringList TResumoFinanceiro::MontarLinhas(const TDadosResumoFinanceiro& D, con
       << LinhaContada(QStringLiteral("Sangria"), D.QtdeSangria, D.ValorSangria)
       << LinhaContada(QStringLiteral("Recebimento"), D.QtdeRecebimento, D.ValorRecebimento)
       << LinhaContada(QStringLiteral("Estorno de Recebimento"), D.QtdeEstornoRecebimento, D.ValorEstornoRecebimento)
+      << LinhaContada(QStringLiteral("Pagamento"), D.QtdePagamento, D.ValorPagamento)
+      << LinhaContada(QStringLiteral("Estorno de Pagamento"), D.QtdeEstornoPagamento, D.ValorEstornoPagamento)
       << Regua()
       << TUtilitarios::AlinhaEsquerda(QStringLiteral("TOTAL"), 51)
              + TUtilitarios::AlinhaDireita(Valor(D.ValorReforco + D.ValorSangria + D.ValorRecebimento
-                                                 + D.ValorEstornoRecebimento),
+                                                 + D.ValorEstornoRecebimento + D.ValorPagamento
+                                                 + D.ValorEstornoPagamento),
                                            10)
       << branco;
 

@@ -28,6 +28,10 @@ struct TDadosResumoFinanceiro {
     Currency ValorRecebimento;
     int QtdeEstornoRecebimento = 0; // reversals of receipts paid out of this register (of a receipt
     Currency ValorEstornoRecebimento; // here or in an earlier one): negative, as withdrawals
+    int QtdePagamento = 0;      // payables paid in cash out of this register: negative
+    Currency ValorPagamento;
+    int QtdeEstornoPagamento = 0; // reversals of those payments, the cash back into this register
+    Currency ValorEstornoPagamento;
     Currency Dinheiro;          // the drawer's money, card and cheque totals
     Currency Cartao;
     Currency Cheque;

@@ -73,15 +73,18 @@ const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_D
 // The same money as SP_DRE (VIEW_DRE_LANCAMENTOS, where the statement's rule lives), summed per
 // chart entry of the chosen company instead of per line. An entry of a 'SUBTRAI' line shows its
 // money negative, as the line does, so the entries of a line add up to it: every entry with
-// money is shown, whatever the sign of its rows.
+// money is shown, whatever the sign of its rows. Only the entries of a line the statement counts
+// (active, no total): an entry given an inactive or a total line is on no line, in the red amount
+// of SqlSemLinha, never listed under a line that does not hold it.
 const QString SqlDRE02 = QStringLiteral(
     "SELECT P.ID_DRE AS ID, P.NOME, "
     "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) * S.VALOR AS VALOR FROM ("
     "SELECT M.CONTA, SUM(M.VALOR) AS VALOR FROM VIEW_DRE_LANCAMENTOS M "
     "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY M.CONTA) S "
     "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
-    "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
-    "WHERE P.ID_DRE > 0 AND S.VALOR <> 0 "
+    "JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
+    "WHERE S.VALOR <> 0 AND COALESCE(D.ATIVO, 'SIM') = 'SIM' "
+    "AND UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) <> 'TOTALIZADOR' "
     "ORDER BY P.ID_DRE, P.CODIGO");
 
 // The statement's money of the chosen company that no active line counts (see VIEW_DRE_LANCAMENTOS):

@@ -35,6 +35,10 @@ TDadosResumoFinanceiro Exemplo()
     d.ValorRecebimento = Reais("45,10");
     d.QtdeEstornoRecebimento = 1;
     d.ValorEstornoRecebimento = Reais("-10,00");
+    d.QtdePagamento = 2;
+    d.ValorPagamento = Reais("-60,00");
+    d.QtdeEstornoPagamento = 1;
+    d.ValorEstornoPagamento = Reais("20,00");
     d.Dinheiro = Reais("1.234,56");
     d.Cartao = Reais("1.234,56");
     d.Cheque = Reais("0,0049");
@@ -67,8 +71,10 @@ TEST(ResumoFinanceiro, PrintsEveryLineInOrderWithItsFigures)
         u"Sangria"_s.leftJustified(25) + u"       0003"_s + QString(15, u' ') + u"   -230,40"_s,
         u"Recebimento"_s.leftJustified(25) + u"       0001"_s + QString(15, u' ') + u"     45,10"_s,
         u"Estorno de Recebimento"_s.leftJustified(25) + u"       0001"_s + QString(15, u' ') + u"    -10,00"_s,
+        u"Pagamento"_s.leftJustified(25) + u"       0002"_s + QString(15, u' ') + u"    -60,00"_s,
+        u"Estorno de Pagamento"_s.leftJustified(25) + u"       0001"_s + QString(15, u' ') + u"     20,00"_s,
         QString(49, u' ') + QString(12, u'-'),
-        u"TOTAL"_s.leftJustified(51) + u"    -45,30"_s,
+        u"TOTAL"_s.leftJustified(51) + u"    -85,30"_s,
         b,
         QString(18, u'-') + u" REGISTRADORES DE PAGAMENTO "_s + QString(18, u'-'),
         u"Dinheiro"_s.leftJustified(50) + u"   1.234,56"_s,
@@ -99,7 +105,7 @@ TEST(ResumoFinanceiro, EveryFigureLineIs61AndEveryHead64)
         }
     }
     EXPECT_EQ(cabecas, 3);
-    EXPECT_EQ(figuras, 15);
+    EXPECT_EQ(figuras, 17);
 }
 
 // "MOVIMENTO DO DIA: " in the short-date-and-long-time form: the date alone at midnight.
@@ -182,6 +188,8 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
     movimento(7, "DUPLICATA-RE", "DINHEIRO", "9,00", "0", "NAO");
     movimento(7, "DUPLICATA-RE", "CHEQUE", "8,00", "0");
     movimento(7, "VENDA", "DINHEIRO", "100,00", "0");
+    movimento(7, "PAGAMENTO", "DINHEIRO", "0", "15,00");
+    movimento(8, "PAGAMENTO", "DINHEIRO", "0", "4,00");
     movimento(8, "SUPRIMENTO", "DINHEIRO", "70,00", "0");
     movimento(8, "SANGRIA", "DINHEIRO", "0", "7,00");
     movimento(8, "DUPLICATA-RE", "DINHEIRO", "6,00", "0");
@@ -211,17 +219,21 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
     EXPECT_EQ(d.ValorSangria.toText(), u"-30,33"_s);
     EXPECT_EQ(d.QtdeRecebimento, 1);
     EXPECT_EQ(d.ValorRecebimento.toText(), u"12,35"_s);
+    EXPECT_EQ(d.QtdePagamento, 1);
+    EXPECT_EQ(d.ValorPagamento.toText(), u"-15,00"_s);
     EXPECT_EQ(d.Dinheiro.toText(), u"1,00"_s);
 
     // The printed lines carry the same figures; "=Venda Bruta" adds cancellations and discounts.
     const QStringList l = TResumoFinanceiro::MontarLinhas(d, Momento(14, 5, 9));
     EXPECT_EQ(l.at(4).right(10), u"    239,12"_s);
-    EXPECT_EQ(l.at(15).right(10), u"     58,14"_s);
+    EXPECT_EQ(l.at(17).right(10), u"     43,14"_s);
 
     TDadosResumoFinanceiro vazio;
     TResumoFinanceiro::Consultar(dm.DBConexao, 99, vazio);
     EXPECT_EQ(vazio.VendaTotal, Currency());
-    EXPECT_EQ(vazio.QtdeReforco + vazio.QtdeSangria + vazio.QtdeRecebimento + vazio.QtdeEstornoRecebimento, 0);
+    EXPECT_EQ(vazio.QtdeReforco + vazio.QtdeSangria + vazio.QtdeRecebimento + vazio.QtdeEstornoRecebimento
+                  + vazio.QtdePagamento + vazio.QtdeEstornoPagamento,
+              0);
     EXPECT_EQ(vazio.ValorSangria, Currency());
 }
 

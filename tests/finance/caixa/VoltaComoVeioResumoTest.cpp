@@ -53,10 +53,12 @@ TEST_F(VoltaComoVeioResumo, AReceiptReversedInALaterRegisterIsAReceiptThereAndAR
     EXPECT_EQ(naoFiscais(primeiro),
               (QStringList{QStringLiteral("Reforço 0000 0,00"), QStringLiteral("Sangria 0000 0,00"),
                            QStringLiteral("Recebimento 0001 100,00"), QStringLiteral("Estorno de Recebimento 0000 0,00"),
+                           QStringLiteral("Pagamento 0000 0,00"), QStringLiteral("Estorno de Pagamento 0000 0,00"),
                            QStringLiteral("TOTAL 100,00")}));
     EXPECT_EQ(naoFiscais(segundo),
               (QStringList{QStringLiteral("Reforço 0000 0,00"), QStringLiteral("Sangria 0000 0,00"),
                            QStringLiteral("Recebimento 0000 0,00"), QStringLiteral("Estorno de Recebimento 0001 -100,00"),
+                           QStringLiteral("Pagamento 0000 0,00"), QStringLiteral("Estorno de Pagamento 0000 0,00"),
                            QStringLiteral("TOTAL -100,00")}));
 
     // The same shift: received, reversed and received again.
@@ -67,6 +69,7 @@ TEST_F(VoltaComoVeioResumo, AReceiptReversedInALaterRegisterIsAReceiptThereAndAR
     EXPECT_EQ(naoFiscais(segundo),
               (QStringList{QStringLiteral("Reforço 0000 0,00"), QStringLiteral("Sangria 0000 0,00"),
                            QStringLiteral("Recebimento 0002 200,00"), QStringLiteral("Estorno de Recebimento 0002 -200,00"),
+                           QStringLiteral("Pagamento 0000 0,00"), QStringLiteral("Estorno de Pagamento 0000 0,00"),
                            QStringLiteral("TOTAL 0,00")}));
 }
 

@@ -108,9 +108,8 @@ TEST_F(FinancasEmCentavosMes, StatementsEqualTheHandTotalsOfTheMovements)
     EXPECT_EQ(parcelas, t.AReceber);
 
     // The cash book's summary of the register. By hand: the opening float 500,00; five receipts
-    // 60 + 40 + 50 + 50 + 30 = 230,00 and, on a line of its own, the reversal -50,00; TOTAL
-    // 680,00. With the payments of 60 + 40 + 34 = 134,00 it is the drawer's money: 680 - 134 =
-    // 546,00.
+    // 60 + 40 + 50 + 50 + 30 = 230,00 and, on a line of its own, the reversal -50,00; the three
+    // payments 60 + 40 + 34 = 134,00 on theirs; TOTAL 546,00, the drawer's money.
     TFrmCaixaLogica livro(dm.DBConexao);
     livro.FormCreate();
     livro.FormShow();
@@ -120,11 +119,13 @@ TEST_F(FinancasEmCentavosMes, StatementsEqualTheHandTotalsOfTheMovements)
     QStringList naoFiscais;
     for (const QString& l : resumo)
         if (l.startsWith(u"Reforço") || l.startsWith(u"Sangria") || l.startsWith(u"Recebimento") ||
-            l.startsWith(u"Estorno") || l.startsWith(u"TOTAL") || l.startsWith(u"Dinheiro"))
+            l.startsWith(u"Estorno") || l.startsWith(u"Pagamento") || l.startsWith(u"TOTAL") || l.startsWith(u"Dinheiro"))
             naoFiscais << l.simplified();
     EXPECT_EQ(naoFiscais, (QStringList{QStringLiteral("Reforço 0001 500,00"), QStringLiteral("Sangria 0000 0,00"),
                                        QStringLiteral("Recebimento 0005 230,00"),
-                                       QStringLiteral("Estorno de Recebimento 0001 -50,00"), QStringLiteral("TOTAL 680,00"),
+                                       QStringLiteral("Estorno de Recebimento 0001 -50,00"),
+                                       QStringLiteral("Pagamento 0003 -134,00"), QStringLiteral("Estorno de Pagamento 0000 0,00"),
+                                       QStringLiteral("TOTAL 546,00"),
                                        QStringLiteral("Dinheiro 546,00"), QStringLiteral("TOTAL DA GAVETA 546,00")}));
     EXPECT_EQ(livro.Totais().VLR_DINHEIRO.toText(2), QStringLiteral("546,00"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(VLR_DEBITO) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :C"

@@ -1,11 +1,14 @@
 // Finance figures that agree with each other and with the money. Titles typed, of a sale and of a
-// purchase, settled in full, short with the remainder declined, with charges paid or left unpaid,
-// and edited before the settlement, through the windows' logic: the income statement's result,
-// the analysis page's "Lucro Bruto" and the statement's gross profit, the cash book and the drawer
-// agree to the cent. A safe conference with the cash cell cleared; a card batch reversed beside
-// its sale's cancellation in both orders. An older database: a title of 66,6667 and a reversal
-// that absorbed a typed entry, settled and reversed to the cent.
+// purchase, settled in full, short with the remainder declined or left below the charges, with
+// charges paid or left unpaid, and edited before the settlement, through the windows' logic: the
+// income statement's result, the analysis page's "Lucro Bruto" (worked by hand) and the
+// statement's gross profit, the cash book and the drawer agree to the cent; the entries listed add
+// up to their lines. A safe conference with the cash cell cleared; a card batch reversed beside
+// its sale's cancellation in both orders; two terminals settling titles of one older purchase or
+// sale. An older database: a title of 66,6667 and a reversal that absorbed a typed entry, settled
+// and reversed to the cent.
 
+#include <future>
 #include <map>
 #include <memory>
 
@@ -18,6 +21,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TSaldoCaixa.h"
 #include "finance/baixa/TBaixaTitulo.h"
+#include "finance/caixa/TFrmCaixaLogica.h"
 #include "finance/caixa/TTotaisCaixa.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "finance/cartao/TFrmControleCartaoLogica.h"
@@ -27,14 +31,18 @@
 #include "finance/banco/TFrmMovimentacoesBancariasLogica.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "finance/demonstrativos/TTitulosSemConta.h"
+#include "finance/pagar/TBaixaContaPagar.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
+#include "finance/receber/TBaixaContaReceber.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Format.h"
 #include "tests/finance/centavos/FinancasEmCentavosTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/SituacaoDeTeste.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 
@@ -48,6 +56,8 @@ protected:
     {
         QMap<int, Currency> linhas;
         QMap<int, Currency> somaDasContas;
+        // The entries the per-entry list shows, by name.
+        QStringList contas;
         Currency lucroBruto;
         Currency semLinha;
         // The titles "F9 | Títulos sem Conta" lists.
@@ -63,8 +73,10 @@ protected:
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
         for (const TLinhaDRE& linha : l.LinhasDRE())
             f.linhas[linha.Codigo] = linha.Valor;
-        for (const TLinhaDRE& conta : l.LinhasContas())
+        for (const TLinhaDRE& conta : l.LinhasContas()) {
             f.somaDasContas[conta.Codigo] = f.somaDasContas.value(conta.Codigo) + conta.Valor;
+            f.contas << conta.Descricao.trimmed();
+        }
         f.semLinha = l.SemLinha();
         f.semConta = l.TitulosSemConta();
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
@@ -117,8 +129,17 @@ struct CasoTitulo
     const char* multa;
     // The amount paid typed over the computed one (empty: the computed one).
     const char* pago;
-    // What moved: in for a receivable, out for a payable.
+    // What moved: in for a receivable, out for a payable (the title and its remainder).
     const char* movido;
+    // The gross profit worked by hand: the sale's 100,00 on the revenue line, the purchase's
+    // 100,00 on the cost line, a typed receivable's value on the revenue line (entry 205); a typed
+    // payable's entry (283) and every charge and discount are below it.
+    const char* lucroBruto;
+    // The remainder's question answered Yes: 0 no, 1 yes and the remainder paid in full
+    // afterwards, 2 yes and the remainder left open; and the remainder's value (the title's
+    // unpaid value and the charges the payment did not cover).
+    int resto = 0;
+    const char* saldo = "";
 };
 
 void PrintTo(const CasoTitulo& c, std::ostream* os)
@@ -148,8 +169,8 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     ASSERT_GT(codigo, 0);
     const Figuras antes = julho();
 
+    const QString tabela = pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
     if (*c.editado) {
-        const QString tabela = pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
         tela.clear();
         bool salvo = false;
         if (pagar) {
@@ -180,7 +201,7 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             .juros = QString::fromLatin1(c.juros),
             .multa = QString::fromLatin1(c.multa),
             .calcular = true,
-            .complementar = false};
+            .complementar = c.resto > 0};
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
     if (b.pago == u"0") {
         // Written off with nothing paid: "O valor pago está vazio. Deseja baixar este título mesmo
@@ -200,7 +221,21 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     } else {
         ASSERT_TRUE(pagar ? baixarPagar(codigo, b) : baixarReceber(codigo, b)) << ultimaMensagem().toStdString();
     }
-    EXPECT_EQ(complementarDe(pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER"), codigo), 0);
+    const int resto = complementarDe(tabela, codigo);
+    if (c.resto == 0) {
+        EXPECT_EQ(resto, 0);
+    } else {
+        // What the payment left, its charges first, is owed in the remainder.
+        ASSERT_GT(resto, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(VALOR AS NUMERIC(18,2)) || '' FROM %1 WHERE CODIGO = :C").arg(tabela),
+                        {{"C", resto}}),
+                  QString::fromLatin1(c.saldo));
+        if (c.resto == 1) {
+            const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
+            ASSERT_TRUE(pagar ? baixarPagar(resto, inteiro) : baixarReceber(resto, inteiro))
+                << ultimaMensagem().toStdString();
+        }
+    }
 
     const Currency quantia = ValorDigitado::Valor(QString::fromLatin1(c.movido));
     const Currency movido = pagar ? Currency(0) - quantia : quantia;
@@ -219,32 +254,46 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             EXPECT_EQ(depois.somaDasContas.value(l.key()), l.value()) << "line " << l.key();
         }
     }
-    EXPECT_EQ(depois.lucroBruto, depois.linhas.value(5));
-    EXPECT_EQ(antes.lucroBruto, antes.linhas.value(5));
+    // The analysis card's "Lucro Bruto" as the window computes it: the figure worked by hand, and
+    // the statement's.
+    EXPECT_EQ(depois.lucroBruto, ValorDigitado::Valor(QString::fromLatin1(c.lucroBruto)));
+    EXPECT_EQ(depois.linhas.value(5), depois.lucroBruto);
+    // Before the settlement: the sale or the purchase alone.
+    EXPECT_EQ(antes.lucroBruto, origem);
+    EXPECT_EQ(antes.linhas.value(5), antes.lucroBruto);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FinancasConcordamTitulos,
     ::testing::Values(
-        CasoTitulo{"ReceberCheio", "receber", "", true, "", "", "", "100,00"},
-        CasoTitulo{"ReceberCurtoSemResto", "receber", "", true, "", "", "90,00", "90,00"},
-        CasoTitulo{"ReceberComEncargos", "receber", "", true, "2", "5,00", "", "107,00"},
-        CasoTitulo{"ReceberEncargosNaoPagos", "receber", "", true, "2", "5,00", "100,00", "100,00"},
-        CasoTitulo{"ReceberEditado", "receber", "120,00", true, "", "", "", "120,00"},
-        CasoTitulo{"VendaCheio", "venda", "", true, "", "", "", "100,00"},
-        CasoTitulo{"VendaCurtoSemResto", "venda", "", true, "", "", "90,00", "90,00"},
-        CasoTitulo{"VendaComEncargos", "venda", "", true, "2", "5,00", "", "107,00"},
-        CasoTitulo{"VendaJurosNaoPagos", "venda", "", true, "2", "", "100,00", "100,00"},
-        CasoTitulo{"VendaEditadaRecusada", "venda", "120,00", false, "", "", "", "100,00"},
-        CasoTitulo{"PagarCheio", "pagar", "", true, "", "", "", "100,00"},
-        CasoTitulo{"PagarCurtoSemResto", "pagar", "", true, "", "", "90,00", "90,00"},
-        CasoTitulo{"PagarMultaSemValorPago", "pagar", "", true, "", "5,00", "0", "0,00"},
-        CasoTitulo{"PagarEditado", "pagar", "80,00", true, "", "", "", "80,00"},
-        CasoTitulo{"CompraCheio", "compra", "", true, "", "", "", "100,00"},
-        CasoTitulo{"CompraCurtoSemResto", "compra", "", true, "", "", "90,00", "90,00"},
-        CasoTitulo{"CompraComEncargos", "compra", "", true, "2", "5,00", "", "107,00"},
-        CasoTitulo{"CompraMultaNaoPaga", "compra", "", true, "", "5,00", "100,00", "100,00"},
-        CasoTitulo{"CompraEditadaRecusada", "compra", "80,00", false, "", "", "", "100,00"}),
+        CasoTitulo{"ReceberCheio", "receber", "", true, "", "", "", "100,00", "100,00"},
+        CasoTitulo{"ReceberCurtoSemResto", "receber", "", true, "", "", "90,00", "90,00", "90,00"},
+        CasoTitulo{"ReceberComEncargos", "receber", "", true, "2", "5,00", "", "107,00", "100,00"},
+        CasoTitulo{"ReceberEncargosNaoPagos", "receber", "", true, "2", "5,00", "100,00", "100,00", "100,00"},
+        CasoTitulo{"ReceberEditado", "receber", "120,00", true, "", "", "", "120,00", "120,00"},
+        CasoTitulo{"VendaCheio", "venda", "", true, "", "", "", "100,00", "100,00"},
+        CasoTitulo{"VendaCurtoSemResto", "venda", "", true, "", "", "90,00", "90,00", "100,00"},
+        CasoTitulo{"VendaComEncargos", "venda", "", true, "2", "5,00", "", "107,00", "100,00"},
+        CasoTitulo{"VendaJurosNaoPagos", "venda", "", true, "2", "", "100,00", "100,00", "100,00"},
+        CasoTitulo{"VendaEditadaRecusada", "venda", "120,00", false, "", "", "", "100,00", "100,00"},
+        CasoTitulo{"PagarCheio", "pagar", "", true, "", "", "", "100,00", "0,00"},
+        CasoTitulo{"PagarCurtoSemResto", "pagar", "", true, "", "", "90,00", "90,00", "0,00"},
+        CasoTitulo{"PagarMultaSemValorPago", "pagar", "", true, "", "5,00", "0", "0,00", "0,00"},
+        CasoTitulo{"PagarEditado", "pagar", "80,00", true, "", "", "", "80,00", "0,00"},
+        CasoTitulo{"CompraCheio", "compra", "", true, "", "", "", "100,00", "-100,00"},
+        CasoTitulo{"CompraCurtoSemResto", "compra", "", true, "", "", "90,00", "90,00", "-100,00"},
+        CasoTitulo{"CompraComEncargos", "compra", "", true, "2", "5,00", "", "107,00", "-100,00"},
+        CasoTitulo{"CompraMultaNaoPaga", "compra", "", true, "", "5,00", "100,00", "100,00", "-100,00"},
+        CasoTitulo{"CompraEditadaRecusada", "compra", "80,00", false, "", "", "", "100,00", "-100,00"},
+        // A remainder accepted: below the charges (paid 10,00 of 100,00 and a fine of 20,00, the
+        // remainder 110,00 holds 10,00 of the fine), the remainder paid or left open; above them.
+        CasoTitulo{"ReceberRestoAbaixoDosEncargos", "receber", "", true, "", "20,00", "10,00", "120,00", "100,00", 1, "110.00"},
+        CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "-10,00", 2,
+                   "110.00"},
+        CasoTitulo{"VendaRestoAbaixoDosEncargos", "venda", "", true, "2", "20,00", "10,00", "122,00", "100,00", 1, "112.00"},
+        CasoTitulo{"VendaRestoAcimaDosEncargos", "venda", "", true, "2", "5,00", "50,00", "107,00", "100,00", 1, "57.00"},
+        CasoTitulo{"PagarRestoAbaixoDosEncargosEmAberto", "pagar", "", true, "", "20,00", "10,00", "10,00", "0,00", 2, "110.00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargos", "compra", "", true, "", "20,00", "10,00", "120,00", "-100,00", 1, "110.00"}),
     [](const ::testing::TestParamInfo<CasoTitulo>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
@@ -413,6 +462,245 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSemConta{"FreteDeGrupoComLinha", "frete", 4, false, "0,00"},
                       CasoSemConta{"FreteDeGrupoSemLinha", "frete", 0, true, "120,00"}),
     [](const ::testing::TestParamInfo<CasoSemConta>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// The per-entry list shows the entries of the lines the statement counts: an entry given a line
+// that is inactive or a total is on no line, in the red amount, and listed under none; the
+// entries shown add up to every line.
+
+struct CasoLinhaDaConta
+{
+    const char* nome;
+    // Makes entry 283 (the typed payable's) point at a line the statement does not count.
+    const char* sql;
+};
+
+void PrintTo(const CasoLinhaDaConta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamLinhaDaConta : public FinancasConcordam, public ::testing::WithParamInterface<CasoLinhaDaConta>
+{};
+
+TEST_P(FinancasConcordamLinhaDaConta, AnEntryOfALineNotCountedIsListedUnderNone)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int receber = lancarReceber(QStringLiteral("RC-1"), QStringLiteral("100,00"), 205);
+    const int pagar = lancarPagar(QStringLiteral("CM-1"), QStringLiteral("50,00"), 283);
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    ASSERT_TRUE(baixarReceber(receber, {.pago = {}, .data = QDate(2025, 7, 10), .calcular = true}))
+        << ultimaMensagem().toStdString();
+    ASSERT_TRUE(baixarPagar(pagar, {.pago = {}, .data = QDate(2025, 7, 10), .calcular = true}))
+        << ultimaMensagem().toStdString();
+    executar(QString::fromLatin1(GetParam().sql));
+
+    const Figuras f = julho();
+    EXPECT_FALSE(f.contas.contains(QStringLiteral("COMISSÕES SOBRE VENDAS"))) << f.contas.join(u',').toStdString();
+    EXPECT_TRUE(f.contas.contains(QStringLiteral("VENDAS DE MERCADORIAS"))) << f.contas.join(u',').toStdString();
+    EXPECT_EQ(f.semLinha, Currency(50));
+    // What is on no line is what the result lacks.
+    EXPECT_EQ(f.linhas.value(9) - f.semLinha, Currency(50));
+    for (auto c = f.somaDasContas.cbegin(); c != f.somaDasContas.cend(); ++c)
+        EXPECT_TRUE(f.linhas.contains(c.key())) << "entries listed under line " << c.key() << ", not shown";
+    for (auto l = f.linhas.cbegin(); l != f.linhas.cend(); ++l) {
+        if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
+            EXPECT_EQ(f.somaDasContas.value(l.key()), l.value()) << "line " << l.key();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FinancasConcordamLinhaDaConta,
+    ::testing::Values(CasoLinhaDaConta{"LinhaInativa", "UPDATE ESTRUTURA_DRE SET ATIVO = 'NAO' WHERE CODIGO = 6"},
+                      CasoLinhaDaConta{"LinhaDeTotal", "UPDATE PLANO_CONTAS_DETALHES SET ID_DRE = 5 WHERE CODIGO = 283"}),
+    [](const ::testing::TestParamInfo<CasoLinhaDaConta>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// Two terminals settle two titles of one older purchase (or sale) whose three titles hold
+// 33,3333 each: both rewrite the three titles' cents, so both take the purchase (the sale) first.
+// The first terminal, held before its commit, holds it; the second is seen waiting on that row,
+// not crosswise on a title; once the first commits, the second settles at the figure its window
+// showed, and the three titles keep the origin's 100,00.
+
+struct CasoDoisTerminais
+{
+    const char* nome;
+    bool pagar;
+};
+
+void PrintTo(const CasoDoisTerminais& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamServidorDoisTerminais : public FinancasConcordam,
+                                       public ::testing::WithParamInterface<CasoDoisTerminais>
+{
+protected:
+    void TearDown() override
+    {
+        voltarDoServidor(FOutro);
+        FinancasConcordam::TearDown();
+    }
+    TdmConexao FOutro;
+};
+
+TEST_P(FinancasConcordamServidorDoisTerminais, TwoSettlementsOfOneOlderOriginWaitOnTheOriginAndKeepItsTotal)
+{
+    const bool pagar = GetParam().pagar;
+    const QString tabela = pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    if (pagar) {
+        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS,"
+                                " ATUALIZADO) VALUES (62, 1, 5, '2025-07-01', 100, 229, 'SIM')"));
+        for (int parcela = 1; parcela <= 3; ++parcela)
+            executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                                    " VALOR_SALDO, QUITADO, TIPO, IDCOMPRA, ORIGEM) VALUES (:C, 1, 5, '2025-07-01',"
+                                    " '2025-07-31', :D, 33.3333, 33.3333, 'NAO', 'PAGAR', 62, 'COMPRA')"),
+                     {{"C", 100 + parcela}, {"D", QStringLiteral("NF-62-%1").arg(parcela)}});
+    } else {
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                                " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (53, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                                " 'NFCE', '2025-07-01', 100, 205, 'CAIXA-01')"));
+        comVendaAberta(53, [&] {
+            for (int parcela = 1; parcela <= 3; ++parcela)
+                executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO,"
+                                        " VALOR, VALOR_SALDO, QUITADO, ESPECIE, IDVENDA, PARCELA) VALUES (:C, 1, 9,"
+                                        " '2025-07-01', '2025-07-31', :D, 33.3333, 33.3333, 'NAO', 'CREDITOLOJA', 53, :P)"),
+                         {{"C", 100 + parcela}, {"D", QStringLiteral("53-%1").arg(parcela)}, {"P", parcela}});
+        });
+    }
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    // A: this terminal's window, waiting as long as a holder's commit may take; B: the other
+    // terminal's settlement.
+    if (!paraOServidor(QStringLiteral("concordam"), FOutro, EsperaNaTrava::Longa))
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    const Currency caixaAntes = dinheiroNoCaixa();
+
+    // B settles title 101 (33,33) in cash and is held before its commit.
+    std::unique_ptr<TBaixaTitulo> baixaB;
+    if (pagar)
+        baixaB = std::make_unique<TBaixaContaPagar>(FOutro.DBConexao);
+    else
+        baixaB = std::make_unique<TBaixaContaReceber>(FOutro.DBConexao);
+    std::promise<void> chegou;
+    std::promise<void> soltar;
+    std::shared_future<void> solta = soltar.get_future().share();
+    baixaB->DefinirAntesDeConfirmar([&chegou, solta] {
+        chegou.set_value();
+        solta.wait();
+    });
+    TOperacaoBaixa op;
+    op.CODIGO = 101;
+    op.EMPRESA = 1;
+    op.ID_USUARIO = 7;
+    op.PAR_CAIXAID = FCaixa;
+    op.CAIXA_BANCO = 0;
+    op.TERMINAL = QStringLiteral("CAIXA-02");
+    op.NomeCliente = QStringLiteral("MARIA");
+    TEdicaoBaixa e;
+    e.VALOR_PAGO = ValorDigitado::Valor(QStringLiteral("33,33"));
+    e.DATA_PAGTO = QDate(2025, 7, 10);
+    e.BANCO_CAIXA = QStringLiteral("CAIXA");
+    std::future<QString> b = std::async(std::launch::async, [&]() -> QString {
+        try {
+            baixaB->Baixar(op, e, false);
+            return QStringLiteral("OK");
+        } catch (const std::exception& erro) {
+            return QString::fromUtf8(erro.what());
+        }
+    });
+    chegou.get_future().wait();
+
+    // A opens title 102 and settles it as the window computes it.
+    const EsperaNaTrava::TLado ladoA = EsperaNaTrava::DoAnexo(dm.DBConexao);
+    std::unique_ptr<TFrmBaixaTituloLogica> janela;
+    if (pagar) {
+        janela = std::make_unique<TFrmCtaPagarBaixasLogica>(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+    } else {
+        auto receber = std::make_unique<TFrmCtaReceberBaixasLogica>(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        receber->NomeCliente = QStringLiteral("MARIA");
+        janela = std::move(receber);
+    }
+    ASSERT_TRUE(janela->Abrir(102));
+    EXPECT_EQ(janela->VALOR, QStringLiteral("33,34"));
+    janela->IniciarBaixa();
+    janela->DATA_PAGTO = QDate(2025, 7, 10);
+    janela->CalcularValoresBaixa();
+    EXPECT_EQ(janela->VALOR_PAGO, QStringLiteral("33,34"));
+    if (pagar)
+        tela.answer(true); // "Deseja baixar esta parcela?"
+    std::future<bool> a = std::async(std::launch::async, [&] {
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        return janela->Baixar(foco);
+    });
+    Connection monitor;
+    monitor.open(*FServidor);
+    // The origin's row, held by B: A meets it before any title.
+    EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, ladoA, pagar ? QStringLiteral("COMPRAS") : QStringLiteral("VENDAS")))
+        << "A was never seen waiting on the origin B holds";
+    soltar.set_value();
+    EXPECT_EQ(b.get(), QStringLiteral("OK"));
+    EXPECT_TRUE(a.get()) << ultimaMensagem().toStdString();
+    monitor.close();
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VALOR, COALESCE(VALOR_PAGO, 0), TRIM(QUITADO) FROM %1"
+                                    " WHERE CODIGO BETWEEN 101 AND 103 ORDER BY CODIGO")
+                         .arg(tabela)),
+              (QStringList{QStringLiteral("101|33,33|33,33|SIM"), QStringLiteral("102|33,34|33,34|SIM"),
+                           QStringLiteral("103|33,33|0|NAO")}));
+    const Currency movido = ValorDigitado::Valor(QStringLiteral("66,67"));
+    EXPECT_EQ(dinheiroNoCaixa() - caixaAntes, pagar ? Currency(0) - movido : movido);
+    EXPECT_EQ(livroCaixa(), dinheiroNoCaixa());
+}
+
+INSTANTIATE_TEST_SUITE_P(Origens, FinancasConcordamServidorDoisTerminais,
+                         ::testing::Values(CasoDoisTerminais{"Compra", true}, CasoDoisTerminais{"Venda", false}),
+                         [](const ::testing::TestParamInfo<CasoDoisTerminais>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// The register's summary puts the payables paid in cash out of the drawer, and their reversals,
+// on lines of their own: its non-fiscal TOTAL is what the drawer holds.
+
+TEST_F(FinancasConcordam, TheRegisterSummaryCountsPayablesPaidInCashAndTheirReversals)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int aluguel = lancarPagar(QStringLiteral("CM-1"), QStringLiteral("100,00"), 283);
+    const int frete = lancarPagar(QStringLiteral("CM-2"), QStringLiteral("30,00"), 283);
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    for (const int codigo : {aluguel, frete})
+        ASSERT_TRUE(baixarPagar(codigo, {.pago = {}, .data = QDate(2025, 7, 15), .calcular = true}))
+            << ultimaMensagem().toStdString();
+    {
+        // "Estornar" of the second, answered Yes: its 30,00 back into the drawer.
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(frete));
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << ultimaMensagem().toStdString();
+    }
+
+    TFrmCaixaLogica livro(dm.DBConexao);
+    livro.FormCreate();
+    livro.FormShow();
+    livro.Caixa = FCaixa;
+    livro.AtualizarValoresCaixa();
+    QStringList resumo;
+    for (const QString& l : livro.GerarResumoFinanceiro(relogio.now()))
+        if (l.startsWith(u"Reforço") || l.startsWith(u"Sangria") || l.startsWith(u"Recebimento") ||
+            l.startsWith(u"Estorno") || l.startsWith(u"Pagamento") || l.startsWith(u"TOTAL") || l.startsWith(u"Dinheiro"))
+            resumo << l.simplified();
+    // By hand: the float 500,00, the two payments 130,00 out and the reversal 30,00 back.
+    EXPECT_EQ(resumo, (QStringList{QStringLiteral("Reforço 0001 500,00"), QStringLiteral("Sangria 0000 0,00"),
+                                   QStringLiteral("Recebimento 0000 0,00"), QStringLiteral("Estorno de Recebimento 0000 0,00"),
+                                   QStringLiteral("Pagamento 0002 -130,00"), QStringLiteral("Estorno de Pagamento 0001 30,00"),
+                                   QStringLiteral("TOTAL 400,00"), QStringLiteral("Dinheiro 400,00"),
+                                   QStringLiteral("TOTAL DA GAVETA 400,00")}));
+    EXPECT_EQ(dinheiroNoCaixa(), Currency(400));
+}
 
 // ---------------------------------------------------------------------------------------------
 // A bank movement is reversed by its mark. Rows an older version wrote, whose notes said
