@@ -130,6 +130,9 @@ public:
         QString ORIGEM;
         QString CHAVE_NFE;
         bool Cancelada = false; // CANCELADA_FORNECEDOR
+        // ATUALIZADO, the purchase's own mark: never judged by another row of the same supplier,
+        // number and series (an older row's number may read "000123" or its series be empty).
+        bool Baixada = false;
     };
 
 private:
