@@ -116,12 +116,21 @@ bool TBaixaEntradaNFe::CompraBaixada(int aCompra)
     return c && c->Baixada;
 }
 
+bool TBaixaEntradaNFe::BaixadaPara(const TCabecalho& aCabecalho, TAcaoEntrada aAcao)
+{
+    // The purchase's own mark; a reversal asks only that (as under the lock), every other action
+    // also another posted row of the same invoice (one invoice imported twice).
+    if (aCabecalho.Baixada || aAcao == TAcaoEntrada::Estornar)
+        return aCabecalho.Baixada;
+    return NotaJaBaixada(aCabecalho.FORNECEDOR, aCabecalho.NOTAFISCAL.toInt(), aCabecalho.SERIE.toInt());
+}
+
 std::optional<TAvisoEntrada> TBaixaEntradaNFe::Recusa(int aCompra, TAcaoEntrada aAcao)
 {
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
     if (!c)
         return std::nullopt;
-    return recusa(*c, aAcao, c->Baixada);
+    return recusa(*c, aAcao, BaixadaPara(*c, aAcao));
 }
 
 QString TBaixaEntradaNFe::DocumentoMovimento(const QString& aAcao, int aCompra)
@@ -175,7 +184,7 @@ std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada a
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
     if (!c)
         return std::nullopt;
-    if (auto a = recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+    if (auto a = recusa(*c, aAcao, BaixadaPara(*c, aAcao))) {
         aAvisos.append(*a);
         return std::nullopt;
     }

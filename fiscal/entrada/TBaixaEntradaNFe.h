@@ -136,6 +136,9 @@ public:
     };
 
 private:
+    // Posted, for aAcao: the purchase's own ATUALIZADO; for any action but a reversal, also
+    // another posted row of the same supplier, number and series.
+    [[nodiscard]] bool BaixadaPara(const TCabecalho& aCabecalho, TAcaoEntrada aAcao);
     // The header of a purchase that exists and whose posted test lets the action go on (else the
     // refusal is added to the texts).
     std::optional<TCabecalho> Liberada(int aCompra, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos);

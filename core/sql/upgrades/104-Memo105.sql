@@ -18,8 +18,8 @@ BEGIN
       || COALESCE(TRIM(NEW.NOTAFISCAL), '') || ' foi cancelada pelo fornecedor: ela não é paga. Em Compra - Nota de '
       || 'Entrada ("Procurar" a compra): se a loja pagou o fornecedor mesmo assim, mantenha as contas com "Manter '
       || 'Parcelas"; senão, '
-      || IIF(EXISTS (SELECT 1 FROM COMPRAS C WHERE C.CODIGO = NEW.IDCOMPRA AND C.ATUALIZADO = 'SIM'),
-             'estorne a compra com "Estornar" e depois exclua-a com "Excluir"', 'exclua a compra com "Excluir"')
+      || TRIM(IIF(EXISTS (SELECT 1 FROM COMPRAS C WHERE C.CODIGO = NEW.IDCOMPRA AND C.ATUALIZADO = 'SIM'),
+                  'estorne a compra com "Estornar" e depois exclua-a com "Excluir"', 'exclua a compra com "Excluir"'))
       || ', que exclui também as suas contas a pagar.';
 END;
 

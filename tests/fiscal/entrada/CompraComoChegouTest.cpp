@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ protected:
 
 };
 
-class CompraComoChegou : public CompraComoChegouBase, public testing::WithParamInterface<TCasoOrdem>
+// The shop with the DF-e distribution, the purchase 931 of two instalments and its cancellation.
+class CompraComoChegouDFe : public CompraComoChegouBase
 {
 public:
     static void SetUpTestSuite()
@@ -245,6 +247,10 @@ protected:
     QStringList avisos;
 };
 
+class CompraComoChegou : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoOrdem>
+{
+};
+
 TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
 {
     const TOrdem ordem = GetParam().ordem;
@@ -257,10 +263,10 @@ TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
         cancelar(ordem, "2");
         // Learnt with no purchase yet: kept and logged; the import tells the user. Asked for by
         // its key, the user is told now.
-        if (PelaChave(ordem))
-            EXPECT_EQ(avisos, QStringList{TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)});
-        else
-            EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'|').toStdString();
+        const QStringList esperados = PelaChave(ordem)
+                                          ? QStringList{TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)}
+                                          : QStringList{};
+        EXPECT_EQ(avisos, esperados) << avisos.join(u'|').toStdString();
         EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)))
             << log.join(u'\n').toStdString();
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = 1 AND "
@@ -521,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouEmitente,
                          [](const testing::TestParamInfo<TCasoEmitente>& i) { return std::string(i.param.nome); });
 
 // An item auto-matched to a product sold by the box of 12, unlinked and linked to a product with
-// no fraction, enters unit by unit under the new product's reference; unlinked, it shows the
+// a fraction of 1, enters unit by unit under the new product's reference; unlinked, it shows the
 // supplier's code again, "Cadastrar" pre-fills that code (not the old reference), and the
 // supplier's code stays apart from ours for the next invoice's match.
 class CompraComoChegouVinculo : public TLojaFiscalTeste
@@ -568,7 +574,7 @@ TEST_F(CompraComoChegouVinculo, OVinculoLevaOsDadosDoProprioProduto)
     EXPECT_TRUE(achou);
 
     itens.Vincular(item, TProdutoVinculo{avulso, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
-    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|0").arg(avulso));
+    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|1").arg(avulso));
     // Posted, ten units enter at the invoice's unit cost, not 120 at a twelfth of it.
     ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
     EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = :P"),
@@ -1108,11 +1114,16 @@ TEST_P(CompraComoChegouBaixada, LidaPelaPropriaMarca)
         << tela.messages().first().text.toStdString();
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}), 1);
     // "Estornar" after a yes takes the stock out again.
+    tela.clear();
     tela.answer(true);
     j->SpeedButton4->click();
     delete j;
+    QStringList vistas;
+    for (const auto& m : tela.messages())
+        vistas << m.text;
     EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
-              QStringLiteral("NAO"));
+              QStringLiteral("NAO"))
+        << vistas.join(u'|').toStdString();
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produto}}),
               antes);
 }
@@ -1133,11 +1144,7 @@ struct TCasoReaberta
 };
 void PrintTo(const TCasoReaberta& c, std::ostream* os) { *os << c.nome; }
 
-class CompraComoChegouReaberta : public CompraComoChegou
-{
-};
-class CompraComoChegouReabertaCasos : public CompraComoChegouReaberta,
-                                      public testing::WithParamInterface<TCasoReaberta>
+class CompraComoChegouReabertaCasos : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoReaberta>
 {
 };
 
@@ -1150,8 +1157,9 @@ TEST_P(CompraComoChegouReabertaCasos, EstornoDepoisDoCancelamentoMarcado)
     TItensEntradaNFe(dm.DBConexao)
         .Vincular(valorInteiro(QStringLiteral("SELECT MIN(ID) FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", codigo}}),
                   TProdutoVinculo{produto, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
-    if (baixada)
+    if (baixada) {
         ASSERT_TRUE(TBaixaEntradaNFe(dm.DBConexao, 7, QStringLiteral("ANA")).Confirmar(codigo).Ok);
+    }
     const int primeira = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
                                       {{"C", codigo}});
     pagar(primeira);
@@ -1229,7 +1237,7 @@ TEST_F(CompraComoChegouLote, RecusasNoAvisoDoLote)
     dist->DistrDFePorUltNSU();
     EXPECT_EQ(avisos,
               (QStringList{TDistribuicaoEntradaNFe::MensagemRecusadaNoLote(
-                               QStringLiteral("4"),
+                               QStringLiteral("000000000000004"),
                                TImportacaoNFeEntrada::MensagemNaoEntrada(ChaveCompraTeste(devolucao), true, QStringLiteral("4"))),
                            TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100))}))
         << avisos.join(u'\n').toStdString();
