@@ -21,13 +21,17 @@ QString TBaixaContaPagar::HistoricoEstorno(const QString& ADocumento)
     return QStringLiteral("ESTORNO DE TITULO A PAGAR - DOCUMENTO....: ") + ADocumento;
 }
 
-QString TBaixaContaPagar::MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal)
+QString TBaixaContaPagar::MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal,
+                                                      bool ACompraBaixada)
 {
+    const QString excluir = ACompraBaixada
+                                ? QStringLiteral("estorne a compra com \"Estornar\" e depois exclua-a com \"Excluir\"")
+                                : QStringLiteral("exclua a compra com \"Excluir\"");
     return QStringLiteral("A conta a pagar %1 é de uma compra cuja NF-e %2 foi cancelada pelo fornecedor: ela não é "
                           "paga. Em Compra - Nota de Entrada (\"Procurar\" a compra): se a loja pagou o fornecedor "
-                          "mesmo assim, mantenha as contas com \"Manter Parcelas\"; senão, exclua a compra com "
-                          "\"Excluir\", que exclui também as suas contas a pagar.")
-        .arg(ADocumento.trimmed(), ANotaFiscal.trimmed());
+                          "mesmo assim, mantenha as contas com \"Manter Parcelas\"; senão, %3, que exclui também as "
+                          "suas contas a pagar.")
+        .arg(ADocumento.trimmed(), ANotaFiscal.trimmed(), excluir);
 }
 
 QString TBaixaContaPagar::DocumentoComplementar(const QString& ADocumento)

@@ -22,8 +22,11 @@ public:
     [[nodiscard]] static QString HistoricoBaixa(const QString& ADocumento);
     [[nodiscard]] static QString HistoricoEstorno(const QString& ADocumento);
     // The refusal to pay a payable of a purchase its supplier cancelled (CANCELADA_FORNECEDOR):
-    // the same text as the database's own refusal (trigger FIN_CTAPAGAR_CANCELADA_NAO_PAGA).
-    [[nodiscard]] static QString MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal);
+    // the same text as the database's own refusal (trigger FIN_CTAPAGAR_CANCELADA_NAO_PAGA). It
+    // names the purchase window's key for the purchase's state: "Excluir" when never posted
+    // (ACompraBaixada false), "Estornar" then "Excluir" when posted.
+    [[nodiscard]] static QString MensagemCanceladaFornecedor(const QString& ADocumento, const QString& ANotaFiscal,
+                                                             bool ACompraBaixada = false);
     // The complementary title's document.
     [[nodiscard]] static QString DocumentoComplementar(const QString& ADocumento);
 

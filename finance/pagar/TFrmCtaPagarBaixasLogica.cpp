@@ -11,8 +11,10 @@
 TFrmCtaPagarBaixasLogica::TFrmCtaPagarBaixasLogica(Connection& AConexao, int AEmpresa, int AUsuario, int ACaixa,
                                                    const QString& ATerminal)
     : TFrmBaixaTituloLogica(AConexao, std::make_unique<TBaixaContaPagar>(AConexao),
-                            QStringLiteral("SELECT P.*, F.NOME AS NOME_FORNECEDOR FROM FIN_CTAPAGAR P\n"
+                            QStringLiteral("SELECT P.*, F.NOME AS NOME_FORNECEDOR, C.ATUALIZADO AS COMPRA_BAIXADA\n"
+                                           "FROM FIN_CTAPAGAR P\n"
                                            "LEFT JOIN CAD_FORNECEDOR F ON F.CODIGO = P.FORNECEDOR\n"
+                                           "LEFT JOIN COMPRAS C ON C.CODIGO = P.IDCOMPRA\n"
                                            "WHERE P.CODIGO = :CODIGO AND P.EMPRESA = :EMPRESA"),
                             AEmpresa, AUsuario, ACaixa, ATerminal)
 {
@@ -24,6 +26,7 @@ void TFrmCtaPagarBaixasLogica::lerTitulo(const Query& q)
     NomeFornecedor = q.field(QStringLiteral("NOME_FORNECEDOR")).asString();
     CanceladaFornecedor = q.field(QStringLiteral("CANCELADA_FORNECEDOR")).asString() == u"SIM";
     NotaFiscalCompra = q.field(QStringLiteral("NOTAFISCAL")).asString();
+    CompraBaixada = q.field(QStringLiteral("COMPRA_BAIXADA")).asString() == u"SIM";
     // A title never settled has no source and shows 'BANCO'.
     if (BANCO_CAIXA != u"CAIXA")
         BANCO_CAIXA = QStringLiteral("BANCO");
@@ -77,7 +80,8 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
     }
     // A mark that arrives after the title was read is refused by the database with the same text.
     if (CanceladaFornecedor) {
-        TSistemaMensagens::Informar(TBaixaContaPagar::MensagemCanceladaFornecedor(DOCUMENTO, NotaFiscalCompra));
+        TSistemaMensagens::Informar(TBaixaContaPagar::MensagemCanceladaFornecedor(DOCUMENTO, NotaFiscalCompra,
+                                                                                  CompraBaixada));
         return false;
     }
     // A freight an older import wrote twice (its supplier's instalments carry it): paid only on

@@ -43,6 +43,7 @@ public:
     // The payable's purchase was cancelled by its supplier (CANCELADA_FORNECEDOR): not paid.
     bool CanceladaFornecedor = false;
     QString NotaFiscalCompra;
+    bool CompraBaixada = false; // the payable's purchase is posted (COMPRAS.ATUALIZADO)
 
     [[nodiscard]] QString Pessoa() const override { return FORNECEDOR; }
     [[nodiscard]] QString NomePessoa() const override { return NomeFornecedor; }

@@ -26,7 +26,7 @@ const QString kTituloErro = QStringLiteral("ERRO");
 std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
 {
     Query q(c, QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIE, ORIGEM, CHAVE_NFE, COALESCE(CANCELADA_FORNECEDOR, "
-                              "'NAO') AS CANCELADA FROM COMPRAS WHERE CODIGO = :C"));
+                              "'NAO') AS CANCELADA, ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"));
     q.param(QStringLiteral("C")).setInteger(compra);
     q.open();
     if (q.isEmpty())
@@ -34,7 +34,8 @@ std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
     return TCabecalho{q.field(QStringLiteral("FORNECEDOR")).asInteger(), q.field(QStringLiteral("NOTAFISCAL")).asString(),
                       q.field(QStringLiteral("SERIE")).asString(), q.field(QStringLiteral("ORIGEM")).asString(),
                       q.field(QStringLiteral("CHAVE_NFE")).asString().trimmed(),
-                      q.field(QStringLiteral("CANCELADA")).asString() == u"SIM"};
+                      q.field(QStringLiteral("CANCELADA")).asString() == u"SIM",
+                      q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM"};
 }
 
 // The entries of the purchase's last posting that no reversal took out yet: the posting's
@@ -112,7 +113,16 @@ bool TBaixaEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
 bool TBaixaEntradaNFe::CompraBaixada(int aCompra)
 {
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
-    return c && NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt());
+    return c && c->Baixada;
+}
+
+bool TBaixaEntradaNFe::BaixadaPara(const TCabecalho& aCabecalho, TAcaoEntrada aAcao)
+{
+    // The purchase's own mark; a reversal asks only that (as under the lock), every other action
+    // also another posted row of the same invoice (one invoice imported twice).
+    if (aCabecalho.Baixada || aAcao == TAcaoEntrada::Estornar)
+        return aCabecalho.Baixada;
+    return NotaJaBaixada(aCabecalho.FORNECEDOR, aCabecalho.NOTAFISCAL.toInt(), aCabecalho.SERIE.toInt());
 }
 
 std::optional<TAvisoEntrada> TBaixaEntradaNFe::Recusa(int aCompra, TAcaoEntrada aAcao)
@@ -120,7 +130,7 @@ std::optional<TAvisoEntrada> TBaixaEntradaNFe::Recusa(int aCompra, TAcaoEntrada 
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
     if (!c)
         return std::nullopt;
-    return recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()));
+    return recusa(*c, aAcao, BaixadaPara(*c, aAcao));
 }
 
 QString TBaixaEntradaNFe::DocumentoMovimento(const QString& aAcao, int aCompra)
@@ -174,7 +184,7 @@ std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada a
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
     if (!c)
         return std::nullopt;
-    if (auto a = recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+    if (auto a = recusa(*c, aAcao, BaixadaPara(*c, aAcao))) {
         aAvisos.append(*a);
         return std::nullopt;
     }

@@ -130,9 +130,15 @@ public:
         QString ORIGEM;
         QString CHAVE_NFE;
         bool Cancelada = false; // CANCELADA_FORNECEDOR
+        // ATUALIZADO, the purchase's own mark: never judged by another row of the same supplier,
+        // number and series (an older row's number may read "000123" or its series be empty).
+        bool Baixada = false;
     };
 
 private:
+    // Posted, for aAcao: the purchase's own ATUALIZADO; for any action but a reversal, also
+    // another posted row of the same supplier, number and series.
+    [[nodiscard]] bool BaixadaPara(const TCabecalho& aCabecalho, TAcaoEntrada aAcao);
     // The header of a purchase that exists and whose posted test lets the action go on (else the
     // refusal is added to the texts).
     std::optional<TCabecalho> Liberada(int aCompra, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos);

@@ -154,6 +154,33 @@ bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, 
     return true;
 }
 
+std::optional<TDistribuicaoEntradaNFe::TCancelamentoDFe>
+TDistribuicaoEntradaNFe::CancelamentoDoDocumento(const TdocZipCollectionItem& aDoc)
+{
+    switch (aDoc.schema) {
+    case TSchemaDFe::schresNFe:
+        if (aDoc.resDFe.cSitDFe == TSituacaoDFe::snCancelado || aDoc.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
+            return TCancelamentoDFe{aDoc.resDFe.chDFe, aDoc.resDFe.cSitDFe == TSituacaoDFe::snDenegado};
+        break;
+    case TSchemaDFe::schresEvento:
+        if (aDoc.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
+            return TCancelamentoDFe{aDoc.resEvento.chDFe, false};
+        break;
+    case TSchemaDFe::schprocEventoNFe:
+        // The supplier's cancellation as the authority registered it.
+        if (aDoc.procEvento.tpEvento == TFisTipoEvento::teCancelamento
+            && (aDoc.procEvento.RetinfEvento.cStat == 135 || aDoc.procEvento.RetinfEvento.cStat == 136
+                || aDoc.procEvento.RetinfEvento.cStat == 155))
+            return TCancelamentoDFe{aDoc.procEvento.chDFe.isEmpty() ? aDoc.procEvento.RetinfEvento.chDFe
+                                                                    : aDoc.procEvento.chDFe,
+                                    false};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave,
                                                  bool aDenegada, QString* aGuardada)
 {
@@ -276,13 +303,13 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
             switch (d.schema) {
             case TSchemaDFe::schresNFe:
                 Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
-                if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado || d.resDFe.cSitDFe == TSituacaoDFe::snDenegado)
-                    cancelada(d.resDFe.chDFe, d.resDFe.cSitDFe == TSituacaoDFe::snDenegado);
+                if (const auto c = CancelamentoDoDocumento(d))
+                    cancelada(c->chave, c->denegada);
                 break;
             case TSchemaDFe::schresEvento:
                 Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
-                if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
-                    cancelada(d.resEvento.chDFe);
+                if (const auto c = CancelamentoDoDocumento(d))
+                    cancelada(c->chave, c->denegada);
                 break;
             case TSchemaDFe::schprocNFe: {
                 // Read where the engine filed it.
@@ -291,10 +318,16 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
                     duplicadas.append(d.resDFe.chDFe);
                 if (imp.Importou && !imp.Aviso.isEmpty())
                     avisos.append(imp.Aviso);
-                // A document the checks refuse stays refused: it is logged and the batch goes on.
-                if (imp.Situacao == TSituacaoImportacao::Recusada)
+                // A document the checks refuse stays refused: it is logged, told in the batch's
+                // notice (the NSU moves past it: no later query brings it again), and the batch
+                // goes on. A document the service hands the company as carrier or reader only is
+                // no purchase of the shop's and is only logged.
+                if (imp.Situacao == TSituacaoImportacao::Recusada) {
                     Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe
                           + QStringLiteral(" não importada: ") + imp.Mensagem);
+                    if (!imp.Mensagem.contains(QString::fromUtf8(TImportacaoNFeEntrada::MsgNaoDestinatario)))
+                        avisos.append(MensagemRecusadaNoLote(d.NSU, imp.Mensagem));
+                }
                 // Anything else stops the query before the NSU is stored: the batch comes again.
                 if (imp.Situacao == TSituacaoImportacao::Falhou)
                     throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
@@ -303,11 +336,8 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
             }
             case TSchemaDFe::schprocEventoNFe:
                 Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
-                // The supplier's cancellation as the authority registered it.
-                if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
-                    && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
-                        || d.procEvento.RetinfEvento.cStat == 155))
-                    cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
+                if (const auto c = CancelamentoDoDocumento(d))
+                    cancelada(c->chave, c->denegada);
                 break;
             default:
                 break;
@@ -324,6 +354,11 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
         throw InvalidOperationError(MensagemLoteParado(onde, TClassificacaoErro::Mensagem(e)));
     }
     avisar();
+}
+
+QString TDistribuicaoEntradaNFe::MensagemRecusadaNoLote(const QString& aNSU, const QString& aMotivo)
+{
+    return QStringLiteral("Documento NSU %1 não importado: %2").arg(aNSU.trimmed(), aMotivo);
 }
 
 QString TDistribuicaoEntradaNFe::MensagemLoteParado(const QString& aOnde, const QString& aErro)
@@ -378,6 +413,7 @@ void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
         Avisar(QStringLiteral("Nenhum documento encontrado para esta chave."));
         return;
     }
+    bool contouCancelamento = false;
     for (int i = 0; i < r.docZip.Count(); ++i) {
         const TdocZipCollectionItem& d = r.docZip[i];
         const QString tamanho = QString::number(d.XML.size());
@@ -406,8 +442,11 @@ void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
                     throw InputOutputError(QStringLiteral("Não foi possível gravar ") + arquivo);
                 Logar(QStringLiteral("XML salvo em: ") + arquivo);
                 const TResultadoImportacao imp = ImportarXMLBaixado(arquivo);
+                // A purchase of a key known cancelled was told by the import's notice (marked,
+                // not posted): no success is told over it.
                 if (imp.Importou) {
-                    Avisar(QStringLiteral("XML importado com sucesso!"));
+                    if (!imp.Cancelada)
+                        Avisar(QStringLiteral("XML importado com sucesso!"));
                     return;
                 }
                 // A duplicate was told by the import; any other refusal is shown here.
@@ -417,6 +456,21 @@ void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
             } catch (const std::exception& e) {
                 Avisar(QStringLiteral("Erro ao importar: ") + TClassificacaoErro::Mensagem(e));
             }
+        } else if (const std::optional<TCancelamentoDFe> c = CancelamentoDoDocumento(d)) {
+            // What the authority says of the key is kept as the query by NSU keeps it: the
+            // purchase is marked now, or when the document is imported.
+            Logar(QStringLiteral("Cancelamento ou denegação da NF-e encontrado"));
+            try {
+                QString guardada;
+                const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, c->chave, c->denegada, &guardada);
+                const QString aviso = texto.isEmpty() ? MensagemChaveSemCompra(c->chave, c->denegada) : texto;
+                Logar(aviso);
+                Avisar(aviso);
+            } catch (const std::exception& e) {
+                Avisar(QStringLiteral("Erro ao guardar o cancelamento: ") + TClassificacaoErro::Mensagem(e));
+            }
+            // The document itself may follow in the same reply; the notice above told the rest.
+            contouCancelamento = true;
         } else if (d.XML.contains(QStringLiteral("<resNFe"))) {
             Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
             Avisar(QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
@@ -428,5 +482,6 @@ void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
                                   "documento."));
         }
     }
-    Avisar(QString::fromUtf8(MsgSemXmlCompleto));
+    if (!contouCancelamento)
+        Avisar(QString::fromUtf8(MsgSemXmlCompleto));
 }

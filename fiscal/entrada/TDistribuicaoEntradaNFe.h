@@ -13,6 +13,7 @@
 // The window shows what the hooks receive.
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -20,6 +21,7 @@
 
 class Connection;
 class TFisNFe;
+struct TdocZipCollectionItem;
 
 class TDistribuicaoEntradaNFe
 {
@@ -74,6 +76,18 @@ public:
     // stopped and why.
     [[nodiscard]] static QString MensagemLoteParado(const QString& aOnde, const QString& aErro);
     [[nodiscard]] static QString MensagemChaveSemCompra(const QString& aChave, bool aDenegada);
+    // A document a batch's checks refused, in the batch's notice (the NSU moves past it).
+    [[nodiscard]] static QString MensagemRecusadaNoLote(const QString& aNSU, const QString& aMotivo);
+
+    // What a distributed document says of a key, read alike by the query by NSU and by key: a
+    // summary whose situation is cancelled or denied, a cancellation event (summary, or complete
+    // as the authority registered it). Nothing for any other document.
+    struct TCancelamentoDFe
+    {
+        QString chave;
+        bool denegada = false;
+    };
+    [[nodiscard]] static std::optional<TCancelamentoDFe> CancelamentoDoDocumento(const TdocZipCollectionItem& aDoc);
 
     // "Temp" under the data root, created.
     [[nodiscard]] static QString PastaTemporaria();

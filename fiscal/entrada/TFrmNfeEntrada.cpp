@@ -504,8 +504,8 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
             edModelo->setText(texto(FEntrada->field(QStringLiteral("MODELO"))));
             edDataNF->setText(texto(FEntrada->field(QStringLiteral("DATA"))));
             edDataEntrada->setText(texto(FEntrada->field(QStringLiteral("DATAENTRADA"))));
-            baixada = FItens->NotaJaBaixada(FFornecedor, FEntrada->field(QStringLiteral("NOTAFISCAL")).asInteger(),
-                                            FEntrada->field(QStringLiteral("SERIE")).asInteger());
+            // The purchase's own mark, as posting and reversal read it under the lock.
+            baixada = FEntrada->field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
             // An open purchase keeps its header in edit: the bound edits write into it.
             if (!baixada && PodeMexer())
                 FEntrada->edit();

@@ -14,10 +14,25 @@
 
 namespace {
 
+// The supplier's code of an item of the table or alias aItem. Imports before the code was kept
+// apart wrote our own reference into CODPRODFOR of an item they matched; that item's supplier's
+// code is the one the match was made by, the linked product's CODIGO_FABRICANTE (a product of the
+// purchase's supplier). Every reader and writer of the code goes through here.
+QString codigoFornecedor(const QString& aItem)
+{
+    return QStringLiteral(
+               "COALESCE((SELECT NULLIF(TRIM(P.CODIGO_FABRICANTE), '') FROM CAD_PRODUTOS P JOIN COMPRAS C ON C.CODIGO "
+               "= %1.CODIGO AND C.FORNECEDOR = P.FORNECEDOR WHERE P.CODIGO = %1.IDPRODUTO AND TRIM(%1.CODPRODFOR) = "
+               "TRIM(P.REFERENCIA) AND TRIM(%1.CODPRODFOR) = TRIM(%1.PRODUTO)), NULLIF(TRIM(%1.CODPRODFOR), ''), "
+               "%1.PRODUTO)")
+        .arg(aItem);
+}
+
 // An item with no product: the supplier's code shown again, nothing of the product kept.
-const QString kSemProduto = QStringLiteral(
-    "IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO', QTDE_FRACIONADO = NULL, MG_LUCRO = NULL, PRC_VENDA = NULL, "
-    "PRODUTO = COALESCE(NULLIF(TRIM(CODPRODFOR), ''), PRODUTO)");
+const QString kSemProduto =
+    QStringLiteral("IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO', QTDE_FRACIONADO = NULL, MG_LUCRO = NULL, PRC_VENDA = NULL, "
+                   "PRODUTO = %1, CODPRODFOR = %1")
+        .arg(codigoFornecedor(QStringLiteral("COMPRAS_ITENS")));
 
 
 void opcional(Parameter& p, const std::optional<Currency>& v)
@@ -153,24 +168,24 @@ void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
 {
     TransactionGuard t(FConexao);
     TravarAberta(compraDoItem(FConexao, aItem));
-    // The item takes the linked product's own fraction and reference: a product without a
-    // fraction enters unit by unit, whatever the product linked before had. The supplier's code
+    // The item takes the linked product's own fraction and reference, read from its row whatever
+    // the window chose it by (a product registered from the item, one found by the supplier's
+    // code, one searched): a box of 12 enters 12 units per box, a product without a fraction
+    // enters unit by unit, whatever the product linked before had. The supplier's code
     // (CODPRODFOR) stays as the invoice gave it.
     // Only a product of the purchase's own company: posting the purchase raises that product's
     // stock, and another company's stock is not this purchase's to raise.
-    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :IDPRODUTO, ASSOCIAR_AUTO = 'SIM', PRODUTO = "
-                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA, QTDE_FRACIONADO = :FRACAO, "
-                                     "CODPRODFOR = COALESCE(NULLIF(TRIM(CODPRODFOR), ''), PRODUTO) WHERE ID = :ID AND "
-                                     "EXISTS (SELECT 1 FROM COMPRAS C JOIN CAD_PRODUTOS P ON P.EMPRESA = C.EMPRESA "
-                                     "WHERE C.CODIGO = COMPRAS_ITENS.CODIGO AND P.CODIGO = :IDPRODUTO)"));
+    Query q(FConexao,
+            QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :IDPRODUTO, ASSOCIAR_AUTO = 'SIM', PRODUTO = (SELECT "
+                           "P.REFERENCIA FROM CAD_PRODUTOS P WHERE P.CODIGO = :IDPRODUTO), MG_LUCRO = :MG_LUCRO, "
+                           "PRC_VENDA = :PRC_VENDA, QTDE_FRACIONADO = (SELECT IIF(P.QTD_FRACAO > 0, P.QTD_FRACAO, NULL) "
+                           "FROM CAD_PRODUTOS P WHERE P.CODIGO = :IDPRODUTO), CODPRODFOR = %1 WHERE ID = :ID AND "
+                           "EXISTS (SELECT 1 FROM COMPRAS C JOIN CAD_PRODUTOS P ON P.EMPRESA = C.EMPRESA "
+                           "WHERE C.CODIGO = COMPRAS_ITENS.CODIGO AND P.CODIGO = :IDPRODUTO)")
+                .arg(codigoFornecedor(QStringLiteral("COMPRAS_ITENS"))));
     q.param(QStringLiteral("IDPRODUTO")).setInteger(aProduto.CODIGO);
-    q.param(QStringLiteral("PRODUTO")).setString(aProduto.REFERENCIA);
     opcional(q.param(QStringLiteral("MG_LUCRO")), aProduto.MG_LUCRO);
     opcional(q.param(QStringLiteral("PRC_VENDA")), aProduto.PRC_VENDA);
-    if (aProduto.QTD_FRACAO > Currency())
-        q.param(QStringLiteral("FRACAO")).setCurrency(aProduto.QTD_FRACAO);
-    else
-        q.param(QStringLiteral("FRACAO")).setNull();
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
     if (q.rowsAffected() != 1)
@@ -182,9 +197,8 @@ std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
 {
     Query q(FConexao, QStringLiteral(
         "SELECT P.CODIGO, P.CODIGO_FABRICANTE, P.REFERENCIA FROM CAD_PRODUTOS P JOIN COMPRAS_ITENS I ON "
-        "P.CODIGO_FABRICANTE = COALESCE(NULLIF(TRIM(I.CODPRODFOR), ''), I.PRODUTO) JOIN COMPRAS C ON C.CODIGO = "
-        "I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
-        "AND P.EMPRESA = C.EMPRESA WHERE I.ID = :ID"));
+        "P.CODIGO_FABRICANTE = %1 JOIN COMPRAS C ON C.CODIGO = I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
+        "AND P.EMPRESA = C.EMPRESA WHERE I.ID = :ID").arg(codigoFornecedor(QStringLiteral("I"))));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.open();
     if (q.isEmpty())
@@ -197,8 +211,9 @@ std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
 
 QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, int aEmpresa)
 {
-    Query q(FConexao, QStringLiteral("SELECT I.*, C.FORNECEDOR AS FORNECEDOR_COMPRA FROM COMPRAS_ITENS I JOIN COMPRAS C "
-                                     "ON C.CODIGO = I.CODIGO WHERE I.ID = :ID"));
+    Query q(FConexao, QStringLiteral("SELECT I.*, C.FORNECEDOR AS FORNECEDOR_COMPRA, %1 AS CODIGO_DO_FORNECEDOR FROM "
+                                     "COMPRAS_ITENS I JOIN COMPRAS C ON C.CODIGO = I.CODIGO WHERE I.ID = :ID")
+                          .arg(codigoFornecedor(QStringLiteral("I"))));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.open();
     if (q.isEmpty())
@@ -217,8 +232,7 @@ QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, i
     const int cfop = q.field(QStringLiteral("CFOP")).asInteger();
     const QString cean = q.field(QStringLiteral("CEAN")).asString().trimmed();
     const bool semGtin = cean.isEmpty() || cean.compare(QStringLiteral("SEM GTIN"), Qt::CaseInsensitive) == 0;
-    const QString codigoFornecedor = q.field(QStringLiteral("CODPRODFOR")).asString().trimmed();
-    const QVariant fornecedor = codigoFornecedor.isEmpty() ? texto("PRODUTO") : QVariant(codigoFornecedor);
+    const QVariant fornecedor = QVariant(q.field(QStringLiteral("CODIGO_DO_FORNECEDOR")).asString().trimmed());
     return {
         {QStringLiteral("EMPRESA"), aEmpresa},
         // The supplier's code, never the reference of a product linked before (a duplicate).

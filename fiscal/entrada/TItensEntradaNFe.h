@@ -20,14 +20,16 @@
 
 class Connection;
 
-// A product as the item takes it: the search's choice, or the register's new row.
+// A product as the window chose it: the search's choice, or the register's new row. Linking
+// takes its margin and price from here; its reference and fraction from the product's own row
+// (REFERENCIA and QTD_FRACAO are what the chooser showed).
 struct TProdutoVinculo
 {
     int CODIGO = 0;
     QString REFERENCIA;
     std::optional<Currency> MG_LUCRO;
     std::optional<Currency> PRC_VENDA;
-    Currency QTD_FRACAO; // taken only when above 0
+    Currency QTD_FRACAO;
 };
 
 class TItensEntradaNFe

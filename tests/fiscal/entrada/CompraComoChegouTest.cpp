@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,18 @@ namespace {
 using Resposta = ScriptedSefaz::Resposta;
 const QString SERVICO = QStringLiteral("NFeDistribuicaoDFe");
 
-enum class TOrdem { ResumoAntesDoArquivo, EventoAntesDoArquivo, ArquivoAntesDoEvento, EventoAntesDaChave };
+// The cancellation comes by the last NSU's query, or by "Baixar Nota pela Chave" (its summary,
+// as the authority answers a key whose document it no longer hands out).
+enum class TOrdem {
+    ResumoAntesDoArquivo,
+    EventoAntesDoArquivo,
+    ArquivoAntesDoEvento,
+    EventoAntesDaChave,
+    ResumoPelaChaveAntesDoArquivo,
+    ArquivoAntesDoResumoPelaChave
+};
+bool PelaChave(TOrdem o) { return o == TOrdem::ResumoPelaChaveAntesDoArquivo || o == TOrdem::ArquivoAntesDoResumoPelaChave; }
+bool ArquivoPrimeiro(TOrdem o) { return o == TOrdem::ArquivoAntesDoEvento || o == TOrdem::ArquivoAntesDoResumoPelaChave; }
 
 struct TCasoOrdem
 {
@@ -71,7 +83,8 @@ protected:
 
 };
 
-class CompraComoChegou : public CompraComoChegouBase, public testing::WithParamInterface<TCasoOrdem>
+// The shop with the DF-e distribution, the purchase 931 of two instalments and its cancellation.
+class CompraComoChegouDFe : public CompraComoChegouBase
 {
 public:
     static void SetUpTestSuite()
@@ -152,6 +165,11 @@ protected:
     // The cancellation the case brings, by the last NSU's query.
     void cancelar(TOrdem ordem, const char* nsu)
     {
+        if (PelaChave(ordem)) {
+            lote(nsu, QStringLiteral("resNFe_v1.01.xsd"), resumoCancelado());
+            dist->DistrDFePorChave(chave());
+            return;
+        }
         if (ordem == TOrdem::ResumoAntesDoArquivo)
             lote(nsu, QStringLiteral("resNFe_v1.01.xsd"), resumoCancelado());
         else if (ordem == TOrdem::EventoAntesDaChave)
@@ -166,6 +184,8 @@ protected:
         if (ordem == TOrdem::EventoAntesDaChave) {
             lote("3", QStringLiteral("procNFe_v4.00.xsd"), compra());
             dist->DistrDFePorChave(chave());
+            // Told marked, never "imported with success".
+            EXPECT_EQ(avisos, QStringList{TImportacaoNFeEntrada::MensagemCanceladaAntes(QStringLiteral("931"), chave())});
         } else {
             TImportacaoNFeEntrada importacao(dm.DBConexao);
             const TResultadoImportacao r = importacao.ImportarXml(compra());
@@ -227,18 +247,26 @@ protected:
     QStringList avisos;
 };
 
+class CompraComoChegou : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoOrdem>
+{
+};
+
 TEST_P(CompraComoChegou, MarcadaEmQualquerOrdem)
 {
     const TOrdem ordem = GetParam().ordem;
     int codigo = 0;
-    if (ordem == TOrdem::ArquivoAntesDoEvento) {
+    if (ArquivoPrimeiro(ordem)) {
         codigo = importar(ordem);
         cancelar(ordem, "2");
         EXPECT_EQ(avisos, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("931"), chave(), false)});
     } else {
         cancelar(ordem, "2");
-        // Learnt with no purchase yet: kept and logged; the import tells the user.
-        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'|').toStdString();
+        // Learnt with no purchase yet: kept and logged; the import tells the user. Asked for by
+        // its key, the user is told now.
+        const QStringList esperados = PelaChave(ordem)
+                                          ? QStringList{TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)}
+                                          : QStringList{};
+        EXPECT_EQ(avisos, esperados) << avisos.join(u'|').toStdString();
         EXPECT_TRUE(log.contains(TDistribuicaoEntradaNFe::MensagemChaveSemCompra(chave(), false)))
             << log.join(u'\n').toStdString();
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFE_ENTRADA_SITUACAO WHERE EMPRESA = 1 AND "
@@ -268,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Ordens, CompraComoChegou,
                          testing::Values(TCasoOrdem{"ResumoAntesDoArquivo", TOrdem::ResumoAntesDoArquivo},
                                          TCasoOrdem{"EventoAntesDoArquivo", TOrdem::EventoAntesDoArquivo},
                                          TCasoOrdem{"ArquivoAntesDoEvento", TOrdem::ArquivoAntesDoEvento},
-                                         TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave}),
+                                         TCasoOrdem{"EventoAntesDaChave", TOrdem::EventoAntesDaChave},
+                                         TCasoOrdem{"ResumoPelaChaveAntesDoArquivo", TOrdem::ResumoPelaChaveAntesDoArquivo},
+                                         TCasoOrdem{"ArquivoAntesDoResumoPelaChave", TOrdem::ArquivoAntesDoResumoPelaChave}),
                          [](const testing::TestParamInfo<TCasoOrdem>& i) { return std::string(i.param.nome); });
 
 // The shop paid the supplier of a cancelled NF-e all the same: the refusals name the purchase
@@ -497,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouEmitente,
                          [](const testing::TestParamInfo<TCasoEmitente>& i) { return std::string(i.param.nome); });
 
 // An item auto-matched to a product sold by the box of 12, unlinked and linked to a product with
-// no fraction, enters unit by unit under the new product's reference; unlinked, it shows the
+// a fraction of 1, enters unit by unit under the new product's reference; unlinked, it shows the
 // supplier's code again, "Cadastrar" pre-fills that code (not the old reference), and the
 // supplier's code stays apart from ours for the next invoice's match.
 class CompraComoChegouVinculo : public TLojaFiscalTeste
@@ -544,7 +574,7 @@ TEST_F(CompraComoChegouVinculo, OVinculoLevaOsDadosDoProprioProduto)
     EXPECT_TRUE(achou);
 
     itens.Vincular(item, TProdutoVinculo{avulso, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
-    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|0").arg(avulso));
+    EXPECT_EQ(linha(), QStringLiteral("%1|UN-1|FOR-001|1").arg(avulso));
     // Posted, ten units enter at the invoice's unit cost, not 120 at a twelfth of it.
     ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
     EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = :P"),
@@ -849,5 +879,373 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouFrete,
                                          TCasoFrete{"DentroDasParcelasExcluido", "130.00", true, false, nullptr, true},
                                          TCasoFrete{"ForaDasParcelasNaoExcluido", "100.00", false, false, nullptr, true}),
                          [](const testing::TestParamInfo<TCasoFrete>& i) { return std::string(i.param.nome); });
+
+// An item linked in the purchase window to the product sold by the box of 12, by each way the
+// window links one, takes that product's fraction: posted, 10 boxes enter 120 units at a twelfth
+// of the box's cost, whatever fraction the way that chose it showed (a product just registered
+// is handed back with none).
+enum class TLigacao { Importacao, Cadastrar, JaExiste, Pesquisar };
+struct TCasoCaixa
+{
+    const char* nome;
+    TLigacao ligacao;
+};
+void PrintTo(const TCasoCaixa& c, std::ostream* os) { *os << c.nome; }
+
+// The window's register and search as the program has them, back after the test.
+struct TGanchosEntrada
+{
+    decltype(TFrmNfeEntrada::CadastrarProduto) cadastrar = TFrmNfeEntrada::CadastrarProduto;
+    decltype(TFrmNfeEntrada::PesquisarProduto) pesquisar = TFrmNfeEntrada::PesquisarProduto;
+    ~TGanchosEntrada()
+    {
+        TFrmNfeEntrada::CadastrarProduto = cadastrar;
+        TFrmNfeEntrada::PesquisarProduto = pesquisar;
+    }
+};
+
+class CompraComoChegouCaixa : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoCaixa>
+{
+protected:
+    TGanchosEntrada ganchos;
+};
+
+TEST_P(CompraComoChegouCaixa, CaixaDeDozeEntraDozeVezes)
+{
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const TLigacao ligacao = GetParam().ligacao;
+    TCompraNFeTeste c;
+    c.nNF = 991;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    const QByteArray xml = CompraNFeTeste(c);
+    // The supplier comes from a first import of the same invoice, deleted.
+    int fornecedor = 0;
+    {
+        TImportacaoNFeEntrada primeira(dm.DBConexao);
+        const TResultadoImportacao r0 = primeira.ImportarXml(xml);
+        ASSERT_TRUE(r0.Importou) << r0.Mensagem.toStdString();
+        fornecedor = r0.FORNECEDOR;
+        ASSERT_TRUE(TBaixaEntradaNFe(dm.DBConexao, 7, QStringLiteral("ANA")).Excluir(r0.CODIGO, 1).Ok);
+    }
+    auto caixaDeDoze = [&](const QString& codigoFornecedor) {
+        return inserirProduto({{"REFERENCIA", QStringLiteral("CX-12")}, {"CODIGO_FABRICANTE", codigoFornecedor},
+                               {"FORNECEDOR", fornecedor}, {"QTD_FRACAO", QStringLiteral("12")}});
+    };
+    int produto = 0;
+    if (ligacao == TLigacao::Importacao)
+        produto = caixaDeDoze(QStringLiteral("FOR-001"));
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(xml);
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->CarregarCompra(r.CODIGO);
+    ASSERT_EQ(j->GridProduto->model()->rowCount(), 1);
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    switch (ligacao) {
+    case TLigacao::Importacao:
+        break;
+    case TLigacao::Cadastrar:
+        // The register saved with the fraction typed there; it hands back the new row.
+        TFrmNfeEntrada::CadastrarProduto = [&](const QList<QPair<QString, QVariant>>&) -> std::optional<TProdutoVinculo> {
+            produto = caixaDeDoze(QStringLiteral("FOR-001"));
+            return TProdutoVinculo{produto, QStringLiteral("CX-12"), std::nullopt, std::nullopt, Currency()};
+        };
+        j->btnCadastrar->click();
+        break;
+    case TLigacao::JaExiste:
+        // "Já existe produtos com estas informações. Deseja vinculá-lo?"
+        produto = caixaDeDoze(QStringLiteral("FOR-001"));
+        tela.answer(true);
+        j->btnCadastrar->click();
+        break;
+    case TLigacao::Pesquisar:
+        // A search whose row showed no fraction (another product's column, an older search).
+        produto = caixaDeDoze(QStringLiteral("OUTRO"));
+        TFrmNfeEntrada::PesquisarProduto = [&](QWidget*, const QString&) -> std::optional<TProdutoVinculo> {
+            return TProdutoVinculo{produto, QStringLiteral("CX-12"), std::nullopt, std::nullopt, Currency()};
+        };
+        j->btnLoc->click();
+        break;
+    }
+    delete j;
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(IDPRODUTO, 0) || '|' || PRODUTO || '|' || CODPRODFOR || '|' || "
+                                   "COALESCE(CAST(QTDE_FRACIONADO AS INTEGER), 0) FROM COMPRAS_ITENS WHERE CODIGO = :C"),
+                    {{"C", r.CODIGO}}),
+              QStringLiteral("%1|CX-12|FOR-001|12").arg(produto));
+    const TResultadoBaixa b = TBaixaEntradaNFe(dm.DBConexao, 7, QStringLiteral("ANA")).Confirmar(r.CODIGO);
+    ASSERT_TRUE(b.Ok) << (b.Avisos.isEmpty() ? std::string() : b.Avisos.first().Texto.toStdString());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE "
+                                          "PRODUTO_CODIGO = :P"),
+                           {{"P", produto}}),
+              120);
+    // Each unit at a twelfth of the box's cost.
+    EXPECT_EQ((valorDinheiro(QStringLiteral("SELECT MAX(VALOR_UNITARIO) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = :P"),
+                             {{"P", produto}})
+               * Currency(12))
+                  .arredondarABNT(2),
+              valorDinheiro(QStringLiteral("SELECT VL_UNITARIO FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", r.CODIGO}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ligacoes, CompraComoChegouCaixa,
+                         testing::Values(TCasoCaixa{"Importacao", TLigacao::Importacao},
+                                         TCasoCaixa{"Cadastrar", TLigacao::Cadastrar},
+                                         TCasoCaixa{"JaExiste", TLigacao::JaExiste},
+                                         TCasoCaixa{"Pesquisar", TLigacao::Pesquisar}),
+                         [](const testing::TestParamInfo<TCasoCaixa>& i) { return std::string(i.param.nome); });
+
+// An item an older import matched carries our reference where the supplier's code belongs
+// (CODPRODFOR): unlinked in the window, it shows the supplier's code again, "Cadastrar" offers the
+// product of that code, and a new product is pre-filled with it, never with our old reference.
+TEST_F(CompraComoChegouVinculo, ItemDeVersaoAntigaGuardaOCodigoDoFornecedor)
+{
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    TCompraNFeTeste c;
+    c.nNF = 992;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    const QByteArray xml = CompraNFeTeste(c);
+    TImportacaoNFeEntrada primeira(dm.DBConexao);
+    const TResultadoImportacao r0 = primeira.ImportarXml(xml);
+    ASSERT_TRUE(r0.Importou) << r0.Mensagem.toStdString();
+    const int caixa = inserirProduto({{"REFERENCIA", QStringLiteral("CX-12")}, {"CODIGO_FABRICANTE", QStringLiteral("FOR-001")},
+                                      {"FORNECEDOR", r0.FORNECEDOR}, {"QTD_FRACAO", QStringLiteral("12")}});
+    ASSERT_TRUE(TBaixaEntradaNFe(dm.DBConexao, 7, QStringLiteral("ANA")).Excluir(r0.CODIGO, 1).Ok);
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(xml);
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    // As the older import wrote it.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET CODPRODFOR = PRODUTO WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    auto linha = [&] {
+        return valor(QStringLiteral("SELECT COALESCE(IDPRODUTO, 0) || '|' || PRODUTO || '|' || CODPRODFOR FROM "
+                                    "COMPRAS_ITENS WHERE CODIGO = :C"),
+                     {{"C", r.CODIGO}});
+    };
+    ASSERT_EQ(linha(), QStringLiteral("%1|CX-12|CX-12").arg(caixa));
+
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->CarregarCompra(r.CODIGO);
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    tela.answer(true);
+    j->btnDesvincular->click();
+    EXPECT_EQ(linha(), QStringLiteral("0|FOR-001|FOR-001"));
+    // A new product is pre-filled with the supplier's code.
+    const TGanchosEntrada ganchos;
+    QString referencia;
+    TFrmNfeEntrada::CadastrarProduto = [&](const QList<QPair<QString, QVariant>>& campos) -> std::optional<TProdutoVinculo> {
+        for (const auto& [campo, v] : campos)
+            if (campo == u"CODIGO_FABRICANTE")
+                referencia = v.toString();
+        return std::nullopt;
+    };
+    // "Já existe...": a no goes on to the register.
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    tela.clear();
+    tela.answer(false);
+    j->btnCadastrar->click();
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().first().text, QStringLiteral("Já existe produtos com estas informações. Deseja vinculá-lo?"));
+    EXPECT_EQ(referencia, QStringLiteral("FOR-001"));
+    // A yes links the product of that code again, with its fraction.
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    tela.answer(true);
+    j->btnCadastrar->click();
+    delete j;
+    EXPECT_EQ(linha(), QStringLiteral("%1|CX-12|FOR-001").arg(caixa));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT CAST(QTDE_FRACIONADO AS INTEGER) FROM COMPRAS_ITENS WHERE CODIGO = :C"),
+                           {{"C", r.CODIGO}}),
+              12);
+}
+
+// A purchase read as posted by its own mark (ATUALIZADO), as an older version wrote it: a number
+// with leading zeros or an empty series reads posted all the same, and the window offers
+// "Estornar", never "Excluir" on it.
+struct TCasoNumero
+{
+    const char* nome;
+    const char* nota;
+    const char* serie;
+};
+void PrintTo(const TCasoNumero& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouBaixada : public TLojaFiscalTeste, public testing::WithParamInterface<TCasoNumero>
+{
+};
+
+TEST_P(CompraComoChegouBaixada, LidaPelaPropriaMarca)
+{
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    TCompraNFeTeste c;
+    c.nNF = 123;
+    c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraNFeTeste(c));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const int produto = inserirProduto({{"REFERENCIA", QStringLiteral("UN-1")}});
+    TItensEntradaNFe itens(dm.DBConexao);
+    itens.Vincular(valorInteiro(QStringLiteral("SELECT MIN(ID) FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
+                   TProdutoVinculo{produto, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
+    const Currency antes =
+        valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produto}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
+    executar(QStringLiteral("UPDATE COMPRAS SET NOTAFISCAL = :N, SERIE = :S WHERE CODIGO = :C"),
+             {{"N", QString::fromLatin1(GetParam().nota)}, {"S", QString::fromLatin1(GetParam().serie)}, {"C", r.CODIGO}});
+
+    EXPECT_TRUE(baixa.CompraBaixada(r.CODIGO));
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->CarregarCompra(r.CODIGO);
+    // "Excluir" is refused as on any posted purchase, asking nothing.
+    tela.clear();
+    j->SpeedButton3->click();
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(tela.messages().first().text.contains(QStringLiteral("já foi importada e baixada")))
+        << tela.messages().first().text.toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}), 1);
+    // "Estornar" after a yes takes the stock out again.
+    tela.clear();
+    tela.answer(true);
+    j->SpeedButton4->click();
+    delete j;
+    QStringList vistas;
+    for (const auto& m : tela.messages())
+        vistas << m.text;
+    EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
+              QStringLiteral("NAO"))
+        << vistas.join(u'|').toStdString();
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produto}}),
+              antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numeros, CompraComoChegouBaixada,
+                         testing::Values(TCasoNumero{"ZerosAEsquerda", "000123", "1"},
+                                         TCasoNumero{"SerieVazia", "123", ""}),
+                         [](const testing::TestParamInfo<TCasoNumero>& i) { return std::string(i.param.nome); });
+
+// A payable paid before the supplier cancelled, its payment reversed after: open again, it is
+// marked as the purchase's other open payables and refused at settlement, by the window and by
+// the database, naming the purchase window's key for the purchase's state ("Estornar" first for
+// one posted before the cancellation, which "Excluir" refuses).
+struct TCasoReaberta
+{
+    const char* nome;
+    bool baixada;
+};
+void PrintTo(const TCasoReaberta& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouReabertaCasos : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoReaberta>
+{
+};
+
+TEST_P(CompraComoChegouReabertaCasos, EstornoDepoisDoCancelamentoMarcado)
+{
+    const bool baixada = GetParam().baixada;
+    const int codigo = importar(TOrdem::ArquivoAntesDoEvento);
+    ASSERT_GT(codigo, 0);
+    const int produto = inserirProduto({{"REFERENCIA", QStringLiteral("UN-1")}});
+    TItensEntradaNFe(dm.DBConexao)
+        .Vincular(valorInteiro(QStringLiteral("SELECT MIN(ID) FROM COMPRAS_ITENS WHERE CODIGO = :C"), {{"C", codigo}}),
+                  TProdutoVinculo{produto, QStringLiteral("UN-1"), std::nullopt, std::nullopt, Currency()});
+    if (baixada) {
+        ASSERT_TRUE(TBaixaEntradaNFe(dm.DBConexao, 7, QStringLiteral("ANA")).Confirmar(codigo).Ok);
+    }
+    const int primeira = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                                      {{"C", codigo}});
+    pagar(primeira);
+    cancelar(TOrdem::ArquivoAntesDoEvento, "2");
+    auto marca = [&] {
+        return valor(QStringLiteral("SELECT COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM FIN_CTAPAGAR WHERE CODIGO = :C"),
+                     {{"C", primeira}});
+    };
+    // Paid when the cancellation came: left as it was.
+    EXPECT_EQ(marca(), QStringLiteral("NAO"));
+    {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(primeira));
+        tela.clear();
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+              QStringLiteral("NAO"));
+    EXPECT_EQ(marca(), QStringLiteral("SIM"));
+
+    const QString recusa = TBaixaContaPagar::MensagemCanceladaFornecedor(QStringLiteral("001"), QStringLiteral("931"), baixada);
+    EXPECT_EQ(recusa.contains(QStringLiteral("\"Estornar\"")), baixada) << recusa.toStdString();
+    TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+    ASSERT_TRUE(l.Abrir(primeira));
+    l.IniciarBaixa();
+    l.ConfigurarDestino(0);
+    tela.clear();
+    tela.answer(true);
+    TCampoBaixa foco = TCampoBaixa::Nenhum;
+    EXPECT_FALSE(l.Baixar(foco));
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.endsWith(recusa)) << tela.messages().last().text.toStdString();
+    // The database refuses it with the same words, whoever writes it.
+    try {
+        executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE CODIGO = :C"),
+                 {{"C", primeira}});
+        ADD_FAILURE() << "paga";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(recusa)) << e.what();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+              QStringLiteral("NAO"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouReabertaCasos,
+                         testing::Values(TCasoReaberta{"CompraNaoBaixada", false},
+                                         TCasoReaberta{"CompraBaixadaAntes", true}),
+                         [](const testing::TestParamInfo<TCasoReaberta>& i) { return std::string(i.param.nome); });
+
+// A batch tells the documents its checks refused (the NSU moves past them: no later query brings
+// them), beside what it imported; one the service hands the company only as the carrier is no
+// purchase of the shop's and is only logged.
+TEST_F(CompraComoChegouLote, RecusasNoAvisoDoLote)
+{
+    TCompraNFeTeste devolucao;
+    devolucao.nNF = 961;
+    devolucao.finNFe = 4;
+    devolucao.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+    TCompraNFeTeste transportada;
+    transportada.nNF = 962;
+    transportada.CNPJDestinatario = QString::fromLatin1(CNPJTransportadoraTeste);
+    transportada.CNPJTransportadora = QString::fromLatin1(TestPki::CNPJ);
+    transportada.Duplicatas = devolucao.Duplicatas;
+    sefaz().enfileirar(SERVICO, Resposta::documento(RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"),
+                                                                       QStringLiteral("6"), QStringLiteral("6"),
+                                                                       {{QStringLiteral("4"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                                         DocZipTeste(CompraNFeTeste(devolucao))},
+                                                                        {QStringLiteral("5"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                                         DocZipTeste(CompraNFeTeste(transportada))},
+                                                                        {QStringLiteral("6"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                                         DocZipTeste(semCobranca())}})
+                                                        .toUtf8(),
+                                                    "nfeDistDFeInteresseResult"));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(avisos,
+              (QStringList{TDistribuicaoEntradaNFe::MensagemRecusadaNoLote(
+                               QStringLiteral("000000000000004"),
+                               TImportacaoNFeEntrada::MensagemNaoEntrada(ChaveCompraTeste(devolucao), true, QStringLiteral("4"))),
+                           TImportacaoNFeEntrada::MensagemSemParcelas(QStringLiteral("932"), Currency(100))}))
+        << avisos.join(u'\n').toStdString();
+    bool logada = false;
+    for (const QString& l : std::as_const(log))
+        logada = logada || (l.contains(ChaveCompraTeste(transportada)) && l.contains(QStringLiteral("não importada")));
+    EXPECT_TRUE(logada) << log.join(u'\n').toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 1);
+}
 
 } // namespace

@@ -72,7 +72,11 @@ TEST_F(TelaEntrada, ImportMatchPriceAndBrowse)
     ASSERT_FALSE(tela.messages().isEmpty());
     EXPECT_EQ(tela.messages().last().text, QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\""));
 
-    // "Pesquisar": the search gets the barcode, the choice links the item and moves on.
+    // "Pesquisar": the search gets the barcode, the choice links the item and moves on, taking the
+    // chosen product's own reference and fraction.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'REF-A', QTD_FRACAO = 5 WHERE CODIGO = :P"),
+             {{"P", produtos().at(0)}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'REFRI2L' WHERE CODIGO = :P"), {{"P", produtos().at(1)}});
     QString procurado = QStringLiteral("?");
     TFrmNfeEntrada::PesquisarProduto = [&](QWidget*, const QString& t) -> std::optional<TProdutoVinculo> {
         procurado = t;

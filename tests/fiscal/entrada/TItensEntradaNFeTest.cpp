@@ -110,6 +110,7 @@ TEST_F(ItensEntrada, ItemsAreSearchedLinkedAndUnlinked)
     // A product chosen without a fraction quantity enters unit by unit: the fraction the item
     // had before is not kept.
     executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 6 WHERE ID = :ID"), {{"ID", itens.at(1)}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'ACUCAR1', QTD_FRACAO = NULL WHERE CODIGO = :P"), {{"P", produtos().at(1)}});
     logica.Vincular(itens.at(1), {produtos().at(1), QStringLiteral("ACUCAR1"), v("25"), v("6.5"), Currency()});
     EXPECT_EQ(item(itens.at(1), QStringLiteral("IDPRODUTO || '|' || ASSOCIAR_AUTO || '|' || PRODUTO || '|' || MG_LUCRO "
                                                "|| '|' || PRC_VENDA || '|' || COALESCE(QTDE_FRACIONADO, 'null')")),
