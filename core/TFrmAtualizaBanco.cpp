@@ -117,6 +117,7 @@ const TScriptRegistrado kScripts[] = {
     {95, "Memo96", "CADA LISTA MOSTRA A SITUACAO: IMPRESSO, STATUS DA NF-E E RECUSAS PELA DESCRICAO", teLinhaALinha},
     {98, "Memo99", "FINANCAS CONCORDAM: ENCARGOS SO ATE O PAGO E ESTORNOS ANTIGOS LIGADOS AO TITULO", teFDScript},
     {99, "Memo100", "COMPRA COMO CHEGOU: CANCELADA ANTES DA NOTA, CONTAS DA COMPRA CANCELADA NAO PAGAS", teLinhaALinha},
+    {100, "Memo101", "TODA RESPOSTA GRAVADA: NFC-E ENVIADA SEM RESPOSTA, SO A CONSULTA A GRAVA", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

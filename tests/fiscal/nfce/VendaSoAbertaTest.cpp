@@ -179,6 +179,35 @@ protected:
 
 } // namespace
 
+// A sale open at the counter that an older version marked denied by its code alone (its status still
+// 'ABERTO'): the cashier's next item is refused by the sale's situation, told in its words, and the
+// screen is left with no sale; no item is written and no stock leaves.
+TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    Tela tela(dm);
+    tela.logica.NovaVenda();
+    adicionar(tela, QStringLiteral("1"));
+    const int v = tela.logica.VendaID();
+    ASSERT_GT(v, 0);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = :V"), {{"V", v}});
+    });
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    const QString itensAntes = itens(v);
+    const Currency estoqueAntes = estoque();
+
+    apresentador.clear();
+    tela.logica.AlterarTexto(QString::fromLatin1(Referencia));
+    EXPECT_FALSE(tela.logica.AdicionarItem());
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("Denegada"))))
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(tela.logica.VendaID(), 0);
+    EXPECT_EQ(itens(v), itensAntes);
+    EXPECT_EQ(estoque(), estoqueAntes);
+}
+
 // The office recovers a pending sale (its answer lost at the counter) while the counter still
 // shows it; the cashier then scans, re-weighs or removes. Nothing is written: the sale, its items
 // and the stock stay as authorised, the sale equals its document, and the screen says the sale
@@ -238,7 +267,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
 
         apresentador.clear();
         EXPECT_FALSE(caso.acao(l));
-        EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("TRANSMITIDO"))))
+        EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("NFC-e autorizada"))))
             << mensagens(apresentador).toStdString();
         EXPECT_EQ(l.VendaID(), 0);
         EXPECT_FALSE(l.FVendaIniciada);
@@ -289,7 +318,7 @@ TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)
         tela.logica.NovaVenda();
     }
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
-    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("TRANSMITIDO"))))
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("NFC-e autorizada"))))
         << mensagens(apresentador).toStdString();
     EXPECT_FALSE(tela.logica.FVendaIniciada);
     EXPECT_EQ(tela.logica.VendaID(), 0);
