@@ -186,10 +186,10 @@ TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
 {
     prepararBalcao();
     RecordingPresenter apresentador;
-    Tela tela(dm);
-    tela.logica.NovaVenda();
-    adicionar(tela, QStringLiteral("1"));
-    const int v = tela.logica.VendaID();
+    Tela caixa(dm);
+    caixa.logica.NovaVenda();
+    adicionar(caixa, QStringLiteral("1"));
+    const int v = caixa.logica.VendaID();
     ASSERT_GT(v, 0);
     SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
         executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = :V"), {{"V", v}});
@@ -199,11 +199,11 @@ TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
     const Currency estoqueAntes = estoque();
 
     apresentador.clear();
-    tela.logica.AlterarTexto(QString::fromLatin1(Referencia));
-    EXPECT_FALSE(tela.logica.AdicionarItem());
+    caixa.logica.AlterarTexto(QString::fromLatin1(Referencia));
+    EXPECT_FALSE(caixa.logica.AdicionarItem());
     EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("Denegada"))))
         << mensagens(apresentador).toStdString();
-    EXPECT_EQ(tela.logica.VendaID(), 0);
+    EXPECT_EQ(caixa.logica.VendaID(), 0);
     EXPECT_EQ(itens(v), itensAntes);
     EXPECT_EQ(estoque(), estoqueAntes);
 }
