@@ -735,7 +735,8 @@ void TFrmPDVLogica::ReabrirTabela()
     // The sale left the open state elsewhere (or is gone): the screen shows no sale, so that no
     // key pressed next reaches a row the cashier did not mean.
     EncerrarVenda();
-    if (v.isEmpty() || !lida.Existe)
+    // What is told follows the situation's own read of the row, not the screen's buffer.
+    if (!lida.Existe)
         TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
     else
         TSistemaMensagens::Avisar(MensagemVendaFora(codigo, QString::fromUtf8(TSituacaoVenda::Respostas(lida).Descricao)),
