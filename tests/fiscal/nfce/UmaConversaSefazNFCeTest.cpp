@@ -817,6 +817,53 @@ TEST_F(TodaRespostaGravadaRecuperada, ArquivoDaAutorizacaoNaoGravadoGravadoPelaT
     conferirLedger();
 }
 
+// At the counter the authority authorised the sale's NFC-e and its record was refused (another
+// terminal held the sale's row past the lock's wait): the cashier reads once that the authority
+// holds it and which key records it, and no box contradicts it; that key, F5, records it with no
+// second document.
+TEST_F(TodaRespostaGravadaRecuperada, BalcaoAutorizadaSemRegistroDitaUmaVez)
+{
+    prepararBalcao();
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Transaction segura(outro);
+    Tela caixa(dm);
+    // As the sale screen shows the service's errors.
+    caixa.servico->OnNFCeError = [](const QString& t) {
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + t, QStringLiteral("Erro NFC-e"));
+    };
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QLatin1String("nfce.retorno.antes") || segura.isActive())
+            return;
+        segura.start();
+        Query q(outro, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+        q.setTransaction(&segura);
+        q.param(QStringLiteral("V")).setInteger(caixa.logica.VendaID());
+        q.open();
+    });
+    apresentador.clear();
+    const int v = vender(caixa);
+    ASSERT_TRUE(segura.isActive()) << "the row was held from the authority's answer on";
+    segura.rollback();
+    const QString ditas = mensagens(apresentador);
+    EXPECT_FALSE(ultimaConclusao) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ autorizou a NFC-e nº"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F5 - Concluir Venda\""))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("[Venda Pendente]"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Tente novamente"))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("ABERTA"));
+    ASSERT_EQ(caixa.logica.VendaID(), v);
+    ASSERT_EQ(documentos(), 1);
+
+    // The key it names.
+    apresentador.clear();
+    EXPECT_TRUE(caixa.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA")) << mensagens(apresentador).toStdString();
+    EXPECT_FALSE(coluna(v, "NFE_PROTOCOLOUSO").trimmed().isEmpty());
+    EXPECT_EQ(documentos(), 1);
+    conferirLedger();
+}
+
 // At the counter the XML folder (on a share) is gone from the authority's answer on: the
 // authorisation is recorded and the sale concluded, the cashier told of the file and the key that
 // writes it; that key, with the folder back, writes it.
