@@ -344,11 +344,16 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado()
     // A sale that left the open state elsewhere (the office authorised or settled it) is told as
     // the change's lock would find it, and leaves the screen: its payments are no longer the
     // cashier's to clear.
-    if (VendaID() > 0
-        && TSituacaoVenda::Classificar(TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()))
-            != TSituacaoVenda::TSituacao::Aberta) {
-        ReabrirTabela();
-        return true;
+    if (VendaID() > 0) {
+        const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
+        if (DenegadaAEncerrar(lida)) {
+            TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+            return true;
+        }
+        if (TSituacaoVenda::Classificar(lida) != TSituacaoVenda::TSituacao::Aberta) {
+            ReabrirTabela();
+            return true;
+        }
     }
     TSistemaMensagens::Avisar(TextoPagamentoIniciadoItem, QStringLiteral("Pagamento já foi iniciado"));
     return true;
@@ -400,9 +405,28 @@ bool TFrmPDVLogica::TravarVendaAberta()
     if (!TTravaVenda::NoEstado(FConexao.DBConexao, VendaID(), {QStringLiteral("ABERTO")}))
         return false;
     // Locked: the sale's situation, never its raw status, says whether it is still open here (a
-    // sale denied by its code alone keeps 'ABERTO' and takes nothing more).
-    return TSituacaoVenda::Classificar(TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()))
-        == TSituacaoVenda::TSituacao::Aberta;
+    // sale denied by its code alone keeps 'ABERTO' and takes nothing more: the cashier is told
+    // which key settles it).
+    const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
+    if (DenegadaAEncerrar(lida)) {
+        TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+        return false;
+    }
+    return TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta;
+}
+
+bool TFrmPDVLogica::DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida)
+{
+    return ALida.Existe && ALida.STATUS == u"ABERTO"
+        && TSituacaoVenda::Classificar(ALida) == TSituacaoVenda::TSituacao::Denegada;
+}
+
+QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda)
+{
+    return QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não aceita mais itens nem "
+                          "pagamentos.\r\"F5 - Concluir Venda\" a encerra como denegada (o estoque e o pedido "
+                          "voltam, os pagamentos são descartados).")
+        .arg(aIDVenda);
 }
 
 void TFrmPDVLogica::RecarregarVenda()
@@ -756,10 +780,12 @@ void TFrmPDVLogica::ReabrirTabela()
     }
     v.param(QStringLiteral("ID")).setInteger(codigo);
     v.open();
-    // The sale's situation, never its raw status, says whether it is still open here: a sale denied
-    // by its code alone keeps 'ABERTO', and the gate (TravarVendaAberta) refused its change.
+    // The sale's situation, never its raw status, says whether it is still open here. A sale denied
+    // while open here (its status still 'ABERTO') stays on the screen, taking nothing more
+    // (TravarVendaAberta), until its F5 or F6 settles it as denied.
     const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, codigo);
-    if (!v.isEmpty() && lida.Existe && TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta) {
+    if (!v.isEmpty() && lida.Existe
+        && (TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta || DenegadaAEncerrar(lida))) {
         EditBuffer& i = *FModulo->QryVendaItem;
         i.param(QStringLiteral("ID")).setInteger(codigo);
         i.open();
@@ -2116,8 +2142,7 @@ bool TFrmPDVLogica::ConcluirVenda()
         // Denied by the authority while still open here: it can never be concluded, and it is
         // settled as giving it up settles it (its denial's marks, its stock and order back, its
         // payments discarded), once.
-        if (lida.Existe && lida.STATUS == u"ABERTO"
-            && TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Denegada) {
+        if (DenegadaAEncerrar(lida)) {
             TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não pode ser "
                                                      "concluída e é encerrada agora como denegada.")
                                           .arg(venda),

@@ -34,6 +34,7 @@
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
+#include "core/TSituacaoVenda.h"
 #include "platform/money/Currency.h"
 #include "pos/dialogos/TFrmDescontoVendaLogica.h"
 #include "pos/venda/IServicoNFCe.h"
@@ -200,6 +201,11 @@ public:
     // "A venda %1 não está mais aberta neste caixa (situação "%2")...": ASituacao the sale's
     // situation in the user's words (TSituacaoVenda's description).
     [[nodiscard]] static QString MensagemVendaFora(int aIDVenda, const QString& ASituacao);
+    // A sale the authority denied while open here, its status still 'ABERTO': kept on the screen,
+    // it takes no item nor payment, and F5 (or F6) settles it as denied, once.
+    [[nodiscard]] static bool DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida);
+    // "A NFC-e da venda %1 foi denegada pela SEFAZ ... \"F5 - Concluir Venda\" a encerra como denegada ..."
+    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda);
     // The sale the screen holds, by its id (started, restored or imported); 0 for none.
     int FVendaTela = 0;
     void EncerrarVenda(bool aPedidoVenda = false);

@@ -180,12 +180,15 @@ protected:
 } // namespace
 
 // A sale open at the counter that an older version marked denied by its code alone (its status still
-// 'ABERTO'): the cashier's next item is refused by the sale's situation, told in its words, and the
-// screen is left with no sale; no item is written and no stock leaves.
+// 'ABERTO'): the cashier's next item is refused by the sale's situation, told with the key that
+// settles it; no item is written and no stock leaves. The screen keeps the sale, and the F5 the
+// message names settles it as giving it up does (this row carries no document: the authority holds
+// nothing under it), once: stock back, nothing left open.
 TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
 {
     prepararBalcao();
     RecordingPresenter apresentador;
+    const Currency inicial = estoque();
     Tela caixa(dm);
     caixa.logica.NovaVenda();
     adicionar(caixa, QStringLiteral("1"));
@@ -204,15 +207,26 @@ TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
     ASSERT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("302"));
     const QString itensAntes = itens(v);
     const Currency estoqueAntes = estoque();
+    ASSERT_NE(estoqueAntes, inicial);
 
     apresentador.clear();
     caixa.logica.AlterarTexto(QString::fromLatin1(Referencia));
     EXPECT_FALSE(caixa.logica.AdicionarItem());
-    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("Denegada"))))
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemDenegadaAEncerrar(v)))
         << mensagens(apresentador).toStdString();
-    EXPECT_EQ(caixa.logica.VendaID(), 0);
+    EXPECT_EQ(caixa.logica.VendaID(), v);
     EXPECT_EQ(itens(v), itensAntes);
     EXPECT_EQ(estoque(), estoqueAntes);
+
+    // The key the message names.
+    apresentador.clear();
+    EXPECT_FALSE(caixa.logica.ConcluirVenda());
+    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("foi denegada pela SEFAZ")))
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(caixa.logica.VendaID(), 0);
+    EXPECT_FALSE(caixa.logica.FVendaIniciada);
+    EXPECT_NE(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    EXPECT_EQ(estoque(), inicial);
 }
 
 // The office recovers a pending sale (its answer lost at the counter) while the counter still
