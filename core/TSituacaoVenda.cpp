@@ -21,7 +21,8 @@ using D = TSituacaoVenda::TDocumento;
 // The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080, 083 and 086 with the
 // same answers; a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
-//   left force for good, description, takes payments, concluded at the counter, may be cancelled
+//   left force for good, description, takes payments, concluded at the counter, may be cancelled,
+//   only a query's answer recorded (upgrade 100)
 const QList<TSituacaoVenda::TRespostas> kTabela = {
     {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false, "NF-e em digitação", true, false, false},
     {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false, "Venda aberta no balcão", true, true, false},
@@ -41,6 +42,7 @@ const QList<TSituacaoVenda::TRespostas> kTabela = {
     {S::CanceladaAutorizadaEstornoAguardando, "CANCELADA_AUTORIZADA_ESTORNO_AGUARDANDO", false, false, D::Cancelado, false, false, false, true, true, "Cancelada depois de autorizada, estorno aguardando caixa", false, false, false},
     {S::CanceladaEstornoAguardando, "CANCELADA_ESTORNO_AGUARDANDO", false, false, D::Nenhum, false, false, false, true, true, "Cancelada, estorno aguardando caixa", false, false, false},
     {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado", false, false, false},
+    {S::NFCeEnviadaSemResposta, "NFCE_ENVIADA_SEM_RESPOSTA", false, false, D::Nenhum, false, false, false, false, false, "NFC-e enviada sem resposta da SEFAZ", false, false, false, true},
     {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito", false, false, false},
 };
 
@@ -61,7 +63,7 @@ bool TSituacaoVenda::CodigoCancelamento(const QString& ACodigo)
     return numero && c == QString::number(codigo) && TFisNFe::CstatCancelada(codigo);
 }
 
-// The same order of tests as VIEW_VENDAS_SITUACAO's CASE and FN_VENDA_SITUACAO (upgrades 083, 086): the
+// The same order of tests as VIEW_VENDAS_SITUACAO's CASE and FN_VENDA_SITUACAO (upgrades 083, 086, 100): the
 // first that matches.
 TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
 {
@@ -104,6 +106,10 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
         return S::NFCeContingencia;
     if (c == u"I")
         return S::Inutilizada;
+    // The previous version's "Reenviar Todas" marked what it sent so and kept no answer: the
+    // authority may hold it authorised or denied.
+    if (s == u"NAO" && v.NFE_TRANSMITIDO == u"OFFLINE")
+        return S::NFCeEnviadaSemResposta;
     if (s == u"ABERTO")
         return S::Aberta;
     return S::Outra;

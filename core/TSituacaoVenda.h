@@ -11,7 +11,7 @@
 // The database answers from the same table: VENDAS_SITUACOES holds one row per situation with the
 // answers below, and VIEW_VENDAS_SITUACAO gives each sale its situation and that row's answers
 // (upgrade 080; 083 added what may be done to a sale in it and the code 151; 086 the
-// cancellations whose refund waits). The function
+// cancellations whose refund waits; 100 the older NFC-e sent and never answered). The function
 // FN_VENDA_SITUACAO (083) reads the same columns the same way for the trigger that refuses a move
 // the table of transitions does not allow (core/TTransicaoVenda). VIEW_VENDAS_VIGENTES and VIEW_VENDAS_AGUARDANDO_CAIXA read that view. A test
 // compares every line of this table with the database's, and every situation's classification
@@ -46,6 +46,8 @@ public:
         CanceladaAutorizadaEstornoAguardando, // cancelled after its authorisation, its refund (or the rest of it) waits
         CanceladaEstornoAguardando,           // cancelled before any authorisation, its refund waits
         Inutilizada,              // a voided number
+        NFCeEnviadaSemResposta,   // an NFC-e an older version sent ('NAO', 'OFFLINE') whose answer never came: only
+                                  // the answer of a query about it (authorised, denied) may be recorded
         Outra,                    // any other mark an older version left: no sale, holds nothing
     };
 
@@ -79,6 +81,9 @@ public:
         bool TomaPagamentos = false;     // takes items and payments (an NF-e draft, a sale open at a counter)
         bool ConcluivelNoBalcao = false; // its counter concludes it, or gives it up, with its written-ahead document
         bool Cancelavel = false;         // may be cancelled (its document may stand authorised at the authority)
+        // Its document was sent and never answered, nor may it be sent again: the authority is only
+        // asked what it holds, and that answer (authorised, denied) recorded (TOperacao::Consulta).
+        bool Consultavel = false;
     };
 
     // The sale columns the rule reads (trimmed; NULL reads as '').

@@ -13,7 +13,7 @@ namespace {
 using S = TSituacaoVenda::TSituacao;
 using O = TTransicaoVenda::TOperacao;
 
-// Written into VENDAS_OPERACOES by upgrades 083 and 086 with the same words; a test compares them.
+// Written into VENDAS_OPERACOES by upgrades 083, 086 and 100 with the same words; a test compares them.
 const QList<TTransicaoVenda::TInfoOperacao> kOperacoes = {
     {O::ConclusaoBalcao, "CONCLUSAO_BALCAO", "conclusão no caixa"},
     {O::DesistenciaBalcao, "DESISTENCIA_BALCAO", "desistência no caixa"},
@@ -22,12 +22,13 @@ const QList<TTransicaoVenda::TInfoOperacao> kOperacoes = {
     {O::FechamentoNFe, "FECHAMENTO_NFE", "conclusão da NF-e"},
     {O::Cancelamento, "CANCELAMENTO", "cancelamento"},
     {O::Estorno, "ESTORNO", "estorno lançado no caixa"},
+    {O::Consulta, "CONSULTA", "registro da autorização encontrada por uma consulta à SEFAZ"},
 };
 
 const TTransicaoVenda::TInfoOperacao kNenhuma = {O::Nenhuma, "", "gravação fora das operações do programa"};
 
-// Every move the program makes, and nothing else (VENDAS_TRANSICOES, upgrades 083 and 086, in this
-// order).
+// Every move the program makes, and nothing else (VENDAS_TRANSICOES, upgrades 083, 086 and 100, in
+// this order).
 // A move from a situation to itself names an operation that acts on a sale there without moving
 // it (a number or a key written ahead, a rejected send, a denial's marks completed).
 const QList<TTransicaoVenda::TTransicao> kTransicoes = {
@@ -85,6 +86,10 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::DenegadaEstornoAguardando, S::Denegada, O::Estorno},
     {S::CanceladaAutorizadaEstornoAguardando, S::CanceladaAutorizada, O::Estorno},
     {S::CanceladaEstornoAguardando, S::Cancelada, O::Estorno},
+    // An NFC-e an older version sent and never heard back about: nothing sends it again; the
+    // recovery's query records what the authority holds, authorised or denied.
+    {S::NFCeEnviadaSemResposta, S::NFCeAutorizada, O::Consulta},
+    {S::NFCeEnviadaSemResposta, S::Denegada, O::Denegacao},
 };
 
 // The columns the situation is read from (TSituacaoVenda::TLeitura).

@@ -8,7 +8,7 @@
 // be a move of that operation, else nothing is written and ERecusaTransicaoVenda names the sale
 // and what it is.
 //
-// The database holds the same table (VENDAS_OPERACOES and VENDAS_TRANSICOES, upgrades 083 and 086) and the
+// The database holds the same table (VENDAS_OPERACOES and VENDAS_TRANSICOES, upgrades 083, 086 and 100) and the
 // trigger VENDAS_SITUACAO_PERMITIDA refuses any other change of a sale's situation, whatever path
 // writes it. It learns the operation from the transaction's context variable
 // ZAVO_TRANSICAO_VENDA ("<operation>:<sale>"), which this class sets right before its write and
@@ -53,6 +53,7 @@ public:
         Cancelamento,      // the sale cancelled (recorded first, its refund set waiting with it)
         Estorno,           // a waiting refund handed back from a register (its row of
                            // ESTORNOS_AGUARDANDO_CAIXA deleted; no write of the sale's columns)
+        Consulta,          // the authorisation a query found recorded on a document that may not be sent
     };
 
     struct TInfoOperacao

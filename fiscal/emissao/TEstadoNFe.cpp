@@ -90,6 +90,7 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         break;
     case S::Rascunho:
     case S::Aberta:
+    case S::NFCeEnviadaSemResposta:
     case S::Outra:
         motivo = QStringLiteral(" não pode ser alterada.");
         break;

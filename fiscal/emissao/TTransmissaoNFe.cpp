@@ -721,9 +721,12 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEn
         avisarPagamento();
         if (FSemArquivo)
             avisarSemArquivo();
-        else
+        else if (FFalhaArquivo.isEmpty())
             efeitosColaterais();
     }
+    // The answer is recorded, its file is not: told whether or not the sale closed.
+    if (!FFalhaArquivo.isEmpty())
+        avisarArquivoNaoGravado();
     fecharEspera();
     return fechada;
 }
@@ -1035,18 +1038,45 @@ void TTransmissaoNFe::oferecerEstornoDenegada()
 void TTransmissaoNFe::SalvarXMLNFe()
 {
     TFisNFe& fis = FModulo.FisNFe1();
+    FFalhaArquivo.clear();
     if (!FSemArquivo) {
+        // The file first, so that the record names it; a file refused (a full disk, a folder on a
+        // share gone) never keeps the authority's answer from its record, which follows anyway.
         NotaFiscal& nota = fis.NotasFiscais().Items(0);
-        if (nota.NomeArq().isEmpty())
-            (void)nota.GravarXML();
-        else
-            (void)nota.GravarXML(nota.NomeArq());
+        try {
+            const bool gravado = nota.NomeArq().isEmpty() ? nota.GravarXML() : nota.GravarXML(nota.NomeArq());
+            if (!gravado)
+                throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo ") + nota.NomeArq());
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Arquivo XML da NF-e %1").arg(FVenda.NUMERO_NOTAFISCAL));
+            FFalhaArquivo = TClassificacaoErro::Mensagem(e);
+        }
     }
     // The authority's answer, alone: no posting or closing that follows can roll it back.
     TransactionGuard guarda(FConexao.DBConexao);
     GravarRetornoNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.retorno"));
     guarda.commit();
+}
+
+void TTransmissaoNFe::avisarArquivoNaoGravado()
+{
+    const bool emitida = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
+    const QString ato = emitida ? QStringLiteral("a autorização da NF-e %1 (chave %2, protocolo %3)")
+                                      .arg(FVenda.NUMERO_NOTAFISCAL)
+                                      .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO)
+                                : QStringLiteral("a NF-e %1 emitida em contingência (chave %2)")
+                                      .arg(FVenda.NUMERO_NOTAFISCAL)
+                                      .arg(FVenda.NFE_CHAVEACESSO);
+    fecharEspera();
+    TSistemaMensagens::Atencao(
+        emitida ? TConversaSefaz::TextoArquivoNaoGravado(ato, FFalhaArquivo,
+                                                         QStringLiteral("Sem ele, o DANFE e o e-mail da nota não foram "
+                                                                        "feitos."))
+                : QStringLiteral("Foi gravada nesta venda %1, mas o seu arquivo XML não foi salvo na pasta de XML (%2): "
+                                 "sem ele, ela não pode ser transmitida nem impressa.")
+                      .arg(ato, FFalhaArquivo),
+        QStringLiteral("Arquivo XML da NF-e"));
 }
 
 void TTransmissaoNFe::GravarRetornoNFe()

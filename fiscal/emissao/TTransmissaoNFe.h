@@ -172,6 +172,9 @@ private:
     // (TResolucaoVendaNFCe::EstornarDenegada); what waits is told.
     void oferecerEstornoDenegada();
     void avisarSemArquivo();
+    // The answer recorded, its file refused by the engine (FFalhaArquivo): told, nothing printed
+    // nor mailed from a file that is not there.
+    void avisarArquivoNaoGravado();
     void efeitosColaterais();
     // The sale's order is billed by no other sale, before anything is sent; false (told) otherwise.
     bool conferirPedido();
@@ -216,6 +219,8 @@ private:
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
+    // The engine's failure writing the answered document's file, this run (SalvarXMLNFe).
+    QString FFalhaArquivo;
     // The situation query that adopted an authorised document, as the conversation read it: what
     // the row records for a document adopted by its key alone.
     std::optional<TConversaSefaz::TConsulta> FConsultaAdotada;

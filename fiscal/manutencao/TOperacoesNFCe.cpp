@@ -292,8 +292,11 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
                     TConversaSefaz::TextoArquivoNaoGravado(
                         QStringLiteral("o cancelamento da NFC-e %1 (protocolo %2)").arg(numero, registro.nProt),
                         registro.FalhaArquivo,
-                        QStringLiteral("O evento processado foi guardado na venda: \"F7 | Email\" da "
-                                       "\"Manutenção NFC-e\" o envia com a nota cancelada.")),
+                        registro.Xml.isEmpty()
+                            ? QStringLiteral("A resposta não trouxe o evento processado: o cancelamento está "
+                                             "gravado na venda, sem o arquivo do evento.")
+                            : QStringLiteral("O evento processado foi guardado na venda: \"F7 | Email\" da "
+                                             "\"Manutenção NFC-e\" o envia com a nota cancelada.")),
                     TituloCancelamento);
         }
     }
@@ -557,9 +560,14 @@ QString TOperacoesNFCe::RecusaReenvio(const TSituacaoVenda::TRespostas& ASituaca
     if (ASituacao.Documento == D::Autorizado || AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM))
         return QStringLiteral("Documento já foi enviado para a SEFAZ.");
     // Any other situation says what it is in its own words (an older version's row included).
-    return QStringLiteral("Esta venda está na situação \"%1\" e não aceita envio do documento fiscal: nada foi "
-                          "enviado à SEFAZ.")
-        .arg(QString::fromUtf8(ASituacao.Descricao));
+    const QString recusa = QStringLiteral("Esta venda está na situação \"%1\" e não aceita envio do documento fiscal: "
+                                          "nada foi enviado à SEFAZ.")
+                               .arg(QString::fromUtf8(ASituacao.Descricao));
+    // Sent once and never answered: only the query records what the authority holds.
+    if (ASituacao.Consultavel)
+        return recusa + QStringLiteral("\r\n\"F4 | Recuperar\" nesta venda, na janela \"Manutenção NFC-e\", consulta a "
+                                       "SEFAZ e grava o que ela tem (autorizada ou denegada).");
+    return recusa;
 }
 
 class TOperacoesNFCe::TMotorNFCe
@@ -648,6 +656,8 @@ bool TOperacoesNFCe::NaVendaTravada(const TVendaNFCe& AVenda, const std::functio
     FAvisos.clear();
     FDenegadaAgora = false;
     FGravacaoRecusada.clear();
+    FOperacaoRegistro = TTransicaoVenda::TOperacao::Transmissao;
+    FArquivoNaoGravado = false;
     bool feita = false;
     bool ocupada = false;
     {
@@ -977,17 +987,36 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
 
 bool TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
 {
-    // The nfeProc takes the signed document's place, under its name.
-    ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
+    // What the authority holds is recorded first and alone; its file follows and a failure to
+    // write it (a full disk, a folder on a share gone) never loses the record.
     const TProcNFe& proc = ANota.NFe().procNFe;
-    return GravarProtocolo(AVenda, {AArquivo, proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe, proc.cStat, proc.nProt,
-                                    proc.xMotivo});
+    const QString chave = proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe;
+    if (!GravarProtocolo(AVenda, {AArquivo, chave, proc.cStat, proc.nProt, proc.xMotivo}))
+        return false;
+    try {
+        // The nfeProc takes the signed document's place, under its name.
+        if (!ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath()))
+            throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo ") + AArquivo);
+    } catch (const std::exception& e) {
+        FArquivoNaoGravado = true;
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Arquivo da autorização da venda %1").arg(AVenda.CODIGO));
+        FAvisos << TConversaSefaz::TextoArquivoNaoGravado(
+            QStringLiteral("a autorização da NFC-e nº %1 (chave %2, protocolo %3)")
+                .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), chave, proc.nProt),
+            TClassificacaoErro::Mensagem(e),
+            FLista == TListaNFCe::Escritorio
+                ? QStringLiteral("\"F4 | Recuperar\" nesta venda salva o arquivo de novo.")
+                : QStringLiteral("\"F4 | Recuperar\" nesta venda, na janela \"Manutenção NFC-e\", salva o arquivo de "
+                                 "novo."));
+    }
+    return true;
 }
 
 bool TOperacoesNFCe::GravarProtocolo(const TVendaNFCe& AVenda, const TResolucaoVendaNFCe::TProtocolo& AProtocolo)
 {
     try {
-        TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AProtocolo);
+        TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AProtocolo,
+                                              FOperacaoRegistro);
         return true;
     } catch (const std::exception& e) {
         // The authority holds the document authorised; here the record was refused. Never counted
@@ -1023,11 +1052,21 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         // as the row is now: a counter settling or concluding it is waited for, and the list may
         // have read the row before a counter restored it.
         const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
-        if (TSituacaoVenda::Classificar(leitura) == TSituacaoVenda::TSituacao::Aberta) {
+        const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(leitura);
+        if (situacao.Situacao == TSituacaoVenda::TSituacao::Aberta) {
             const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);
             FAvisos << MensagemAbertaNoCaixa(AVenda.CODIGO, agora ? agora->NOME_TERMINAL : AVenda.NOME_TERMINAL);
             return;
         }
+        // Whatever the query finds must be recordable on the sale as it is: else nothing is asked.
+        if (const QString recusa = TConversaSefaz::Recusa(AVenda.CODIGO, situacao, TConversaSefaz::TPedido::Consulta);
+            !recusa.isEmpty()) {
+            FAvisos << recusa;
+            return;
+        }
+        // A document sent and never answered takes only the query's answer: its own operation.
+        FOperacaoRegistro = situacao.Consultavel ? TTransicaoVenda::TOperacao::Consulta
+                                                 : TTransicaoVenda::TOperacao::Transmissao;
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
@@ -1057,7 +1096,9 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         EstornarSeDenegada(AVenda.CODIGO);
     if (!travada || !recuperada)
         return false;
-    GerarDANFCeRecuperada(AVenda);
+    // Its PDF goes beside the nfeProc, once that is written (the key told writes both).
+    if (!FArquivoNaoGravado)
+        GerarDANFCeRecuperada(AVenda);
     return true;
 }
 

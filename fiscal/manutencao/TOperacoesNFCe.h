@@ -144,12 +144,15 @@ public:
     int ReenviarTodas(int AEmpresa);
 
     // "F4 | Recuperar" for one row (a waiting sale is settled as Reenviar settles it): the
-    // document of its XML file is queried at the authority. A sale still open at a counter is
+    // document of its XML file is queried at the authority, only when the sale's situation can
+    // take what the answer says (TConversaSefaz::TPedido::Consulta; else its refusal is told and
+    // nothing is asked). An NFC-e an older version sent and never heard back about takes the
+    // authorisation or the denial found (TSituacaoVenda: Consultavel). A sale still open at a counter is
     // refused as the resend refuses it (MensagemAbertaNoCaixa), read under the row's lock (taken
     // before the authority is asked), which a counter settling or concluding it takes too: only
     // its counter's F5 concludes it, with its order and its money.
-    // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
-    // its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
+    // Authorised (100, 150): written into the row as a resend writes it, then saved as nfeProc (a
+    // file that cannot be written is told, naming this key, the record kept), its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
     bool RecuperarNFCe(const TVendaNFCe& AVenda);
 
@@ -230,6 +233,11 @@ private:
     // told in FAvisos and FGravacaoRecusada, when the record was refused after the authority acted.
     bool GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
     bool GravarProtocolo(const TVendaNFCe& AVenda, const TResolucaoVendaNFCe::TProtocolo& AProtocolo);
+    // Who records an authorisation: a send's (resend, adoption, recovery), or the recovery's query of
+    // a document sent and never answered (TSituacaoVenda: Consultavel). Set for each operation.
+    TTransicaoVenda::TOperacao FOperacaoRegistro = TTransicaoVenda::TOperacao::Transmissao;
+    // The authorisation was recorded and its nfeProc could not be written (told in FAvisos).
+    bool FArquivoNaoGravado = false;
     // What the last operation told of a record refused after the authority authorised.
     QString FGravacaoRecusada;
     // Why the last resend confirmed nothing (a refusal, an answer not confirmed, a record

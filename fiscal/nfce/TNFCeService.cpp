@@ -139,6 +139,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     // and this counter is told so while another terminal holds it (nothing built or sent).
     std::optional<TVezVenda> vez;
     VezOcupada = false;
+    FalhaDita = false;
+    QString falhaArquivo;
     if (dmConexao && AVenda.IDVenda > 0) {
         try {
             vez.emplace(dmConexao->DBConexao, AVenda.IDVenda, TVezVenda::TerminalAtual(),
@@ -357,11 +359,14 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             novaTentativa = false;
         }
 
+        falhaArquivo.clear();
         try {
             if (FisNFe.NotasFiscais().Count() > 0)
                 FisNFe.NotasFiscais().GravarXML();
         } catch (const std::exception& e) {
-            RegistrarErro(QStringLiteral("NFCE_GRAVAR_XML"), Texto(e));
+            // The answer stands and is recorded below; the cashier is told of the file after it.
+            falhaArquivo = Texto(e);
+            RegistrarErro(QStringLiteral("NFCE_GRAVAR_XML"), falhaArquivo);
         }
 
         duplicidadePendente = consultar && !sucesso && (novaTentativa || duplicidadeAberta);
@@ -383,8 +388,12 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
 
     if (sucesso) {
         Status(QStringLiteral("Documento processado com sucesso!"));
-        if (CodigoFinal(status) || status == StatusContingencia || FContigencia)
-            GravarRetornoNFCe();
+        if (CodigoFinal(status) || status == StatusContingencia || FContigencia) {
+            if (!GravarRetornoDito(numero))
+                return false;
+            if (!falhaArquivo.isEmpty())
+                AvisarArquivoNaoGravado(numero, falhaArquivo);
+        }
         if (OnNFCeSuccess) {
             const QString chave = FisNFe.NotasFiscais().Count() > 0 ? Nota().NumID() : QString();
             OnNFCeSuccess(chave.isEmpty() ? QStringLiteral("NFC-e processada com sucesso") : chave);
@@ -684,6 +693,53 @@ void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
         FFisPosPrinter->Ativar();
     FisNFeDANFeESCPOS->ImprimirDANFE(&Nota().NFe());
     FFisPosPrinter->PularLinhas(3);
+}
+
+bool TNFCeService::GravarRetornoDito(int ANumero)
+{
+    try {
+        GravarRetornoNFCe();
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("NFCE_GRAVAR_RETORNO"), Texto(e));
+        TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+        // Told once, as it is: the screen adds no box of its own (FalhaDita).
+        FalhaDita = true;
+        NotaFiscal& nota = Nota();
+        if (nota.Confirmada())
+            Erro(QStringLiteral("A SEFAZ autorizou a NFC-e nº %1 (chave %2, protocolo %3), mas a autorização não foi "
+                                "gravada nesta venda: %4\r\nA venda continua aberta neste caixa: \"F5 - Concluir Venda\" "
+                                "nesta venda consulta a SEFAZ e grava a autorização, sem novo documento.")
+                     .arg(ANumero)
+                     .arg(nota.NFe().procNFe.chNFe, nota.NFe().procNFe.nProt, Texto(e)));
+        else
+            Erro(QStringLiteral("A NFC-e nº %1 foi emitida em contingência, mas não foi gravada nesta venda: %2\r\nA venda "
+                                "continua aberta neste caixa: \"F5 - Concluir Venda\" nesta venda a grava de novo.")
+                     .arg(ANumero)
+                     .arg(Texto(e)));
+        return false;
+    }
+}
+
+void TNFCeService::AvisarArquivoNaoGravado(int ANumero, const QString& AFalha)
+{
+    NotaFiscal& nota = Nota();
+    if (nota.Confirmada())
+        TSistemaMensagens::Avisar(
+            TConversaSefaz::TextoArquivoNaoGravado(
+                QStringLiteral("a autorização da NFC-e nº %1 (chave %2, protocolo %3)")
+                    .arg(ANumero)
+                    .arg(nota.NFe().procNFe.chNFe, nota.NFe().procNFe.nProt),
+                AFalha,
+                QStringLiteral("\"F4 | Recuperar\" nesta venda, na janela \"Manutenção NFC-e\", salva o arquivo de novo.")),
+            QStringLiteral("NFC-e"));
+    else
+        TSistemaMensagens::Avisar(QStringLiteral("A NFC-e nº %1 foi emitida em contingência e gravada nesta venda, mas o "
+                                                 "seu arquivo XML não foi salvo na pasta de XML (%2): sem ele, ela não "
+                                                 "pode ser transmitida.")
+                                      .arg(ANumero)
+                                      .arg(AFalha),
+                                  QStringLiteral("NFC-e"));
 }
 
 void TNFCeService::GravarRetornoNFCe()

@@ -100,6 +100,12 @@ private:
     // ImprimirNFCe with a failure reported through the error event (the issue stands).
     void ImprimirComAviso();
     void GravarRetornoNFCe();
+    // GravarRetornoNFCe; a failure is told to the cashier once (the authority holds the document
+    // authorised, or it was issued off-line, and "F5 - Concluir Venda" records it), FalhaDita set:
+    // false.
+    bool GravarRetornoDito(int ANumero);
+    // The document recorded, its file refused (AFalha): told, naming the key that writes it again.
+    void AvisarArquivoNaoGravado(int ANumero, const QString& AFalha);
     void ConfigurarImpressora();
     void FisNFeStatusChange(TFisNFe& ASender);
     void FisNFeTransmitError(int AHttpError, int AInternalError, bool& ARetentar);

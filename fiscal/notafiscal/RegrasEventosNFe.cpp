@@ -128,50 +128,60 @@ TFalhaInutilizacao ValidarInutilizacao(const TPedidoInutilizacao& p)
     return {};
 }
 
+namespace {
+
+// The used-number check itself: the database's errors raise.
+bool NumeracaoLivre(Connection& AConexao, int AEmpresa, int ASerie, int ANumInicial, int ANumFinal, QString& AMensagem)
+{
+    AMensagem.clear();
+    // The series is text in the sale row; a document of series "001" is series 1 too. A
+    // cancelled document used its number as much as an authorised one: the authority voids
+    // only numbers never used.
+    Query q(AConexao,
+            QStringLiteral("SELECT NUMERO_NOTAFISCAL, SERIE, CODIGO, EMISSAO, NFE_CHAVEACESSO, STATUS FROM VENDAS "
+                           "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO AND NUMERO_NOTAFISCAL IS NOT NULL "
+                           "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
+                           "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA AND ") +
+                TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                QStringLiteral(" ORDER BY NUMERO_NOTAFISCAL"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.param(QStringLiteral("SERIE")).setInteger(ASerie);
+    q.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(VocabularioVenda::TipoNF::NFE));
+    q.param(QStringLiteral("INICIAL")).setInteger(ANumInicial);
+    q.param(QStringLiteral("FINAL")).setInteger(ANumFinal);
+    // The voiding's own rows: the authority answers a number voided before.
+    q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFe));
+    QString linhas;
+    int contagem = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        ++contagem;
+        linhas += QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Status: %4\r\n")
+                      .arg(seis(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()),
+                           q.field(QStringLiteral("CODIGO")).asString(),
+                           q.field(QStringLiteral("EMISSAO")).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                           q.field(QStringLiteral("STATUS")).asString());
+    }
+    if (contagem == 0)
+        return true;
+    AMensagem = QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!\r\n\r\nNão é possível inutilizar esta faixa de numeração!\r\n\r\n"
+                               "Série: %1\r\nFaixa solicitada: %2 a %3\r\n\r\n")
+                    .arg(ASerie)
+                    .arg(seis(ANumInicial), seis(ANumFinal)) +
+                QStringLiteral("Foram encontradas %1 nota(s) fiscal(is) emitida(s):").arg(contagem) +
+                QStringLiteral("\r\n\r\n") + linhas +
+                QStringLiteral("\r\n📌 AÇÃO NECESSÁRIA:\r\n1. Revise a numeração informada\r\n"
+                               "2. Verifique se as notas listadas foram realmente emitidas\r\n"
+                               "3. Inutilize apenas números que NÃO foram utilizados");
+    return false;
+}
+
+} // namespace
+
 bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie, int ANumInicial, int ANumFinal,
                                  QString& AMensagem)
 {
-    AMensagem.clear();
     try {
-        // The series is text in the sale row; a document of series "001" is series 1 too. A
-        // cancelled document used its number as much as an authorised one: the authority voids
-        // only numbers never used.
-        Query q(AConexao,
-                QStringLiteral("SELECT NUMERO_NOTAFISCAL, SERIE, CODIGO, EMISSAO, NFE_CHAVEACESSO, STATUS FROM VENDAS "
-                               "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO AND NUMERO_NOTAFISCAL IS NOT NULL "
-                               "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                               "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA AND ") +
-                    TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
-                    QStringLiteral(" ORDER BY NUMERO_NOTAFISCAL"));
-        q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-        q.param(QStringLiteral("SERIE")).setInteger(ASerie);
-        q.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(VocabularioVenda::TipoNF::NFE));
-        q.param(QStringLiteral("INICIAL")).setInteger(ANumInicial);
-        q.param(QStringLiteral("FINAL")).setInteger(ANumFinal);
-        // The voiding's own rows: the authority answers a number voided before.
-        q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFe));
-        QString linhas;
-        int contagem = 0;
-        for (q.open(); !q.eof(); q.next()) {
-            ++contagem;
-            linhas += QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Status: %4\r\n")
-                          .arg(seis(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()),
-                               q.field(QStringLiteral("CODIGO")).asString(),
-                               q.field(QStringLiteral("EMISSAO")).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
-                               q.field(QStringLiteral("STATUS")).asString());
-        }
-        if (contagem == 0)
-            return true;
-        AMensagem = QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!\r\n\r\nNão é possível inutilizar esta faixa de numeração!\r\n\r\n"
-                                   "Série: %1\r\nFaixa solicitada: %2 a %3\r\n\r\n")
-                        .arg(ASerie)
-                        .arg(seis(ANumInicial), seis(ANumFinal)) +
-                    QStringLiteral("Foram encontradas %1 nota(s) fiscal(is) emitida(s):").arg(contagem) +
-                    QStringLiteral("\r\n\r\n") + linhas +
-                    QStringLiteral("\r\n📌 AÇÃO NECESSÁRIA:\r\n1. Revise a numeração informada\r\n"
-                                   "2. Verifique se as notas listadas foram realmente emitidas\r\n"
-                                   "3. Inutilize apenas números que NÃO foram utilizados");
-        return false;
+        return NumeracaoLivre(AConexao, AEmpresa, ASerie, ANumInicial, ANumFinal, AMensagem);
     } catch (const std::exception& e) {
         AMensagem = MensagemErroValidacao(e);
         return false;
@@ -248,7 +258,8 @@ bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int 
     TransactionGuard guarda(AConexao);
     (void)TNumeracaoNFe::Travar(AConexao, AEmpresa);
     QString emUso;
-    if (!VerificarNumeracaoUtilizada(AConexao, AEmpresa, ASerie, ANumero, ANumero, emUso))
+    // A database error is raised as it is, never read as a number some sale carries.
+    if (!NumeracaoLivre(AConexao, AEmpresa, ASerie, ANumero, ANumero, emUso))
         return false;
     RegistrarInutilizacao(AConexao, AEmpresa, ASerie, ANumero, ANumero);
     guarda.commit();

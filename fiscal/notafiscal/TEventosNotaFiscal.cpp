@@ -29,6 +29,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 
 namespace V = VocabularioVenda;
 
@@ -145,11 +146,38 @@ QString TEventosNotaFiscal::TextoEventoNaoGravado(int ANumero, const TRegistroCa
     return TConversaSefaz::TextoArquivoNaoGravado(
         QStringLiteral("o cancelamento da NF-e %1 (protocolo %2)").arg(Seis(ANumero), ARegistro.nProt),
         ARegistro.FalhaArquivo,
+        // The sale reads cancelled now: no key of the list sends its cancellation again.
         ARegistro.Xml.isEmpty()
-            ? QStringLiteral("O evento é gravado na venda por \"Cancelar | F4\" de novo: a SEFAZ é consultada, sem "
-                             "novo evento.")
+            ? QStringLiteral("A resposta não trouxe o evento processado: o cancelamento está gravado na venda, sem o "
+                             "arquivo do evento.")
             : QStringLiteral("O evento processado foi guardado na venda: \"Email | F9\" o envia com a nota "
                              "cancelada."));
+}
+
+QString TEventosNotaFiscal::TextoCancelamentoNaoGravado(Connection& AConexao, int ACodigo, int ANumero,
+                                                       const TRegistroCancelamento& ARegistro, const QString& AFalha)
+{
+    const QString registrado = QStringLiteral("A SEFAZ registrou o cancelamento da NF-e %1 (protocolo %2)")
+                                   .arg(Seis(ANumero), ARegistro.nProt);
+    TSituacaoVenda::TLeitura leitura;
+    try {
+        leitura = TSituacaoVenda::Ler(AConexao, ACodigo);
+    } catch (const std::exception&) {
+        FailureLog::reportCurrent(QStringLiteral("TEventosNotaFiscal: situação da venda %1 não lida").arg(ACodigo));
+    }
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(leitura);
+    if (leitura.Existe && situacao.Encerrada && situacao.Documento == TSituacaoVenda::TDocumento::Cancelado) {
+        const QString restante = TCancelamentoRegistrado::TextoRestante(ACodigo, true);
+        return registrado + QStringLiteral(" e ele está gravado nesta venda, mas o que o segue falhou: %1").arg(AFalha)
+            + (restante.isEmpty() ? QString() : QStringLiteral("\r\n") + restante);
+    }
+    const QString base = registrado + QStringLiteral(", mas ele não pôde ser gravado nesta venda: %1\r\n").arg(AFalha);
+    if (leitura.Existe && TConversaSefaz::Recusa(ACodigo, situacao, TConversaSefaz::TPedido::Cancelamento).isEmpty())
+        return base + QStringLiteral("Use \"Cancelar | F4\" de novo nesta NF-e: a SEFAZ é consultada e o cancelamento é "
+                                     "gravado, sem novo evento.");
+    return base + QStringLiteral("A venda está na situação \"%1\", que não aceita o cancelamento: nenhuma tecla desta lista "
+                                 "o grava.")
+                      .arg(QString::fromUtf8(situacao.Descricao));
 }
 
 bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,

@@ -75,6 +75,13 @@ public:
     [[nodiscard]] static QString Seis(int ANumero);
     // What the list tells of a cancellation recorded whose event file the engine failed to write.
     [[nodiscard]] static QString TextoEventoNaoGravado(int ANumero, const TRegistroCancelamento& ARegistro);
+    // What the list tells when the record of a cancellation the authority registered raised
+    // (AFalha): read from the sale as it is now. Recorded after all (what followed failed): what
+    // still waits and its keys; still cancellable: "Cancelar | F4" again records it with no new
+    // event; in any other situation, its words, and no key.
+    [[nodiscard]] static QString TextoCancelamentoNaoGravado(Connection& AConexao, int ACodigo, int ANumero,
+                                                             const TRegistroCancelamento& ARegistro,
+                                                             const QString& AFalha);
 
     // Loads the document's XML into the engine's emptied collection. Raises when it cannot.
     void CarregarDocumento(const TDocumentoNFe& ADocumento);

@@ -742,11 +742,8 @@ void TFrmNotaFiscal::BtnCancelarClick()
             }
         } catch (const std::exception& e) {
             FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.BtnCancelarClick"));
-            TSistemaMensagens::Erro(QStringLiteral("A SEFAZ registrou o cancelamento da NF-e %1 (protocolo %2), mas ele não "
-                                                   "pôde ser gravado nesta venda: %3\r\nUse \"Cancelar | F4\" de novo nesta "
-                                                   "NF-e: a SEFAZ é consultada e o cancelamento é gravado, sem novo evento.")
-                                        .arg(TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL), r.nProt,
-                                             TClassificacaoErro::Mensagem(e)));
+            TSistemaMensagens::Erro(TEventosNotaFiscal::TextoCancelamentoNaoGravado(
+                conexao(), codigo, d.NUMERO_NOTAFISCAL, r, TClassificacaoErro::Mensagem(e)));
             AplicarFiltro();
             return;
         }

@@ -82,6 +82,13 @@ QString TConversaSefaz::Recusa(int AVenda, const TSituacaoVenda::TRespostas& ASi
         pode = ASituacao.Documento == TSituacaoVenda::TDocumento::Autorizado && !ASituacao.Encerrada;
         pedido = QStringLiteral("carta de correção");
         break;
+    case TPedido::Consulta:
+        // Whatever the query finds must be recordable: a send's move (an authorisation, or an
+        // authorised NFC-e's answer stored again) or the query's own.
+        pode = TTransicaoVenda::PodeFazer(TTransicaoVenda::TOperacao::Transmissao, ASituacao.Situacao)
+            || ASituacao.Consultavel;
+        pedido = QStringLiteral("recuperação do documento fiscal pela consulta à SEFAZ");
+        break;
     }
     if (pode)
         return {};

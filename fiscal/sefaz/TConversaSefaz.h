@@ -42,7 +42,9 @@ public:
     enum class TPedido {
         Envio,        // send, resend, contingency send, recovery, adoption
         Cancelamento, // the cancellation event
-        CartaCorrecao // the correction letter
+        CartaCorrecao, // the correction letter
+        Consulta       // a query whose answer is recorded ("F4 | Recuperar"): a document that may be sent,
+                       // an authorised NFC-e whose answer is stored again, or one sent and never answered
     };
     // Empty when sale AVenda's situation, as stored now, lets the request be made; else why not,
     // naming the sale and its situation ("A venda 12 está na situação \"Denegada\" ...").

@@ -74,6 +74,9 @@ public:
     // Set by NFCeEnviar when it returned false because another terminal holds the sale's turn with
     // the authority (the cashier was told who, through OnNFCeError): nothing was built or sent.
     bool VezOcupada = false;
+    // Set by NFCeEnviar when it returned false after telling the cashier, through OnNFCeError, why
+    // the answer it read was not recorded and which key records it: no second box.
+    bool FalhaDita = false;
 
     // The three events: status (text, error flag), success (access key) and error (text). The
     // sale screen sets the status and error ones.

@@ -344,9 +344,16 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado()
     // A sale that left the open state elsewhere (the office authorised or settled it) is told as
     // the change's lock would find it, and leaves the screen: its payments are no longer the
     // cashier's to clear.
-    if (VendaID() > 0 && TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()).STATUS != u"ABERTO") {
-        ReabrirTabela();
-        return true;
+    if (VendaID() > 0) {
+        const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
+        if (DenegadaAEncerrar(lida)) {
+            TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+            return true;
+        }
+        if (TSituacaoVenda::Classificar(lida) != TSituacaoVenda::TSituacao::Aberta) {
+            ReabrirTabela();
+            return true;
+        }
     }
     TSistemaMensagens::Avisar(TextoPagamentoIniciadoItem, QStringLiteral("Pagamento já foi iniciado"));
     return true;
@@ -398,9 +405,28 @@ bool TFrmPDVLogica::TravarVendaAberta()
     if (!TTravaVenda::NoEstado(FConexao.DBConexao, VendaID(), {QStringLiteral("ABERTO")}))
         return false;
     // Locked: the sale's situation, never its raw status, says whether it is still open here (a
-    // sale denied by its code alone keeps 'ABERTO' and takes nothing more).
-    return TSituacaoVenda::Classificar(TSituacaoVenda::Ler(FConexao.DBConexao, VendaID()))
-        == TSituacaoVenda::TSituacao::Aberta;
+    // sale denied by its code alone keeps 'ABERTO' and takes nothing more: the cashier is told
+    // which key settles it).
+    const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
+    if (DenegadaAEncerrar(lida)) {
+        TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+        return false;
+    }
+    return TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta;
+}
+
+bool TFrmPDVLogica::DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida)
+{
+    return ALida.Existe && ALida.STATUS == u"ABERTO"
+        && TSituacaoVenda::Classificar(ALida) == TSituacaoVenda::TSituacao::Denegada;
+}
+
+QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda)
+{
+    return QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não aceita mais itens nem "
+                          "pagamentos.\r\"F5 - Concluir Venda\" a encerra como denegada (o estoque e o pedido "
+                          "voltam, os pagamentos são descartados).")
+        .arg(aIDVenda);
 }
 
 void TFrmPDVLogica::RecarregarVenda()
@@ -754,8 +780,12 @@ void TFrmPDVLogica::ReabrirTabela()
     }
     v.param(QStringLiteral("ID")).setInteger(codigo);
     v.open();
-    const QString status = v.isEmpty() ? QString() : v.field(QStringLiteral("STATUS")).asString().trimmed();
-    if (status == u"ABERTO") {
+    // The sale's situation, never its raw status, says whether it is still open here. A sale denied
+    // while open here (its status still 'ABERTO') stays on the screen, taking nothing more
+    // (TravarVendaAberta), until its F5 or F6 settles it as denied.
+    const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, codigo);
+    if (!v.isEmpty() && lida.Existe
+        && (TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta || DenegadaAEncerrar(lida))) {
         EditBuffer& i = *FModulo->QryVendaItem;
         i.param(QStringLiteral("ID")).setInteger(codigo);
         i.open();
@@ -764,10 +794,12 @@ void TFrmPDVLogica::ReabrirTabela()
     // The sale left the open state elsewhere (or is gone): the screen shows no sale, so that no
     // key pressed next reaches a row the cashier did not mean.
     EncerrarVenda();
-    if (status.isEmpty())
+    // What is told follows the situation's own read of the row, not the screen's buffer.
+    if (!lida.Existe)
         TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
     else
-        TSistemaMensagens::Avisar(MensagemVendaFora(codigo, status), QStringLiteral("Venda"));
+        TSistemaMensagens::Avisar(MensagemVendaFora(codigo, QString::fromUtf8(TSituacaoVenda::Respostas(lida).Descricao)),
+                                  QStringLiteral("Venda"));
 }
 
 void TFrmPDVLogica::MostrarVenda(int aIDVenda)
@@ -776,12 +808,12 @@ void TFrmPDVLogica::MostrarVenda(int aIDVenda)
     ReabrirTabela();
 }
 
-QString TFrmPDVLogica::MensagemVendaFora(int aIDVenda, const QString& aStatus)
+QString TFrmPDVLogica::MensagemVendaFora(int aIDVenda, const QString& aSituacao)
 {
-    return QStringLiteral("A venda %1 não está mais aberta neste caixa (situação %2): foi concluída, transmitida ou "
-                          "resolvida em outra tela.\rA tela ficou sem venda; nenhuma outra venda foi alterada.")
+    return QStringLiteral("A venda %1 não está mais aberta neste caixa (situação \"%2\"): foi concluída, transmitida "
+                          "ou resolvida em outra tela.\rA tela ficou sem venda; nenhuma outra venda foi alterada.")
         .arg(aIDVenda)
-        .arg(aStatus);
+        .arg(aSituacao);
 }
 
 void TFrmPDVLogica::EncerrarVenda(bool aPedidoVenda)
@@ -1920,6 +1952,7 @@ bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
         try {
             ServicoNFCe->ImprimirAoEmitir = false;
             ServicoNFCe->VezOcupada = false;
+            ServicoNFCe->FalhaDita = false;
             sucesso = ServicoNFCe->NFCeEnviar(VendaFiscalInfo(aIDVenda));
         } catch (const std::exception& e) {
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFCeEnviar"));
@@ -2088,7 +2121,7 @@ bool TFrmPDVLogica::ConcluirVendaFora(int aIDVenda)
         return concluida;
     }
     if (lida.Existe)
-        TSistemaMensagens::Avisar(MensagemVendaFora(aIDVenda, lida.STATUS), QStringLiteral("Venda"));
+        TSistemaMensagens::Avisar(MensagemVendaFora(aIDVenda, QString::fromUtf8(situacao.Descricao)), QStringLiteral("Venda"));
     else
         TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
     EncerrarVenda();
@@ -2109,8 +2142,7 @@ bool TFrmPDVLogica::ConcluirVenda()
         // Denied by the authority while still open here: it can never be concluded, and it is
         // settled as giving it up settles it (its denial's marks, its stock and order back, its
         // payments discarded), once.
-        if (lida.Existe && lida.STATUS == u"ABERTO"
-            && TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Denegada) {
+        if (DenegadaAEncerrar(lida)) {
             TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não pode ser "
                                                      "concluída e é encerrada agora como denegada.")
                                           .arg(venda),
@@ -2178,7 +2210,8 @@ bool TFrmPDVLogica::ConcluirVenda()
     const bool aberta = StatusVenda(venda) == u"ABERTO";
     if (!emitido && (aberta || !FTipoVendaFiscal)) {
         // Another terminal holding the sale's turn was told by name already: no failure to look for.
-        if (!(ServicoNFCe && ServicoNFCe->VezOcupada))
+        // So was a record refused after the authority answered (FalhaDita).
+        if (!(ServicoNFCe && (ServicoNFCe->VezOcupada || ServicoNFCe->FalhaDita)))
             TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão "
                                                    "do cupom falhou.\r\nA venda não foi concluída. Verifique a "
                                                    "conexão ou os logs de erro."),

@@ -34,6 +34,7 @@
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
+#include "core/TSituacaoVenda.h"
 #include "platform/money/Currency.h"
 #include "pos/dialogos/TFrmDescontoVendaLogica.h"
 #include "pos/venda/IServicoNFCe.h"
@@ -191,14 +192,20 @@ public:
     // Esc: True when the screen may close.
     bool SairPDV();
     // The sale row read again: the one sale the screen holds (FVendaTela). A sale that left the
-    // open state elsewhere (a list settled or authorised it, another terminal deleted it) is told
+    // open situation (TSituacaoVenda) elsewhere (a list settled or authorised it, another terminal deleted it) is told
     // (MensagemVendaFora, or "Venda não encontrada após reabrir tabela" for a row gone) and the
     // screen is left with no sale (EncerrarVenda): it never stands on another row.
     void ReabrirTabela();
     // The screen holds sale aIDVenda (restored, or a test's) and shows it as ReabrirTabela does.
     void MostrarVenda(int aIDVenda);
-    // "A venda %1 não está mais aberta neste caixa (situação %2)..."
-    [[nodiscard]] static QString MensagemVendaFora(int aIDVenda, const QString& aStatus);
+    // "A venda %1 não está mais aberta neste caixa (situação "%2")...": ASituacao the sale's
+    // situation in the user's words (TSituacaoVenda's description).
+    [[nodiscard]] static QString MensagemVendaFora(int aIDVenda, const QString& ASituacao);
+    // A sale the authority denied while open here, its status still 'ABERTO': kept on the screen,
+    // it takes no item nor payment, and F5 (or F6) settles it as denied, once.
+    [[nodiscard]] static bool DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida);
+    // "A NFC-e da venda %1 foi denegada pela SEFAZ ... \"F5 - Concluir Venda\" a encerra como denegada ..."
+    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda);
     // The sale the screen holds, by its id (started, restored or imported); 0 for none.
     int FVendaTela = 0;
     void EncerrarVenda(bool aPedidoVenda = false);

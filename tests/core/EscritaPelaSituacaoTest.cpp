@@ -94,11 +94,12 @@ TEST_F(EscritaPelaSituacaoTabela, OProgramaEOBancoTemAsMesmasLinhas)
         situacoes << QStringList{QString::number(++ordem), QString::fromLatin1(r.Codigo), sim(r.SeguraPedido),
                                  sim(r.Vigente), documento(r.Documento), sim(r.Transmitivel), sim(r.AguardaFechamento),
                                  sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada), QString::fromUtf8(r.Descricao),
-                                 sim(r.TomaPagamentos), sim(r.ConcluivelNoBalcao), sim(r.Cancelavel)}
+                                 sim(r.TomaPagamentos), sim(r.ConcluivelNoBalcao), sim(r.Cancelavel), sim(r.Consultavel)}
                          .join(u'|');
     EXPECT_EQ(linhas(QStringLiteral("SELECT ORDEM, SITUACAO, SEGURA_PEDIDO, VIGENTE, DOCUMENTO, TRANSMITIVEL, "
                                     "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA, DESCRICAO, "
-                                    "TOMA_PAGAMENTOS, CONCLUIVEL_NO_BALCAO, CANCELAVEL FROM VENDAS_SITUACOES ORDER BY ORDEM")),
+                                    "TOMA_PAGAMENTOS, CONCLUIVEL_NO_BALCAO, CANCELAVEL, CONSULTAVEL FROM VENDAS_SITUACOES "
+                                    "ORDER BY ORDEM")),
               situacoes);
 
     QStringList operacoes;
@@ -135,6 +136,11 @@ TEST_F(EscritaPelaSituacaoTabela, AsRespostasSaoAsOperacoesQueSaemDaSituacao)
         EXPECT_EQ(r.Cancelavel, TTransicaoVenda::PodeFazer(O::Cancelamento, r.Situacao));
         EXPECT_EQ(r.AguardaFechamento, TTransicaoVenda::PodeFazer(O::FechamentoNFe, r.Situacao));
         EXPECT_EQ(r.AguardaEstorno, TTransicaoVenda::PodeFazer(O::Estorno, r.Situacao));
+        // Only a query's answer is recorded on it: it is never sent, and a send never moves it.
+        EXPECT_EQ(r.Consultavel, TTransicaoVenda::PodeFazer(O::Consulta, r.Situacao));
+        if (r.Consultavel) {
+            EXPECT_FALSE(r.Transmitivel || TTransicaoVenda::PodeFazer(O::Transmissao, r.Situacao));
+        }
         // Items and payments go only into a sale still being made, which no closing or
         // cancellation acts on.
         if (r.TomaPagamentos) {
@@ -182,6 +188,7 @@ const LinhaSituacao kLinhas[] = {
     {S::CanceladaAutorizadaEstornoAguardando, "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", "135260000000107", nullptr, true},
     {S::CanceladaEstornoAguardando, "NFE", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, nullptr, true},
     {S::Inutilizada, "NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr, false},
+    {S::NFCeEnviadaSemResposta, "NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false},
     {S::Outra, "NFCE", "SIM", "SAIDA", "SIM", "539", nullptr, nullptr, false},
 };
 

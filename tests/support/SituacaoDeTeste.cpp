@@ -96,6 +96,8 @@ TColunas Linha(S ASituacao)
         return colunas("PDV", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, nullptr);
     case S::Inutilizada:
         return colunas("NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr);
+    case S::NFCeEnviadaSemResposta:
+        return colunas("NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, nullptr);
     case S::Outra:
         break;
     }

@@ -15,6 +15,7 @@
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -23,6 +24,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/net/TFisMail.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
@@ -859,6 +861,50 @@ TEST_F(NFeEBancoInteiros, ServidorEdicaoEnquantoOutroTerminalTransmite)
     ASSERT_EQ(doNumero(1).size(), 1);
     EXPECT_TRUE(doNumero(1)[0].xml.contains(QStringLiteral("<vNF>20.00</vNF>")));
     QFile::remove(params->database);
+}
+
+// The XML folder (on a share) is gone from the authority's answer on: the wizard records the
+// authorisation and closes the sale anyway, and tells the file apart, once, with no "Erro na Operação".
+class TodaRespostaGravadaAssistente : public TransmissaoNFeTeste
+{
+protected:
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        TransmissaoNFeTeste::TearDown();
+    }
+};
+
+TEST_F(TodaRespostaGravadaAssistente, ArquivoDaAutorizacaoNaoGravadoRegistroFeito)
+{
+    // A first NF-e shows where the documents go.
+    const int primeira = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(primeira), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    const QString pasta = QFileInfo(coluna(primeira, QStringLiteral("NFE_ARQUIVO"))).absolutePath();
+    const QString fora = pasta + QStringLiteral(".fora");
+
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QLatin1String(TConversaSefaz::PassoEnvioRespondido) || QFileInfo::exists(fora))
+            return;
+        ASSERT_TRUE(QDir().rename(pasta, fora));
+        QFile tampa(pasta);
+        ASSERT_TRUE(tampa.open(QIODevice::WriteOnly));
+    });
+    // A sale with no order: nothing is asked before the transmission.
+    tela.clear();
+    const Fim fim = transmitir(v);
+    Checkpoint::setHandler({});
+    ASSERT_TRUE(QFileInfo::exists(fora));
+    ASSERT_TRUE(QFile::remove(pasta));
+    ASSERT_TRUE(QDir().rename(fora, pasta));
+    const QString ditas = mostradas().join(u'\n');
+    EXPECT_EQ(fim, Fim::Concluida) << ditas.toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|2")) << ditas.toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(2).value(0).nProt);
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ registrou a autorização da NF-e 2"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("arquivo XML da resposta não foi salvo"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Erro na Operação"))) << ditas.toStdString();
 }
 
 } // namespace

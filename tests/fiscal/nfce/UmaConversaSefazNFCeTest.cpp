@@ -4,7 +4,8 @@
 // exactly the sales the situation table says may be sent, a record refused after the authority
 // authorised is told as what it is and never counted, a cancellation is asked of the sale's
 // situation before anything is sent (older versions' rows included), and the counter's F6 tells one
-// true message when the cancellation's record fails. Sales are made at the counter through the sale
+// true message when the cancellation's record fails. "F4 | Recuperar" records what the authority
+// holds, or asks nothing when the sale's situation could not take it (TodaRespostaGravada). Sales are made at the counter through the sale
 // screen's logic, sent and cancelled through the lists' logic, against the strict simulated
 // authority.
 
@@ -14,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/TLembreteNFCeOffline.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
 #include "core/TVezVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -242,6 +248,8 @@ TEST_F(UmaConversaSefazNFCe, ReenviarTodasSegueASituacao)
     const QString ditas = transmitir(antiga, TListaNFCe::Caixa);
     EXPECT_TRUE(ditas.contains(QStringLiteral("está na situação \"%1\"").arg(QString::fromUtf8(lida.Descricao))))
         << ditas.toStdString();
+    // The key that records what the authority holds of it (TodaRespostaGravadaLinhaAntiga presses it).
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F4 | Recuperar\""))) << ditas.toStdString();
     EXPECT_FALSE(autoridade->documento(coluna(antiga, "NFE_CHAVEACESSO")).has_value()) << ditas.toStdString();
     EXPECT_EQ(documentos(), 1);
 }
@@ -661,4 +669,238 @@ TEST_F(UmaConversaSefazNFCe, BalcaoComVezEmOutroTerminalDizQuemTem)
     EXPECT_FALSE(ditas.contains(QStringLiteral("Verifique a conexão"))) << ditas.toStdString();
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
     EXPECT_EQ(static_cast<int>(autoridade->registros().size()), documentos);
+}
+
+namespace {
+
+// "F4 | Recuperar" of the office's list on a row as an older version left it, the authority
+// holding its document as the case says: what the authority holds is recorded, or the request is
+// refused before it is made, in the situation's words; never a refusal after the authority
+// answered.
+struct CasoLinhaAntiga
+{
+    const char* nome;
+    const char* antiga;    // the older version's write over an off-line sale whose answer was lost
+    int denegacao;         // the code the authority denies it with; 0: authorised
+    const char* situacao;  // the sale's situation after "F4 | Recuperar"
+    bool pergunta;         // the authority is asked
+};
+
+void PrintTo(const CasoLinhaAntiga& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TodaRespostaGravadaRecuperada : public UmaConversaSefazNFCe
+{
+public:
+    // "F4 | Recuperar" on sale v: its result, and the messages shown with any failure raised.
+    // AEstorno answers yes to the denial's "Lançar o estorno no caixa N, aberto agora?".
+    bool recuperar(int v, QString& ditas, bool AEstorno = false)
+    {
+        apresentador.clear();
+        if (AEstorno)
+            apresentador.answer(true);
+        bool recuperada = false;
+        QString falha;
+        try {
+            TOperacoesNFCe operacoes(modulo(), TListaNFCe::Escritorio);
+            recuperada = operacoes.RecuperarNFCe(*TVendaNFCe::Ler(v));
+        } catch (const std::exception& e) {
+            falha = QStringLiteral(" | FALHA: ") + QString::fromUtf8(e.what());
+        }
+        ditas = mensagens(apresentador) + falha;
+        return recuperada;
+    }
+};
+
+class TodaRespostaGravadaLinhaAntiga : public TodaRespostaGravadaRecuperada,
+                                       public ::testing::WithParamInterface<CasoLinhaAntiga>
+{
+};
+
+} // namespace
+
+TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOuRecusaAntesDePerguntar)
+{
+    const CasoLinhaAntiga& caso = GetParam();
+    prepararBalcao();
+    const int v = offline();
+    if (caso.denegacao > 0)
+        autoridade->roteirizarProximos(caso.denegacao, 1, QStringLiteral("Uso Denegado: destinatario"));
+    RespostaPerdida(*this, v);
+    ASSERT_EQ(documentos(), 1);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V").arg(QString::fromLatin1(caso.antiga)),
+                 {{"V", v}});
+    });
+    const QString antes = situacao(v).trimmed();
+    const TSituacaoVenda::TRespostas* lida = TSituacaoVenda::PorCodigo(antes);
+    ASSERT_NE(lida, nullptr);
+    const int pedidos = autoridade->pedidosAtendidos();
+
+    QString ditas;
+    EXPECT_EQ(recuperar(v, ditas, caso.denegacao > 0), caso.pergunta && caso.denegacao == 0) << ditas.toStdString();
+    EXPECT_EQ(situacao(v).trimmed(), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("não foi gravada"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("FALHA"))) << ditas.toStdString();
+    EXPECT_EQ(documentos(), 1);
+    if (caso.pergunta) {
+        const char* protocolo = caso.denegacao > 0 ? "NFE_PROTOCOLO_DENEGACAO" : "NFE_PROTOCOLOUSO";
+        EXPECT_FALSE(coluna(v, protocolo).trimmed().isEmpty()) << ditas.toStdString();
+    } else {
+        // Refused in the situation's words, nothing asked.
+        EXPECT_TRUE(ditas.contains(QStringLiteral("está na situação \"%1\" e não aceita recuperação")
+                                       .arg(QString::fromUtf8(lida->Descricao))))
+            << ditas.toStdString();
+        EXPECT_TRUE(ditas.contains(QStringLiteral("nada foi enviado à SEFAZ"))) << ditas.toStdString();
+        EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Respostas, TodaRespostaGravadaLinhaAntiga,
+    ::testing::Values(
+        // "Reenviar Todas" of the previous version: sent, its answer never kept.
+        CasoLinhaAntiga{"EnviadaSemRespostaAutorizada", "STATUS = 'NAO'", 0, "NFCE_AUTORIZADA", true},
+        CasoLinhaAntiga{"EnviadaSemRespostaDenegada302", "STATUS = 'NAO'", 302, "DENEGADA", true},
+        // The off-line row as the office sends it now: its lost answer found.
+        CasoLinhaAntiga{"ContingenciaAutorizada", "NFE_TRANSMITIDO = 'OFFLINE'", 0, "NFCE_AUTORIZADA", true},
+        // Cancelled here by an older version while the authority holds it authorised: no record
+        // could take that, so nothing is asked.
+        CasoLinhaAntiga{"CanceladaAntigaAutorizadaNaSefaz", "STATUS = 'CANCELADO', OPERACAO = 'CANCELADO'", 0,
+                        "CANCELADA", false},
+        // A mark that holds nothing ("Sem efeito").
+        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false}),
+    [](const ::testing::TestParamInfo<CasoLinhaAntiga>& i) { return std::string(i.param.nome); });
+
+// The recovered authorisation is recorded even when its nfeProc cannot be written (the XML folder on
+// a share gone from the answer on): the message names the file and the key; that key, with the
+// folder back, writes the file and records nothing twice.
+TEST_F(TodaRespostaGravadaRecuperada, ArquivoDaAutorizacaoNaoGravadoGravadoPelaTecla)
+{
+    prepararBalcao();
+    const int v = offline();
+    RespostaPerdida(*this, v);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'NAO' WHERE CODIGO = :V"), {{"V", v}});
+    });
+    const QString arquivo = coluna(v, "NFE_ARQUIVO").trimmed();
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    const QString fora = pasta + QStringLiteral(".fora");
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QLatin1String(TConversaSefaz::PassoConsultaRespondida) || QFileInfo::exists(fora))
+            return;
+        ASSERT_TRUE(QDir().rename(pasta, fora));
+        QFile tampa(pasta);
+        ASSERT_TRUE(tampa.open(QIODevice::WriteOnly));
+    });
+    QString ditas;
+    EXPECT_TRUE(recuperar(v, ditas)) << ditas.toStdString();
+    Checkpoint::setHandler({});
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA")) << ditas.toStdString();
+    const QString protocolo = coluna(v, "NFE_PROTOCOLOUSO").trimmed();
+    EXPECT_FALSE(protocolo.isEmpty());
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ registrou a autorização da NFC-e"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("arquivo XML da resposta não foi salvo"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F4 | Recuperar\""))) << ditas.toStdString();
+
+    ASSERT_TRUE(QFile::remove(pasta));
+    ASSERT_TRUE(QDir().rename(fora, pasta));
+    EXPECT_TRUE(recuperar(v, ditas)) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("não foi salvo"))) << ditas.toStdString();
+    QFile salvo(arquivo);
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(salvo.readAll()).contains(QStringLiteral("<nProt>%1</nProt>").arg(protocolo)));
+    EXPECT_EQ(coluna(v, "NFE_PROTOCOLOUSO").trimmed(), protocolo);
+    EXPECT_EQ(documentos(), 1);
+    conferirLedger();
+}
+
+// At the counter the authority authorised the sale's NFC-e and its record was refused (another
+// terminal held the sale's row past the lock's wait): the cashier reads once that the authority
+// holds it and which key records it, and no box contradicts it; that key, F5, records it with no
+// second document.
+TEST_F(TodaRespostaGravadaRecuperada, BalcaoAutorizadaSemRegistroDitaUmaVez)
+{
+    prepararBalcao();
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Transaction segura(outro);
+    Tela caixa(dm);
+    // As the sale screen shows the service's errors.
+    caixa.servico->OnNFCeError = [](const QString& t) {
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + t, QStringLiteral("Erro NFC-e"));
+    };
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QLatin1String("nfce.retorno.antes") || segura.isActive())
+            return;
+        segura.start();
+        Query q(outro, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+        q.setTransaction(&segura);
+        q.param(QStringLiteral("V")).setInteger(caixa.logica.VendaID());
+        q.open();
+    });
+    apresentador.clear();
+    const int v = vender(caixa);
+    ASSERT_TRUE(segura.isActive()) << "the row was held from the authority's answer on";
+    segura.rollback();
+    const QString ditas = mensagens(apresentador);
+    EXPECT_FALSE(ultimaConclusao) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("A SEFAZ autorizou a NFC-e nº"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F5 - Concluir Venda\""))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("[Venda Pendente]"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("Tente novamente"))) << ditas.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("ABERTA"));
+    ASSERT_EQ(caixa.logica.VendaID(), v);
+    ASSERT_EQ(documentos(), 1);
+
+    // The key it names.
+    apresentador.clear();
+    EXPECT_TRUE(caixa.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA")) << mensagens(apresentador).toStdString();
+    EXPECT_FALSE(coluna(v, "NFE_PROTOCOLOUSO").trimmed().isEmpty());
+    EXPECT_EQ(documentos(), 1);
+    conferirLedger();
+}
+
+// At the counter the XML folder (on a share) is gone from the authority's answer on: the
+// authorisation is recorded and the sale concluded, the cashier told of the file and the key that
+// writes it; that key, with the folder back, writes it.
+TEST_F(TodaRespostaGravadaRecuperada, BalcaoArquivoNaoGravadoDitoComATecla)
+{
+    prepararBalcao();
+    Tela caixa(dm);
+    QString pasta;
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QLatin1String("nfce.envio.respondido") || !pasta.isEmpty())
+            return;
+        const QString arquivo = coluna(caixa.logica.VendaID(), "NFE_ARQUIVO").trimmed();
+        ASSERT_FALSE(arquivo.isEmpty());
+        pasta = QFileInfo(arquivo).absolutePath();
+        ASSERT_TRUE(QDir().rename(pasta, pasta + QStringLiteral(".fora")));
+        QFile tampa(pasta);
+        ASSERT_TRUE(tampa.open(QIODevice::WriteOnly));
+    });
+    apresentador.clear();
+    const int v = vender(caixa);
+    const QString ditas = mensagens(apresentador);
+    ASSERT_FALSE(pasta.isEmpty());
+    ASSERT_TRUE(QFile::remove(pasta));
+    ASSERT_TRUE(QDir().rename(pasta + QStringLiteral(".fora"), pasta));
+    EXPECT_TRUE(ultimaConclusao) << ditas.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("NFCE_AUTORIZADA")) << ditas.toStdString();
+    const QString protocolo = coluna(v, "NFE_PROTOCOLOUSO").trimmed();
+    EXPECT_FALSE(protocolo.isEmpty());
+    EXPECT_TRUE(ditas.contains(QStringLiteral("arquivo XML da resposta não foi salvo"))) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("\"F4 | Recuperar\""))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("[Venda Pendente]"))) << ditas.toStdString();
+
+    QString depois;
+    EXPECT_TRUE(recuperar(v, depois)) << depois.toStdString();
+    QFile salvo(coluna(v, "NFE_ARQUIVO").trimmed());
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly)) << depois.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(salvo.readAll()).contains(QStringLiteral("<nProt>%1</nProt>").arg(protocolo)));
+    EXPECT_EQ(documentos(), 1);
+    conferirLedger();
 }

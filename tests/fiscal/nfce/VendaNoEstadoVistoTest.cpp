@@ -104,7 +104,7 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     apresentador.clear();
     apresentador.answer(true);  // "Deseja cancelar venda atual?"
     caixa.logica.ConfirmarCancelamento();
-    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("TRANSMITIDO"))))
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("NFC-e autorizada"))))
         << mensagens(apresentador).toStdString();
     EXPECT_FALSE(caixa.logica.FVendaIniciada);
     EXPECT_EQ(caixa.logica.VendaID(), 0);

@@ -179,6 +179,56 @@ protected:
 
 } // namespace
 
+// A sale open at the counter that an older version marked denied by its code alone (its status still
+// 'ABERTO'): the cashier's next item is refused by the sale's situation, told with the key that
+// settles it; no item is written and no stock leaves. The screen keeps the sale, and the F5 the
+// message names settles it as giving it up does (this row carries no document: the authority holds
+// nothing under it), once: stock back, nothing left open.
+TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    const Currency inicial = estoque();
+    Tela caixa(dm);
+    caixa.logica.NovaVenda();
+    adicionar(caixa, QStringLiteral("1"));
+    const int v = caixa.logica.VendaID();
+    ASSERT_GT(v, 0);
+    // The older version writes from its own terminal, while this one shows the sale.
+    Connection antiga;
+    antiga.open(dm.DBConexao.params());
+    SituacaoDeTeste::ComoVersaoAntiga(antiga, [&] {
+        Query q(antiga, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.execute();
+    });
+    antiga.close();
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    ASSERT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("302"));
+    const QString itensAntes = itens(v);
+    const Currency estoqueAntes = estoque();
+    ASSERT_NE(estoqueAntes, inicial);
+
+    apresentador.clear();
+    caixa.logica.AlterarTexto(QString::fromLatin1(Referencia));
+    EXPECT_FALSE(caixa.logica.AdicionarItem());
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemDenegadaAEncerrar(v)))
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(caixa.logica.VendaID(), v);
+    EXPECT_EQ(itens(v), itensAntes);
+    EXPECT_EQ(estoque(), estoqueAntes);
+
+    // The key the message names.
+    apresentador.clear();
+    EXPECT_FALSE(caixa.logica.ConcluirVenda());
+    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("foi denegada pela SEFAZ")))
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(caixa.logica.VendaID(), 0);
+    EXPECT_FALSE(caixa.logica.FVendaIniciada);
+    EXPECT_NE(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    EXPECT_EQ(estoque(), inicial);
+}
+
 // The office recovers a pending sale (its answer lost at the counter) while the counter still
 // shows it; the cashier then scans, re-weighs or removes. Nothing is written: the sale, its items
 // and the stock stay as authorised, the sale equals its document, and the screen says the sale
@@ -238,7 +288,7 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
 
         apresentador.clear();
         EXPECT_FALSE(caso.acao(l));
-        EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("TRANSMITIDO"))))
+        EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("NFC-e autorizada"))))
             << mensagens(apresentador).toStdString();
         EXPECT_EQ(l.VendaID(), 0);
         EXPECT_FALSE(l.FVendaIniciada);
@@ -289,7 +339,7 @@ TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)
         tela.logica.NovaVenda();
     }
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
-    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("TRANSMITIDO"))))
+    EXPECT_TRUE(mensagens(apresentador).contains(TFrmPDVLogica::MensagemVendaFora(v, QStringLiteral("NFC-e autorizada"))))
         << mensagens(apresentador).toStdString();
     EXPECT_FALSE(tela.logica.FVendaIniciada);
     EXPECT_EQ(tela.logica.VendaID(), 0);

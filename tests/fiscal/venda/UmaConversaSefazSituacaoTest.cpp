@@ -127,11 +127,12 @@ const CasoLista kCasos[] = {
      Lista::Oculta, "NAO", "NAO FISCAL", false},
     {"nfce_numero_inutilizado", "NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr, false, S::Inutilizada,
      Lista::Oculta, "NAO", "INUTILIZADA", false},
-    // Marks older versions left that hold nothing: listed as before when something was sent.
+    // Marks older versions left: listed as before when something was sent (an NFC-e sent and never
+    // answered reads as such, and only a query's answer is recorded on it).
     {"nfce_marca_sim_de_versao_antiga", "NFCE", "SIM", "SAIDA", "SIM", "539", nullptr, nullptr, false, S::Outra,
      Lista::Listada, "NAO", "PENDENTE", false},
-    {"nfce_nao_offline_de_versao_antiga", "NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false, S::Outra,
-     Lista::Listada, "NAO", "PENDENTE", false},
+    {"nfce_nao_offline_de_versao_antiga", "NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false,
+     S::NFCeEnviadaSemResposta, Lista::Listada, "NAO", "PENDENTE", false},
     {"nfce_nao_nunca_enviada_de_versao_antiga", "NFCE", "NAO", "SAIDA", nullptr, "0", nullptr, nullptr, false,
      S::Outra, Lista::Oculta, "NAO", "PENDENTE", false},
 };
