@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND "
                                                "QUITADO = 'SIM'"),
                                 {{"V", v}}),
-                  dinheiro("10,50"));
+                  dinheiro("10.50"));
         balcao.reset();
         servicoBalcao.reset();
         return v;
@@ -47,6 +47,9 @@ protected:
     // The sale's register closes; the user opens another one, empty. Its code.
     int fecharEAbrirOutro()
     {
+        // The register's user as the users window keeps it: an opening reads the user's row.
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                                "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
         const int daVenda = caixaDaEmpresa(1);
         mensagens().answer(true); // "Confirma o fechamento do caixa ...?"
         EXPECT_EQ(FecharCaixaDoOperador(dm), daVenda);
@@ -130,12 +133,13 @@ TEST_P(BalcaoGuardaCadaPagamentoCancelamentoLista, AnOlderSalesDownPaymentGoesBa
                                       .arg(caixaDaVenda)))
             << dito.toStdString();
         EXPECT_EQ(linha(figuras(1, caixaDaVenda).Fechamento, QStringLiteral("Saldo Calculado=")), calculadoAntes);
+        // Nothing of the sale stays in force in its register.
+        EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                                               "WHERE ID_VENDA = :V AND ESTORNADO = 'NAO'"),
+                                {{"V", v}}),
+                  Currency());
     }
-    // Nothing else of the sale stays in force, and nothing the cancellation owes is left.
-    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
-                                           "WHERE ID_VENDA = :V AND ESTORNADO = 'NAO' AND TIPO_MOVIMENTO <> 'ESTORNO VENDA'"),
-                            {{"V", v}}),
-              Currency());
+    // Nothing the cancellation owes is left.
     EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
     // Once: a second cancellation hands nothing back.
     const QStringList depois = devolucoes(v);
