@@ -1,6 +1,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 
 #include <QList>
+#include <QStringList>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -72,9 +73,76 @@ Currency TCancelamentoFinanceiroVenda::EstornoEmDinheiro(int AIdVenda)
         "    OR NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'))"));
     q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
     q.open();
-    const Currency valor = q.field(0).asCurrency();
+    // An older sale's down payment, its register closed: that drawer kept the cash without counting it.
+    const TEntradaAntiga antiga = EntradaAntiga(AIdVenda);
+    const Currency valor = q.field(0).asCurrency() + (antiga.CaixaAberto ? Currency() : antiga.Valor);
     return valor > Currency() ? valor : Currency();
 }
+
+TCancelamentoFinanceiroVenda::TEntradaAntiga TCancelamentoFinanceiroVenda::EntradaAntiga(int AIdVenda)
+{
+    // A sale an older version posted carries its store credit whole in one 'PRAZO' movement, with
+    // no "ENTRADA A PRAZO" of its own, although its down payment was cash handed over at the
+    // counter and kept in that register's drawer. The title: received with the sale (no
+    // settlement of its own), or already cancelled with it (its note; the cancellation zeroes what
+    // it received, so its value is read).
+    TEntradaAntiga entrada;
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "SELECT FIRST 1 P.ID_CAIXA, IIF(C.STATUS = 'ABERTO', 1, 0),\n"
+        "  (SELECT COALESCE(SUM(R.VALOR), 0) FROM FIN_CTARECEBER R\n"
+        "   WHERE R.IDVENDA = :VENDA AND R.ESPECIE = 'CREDITOLOJA' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'\n"
+        "     AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL\n"
+        "     AND ((R.QUITADO = 'SIM' AND R.VALOR_PAGO > 0 AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA))\n"
+        "       OR (R.QUITADO = 'CENCELADO' AND R.OBSERVACAO CONTAINING ' - ENTRADA CANCELADA COM A VENDA'))\n"
+        "     AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO X WHERE X.ID_CTARECEBER = R.CODIGO)\n"
+        "     AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.ID_CTARECEBER = R.CODIGO))\n"
+        "FROM CAIXA_MOVIMENTO P LEFT JOIN CAIXA C ON C.ID = P.ID_CAIXA\n"
+        "WHERE P.ID_VENDA = :VENDA AND P.ESPECIE = 'PRAZO' AND P.DC = 'CREDITO'\n"
+        "  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO E WHERE E.ID_VENDA = :VENDA\n"
+        "    AND E.TIPO_MOVIMENTO = 'ENTRADA A PRAZO')\n"
+        "ORDER BY P.CODIGO"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.open();
+    if (q.eof())
+        return entrada;
+    entrada.Caixa = q.field(0).asInteger();
+    entrada.CaixaAberto = q.field(1).asInteger() == 1;
+    entrada.Valor = q.field(2).asCurrency().arredondarABNT(2);
+    if (!(entrada.Valor > Currency()))
+        return {};
+    return entrada;
+}
+
+QString TCancelamentoFinanceiroVenda::AvisoDevolucao(int AIdVenda)
+{
+    // Read from what the cancellation committed: the cash a closed register counted, handed back
+    // from a register open now ('ESTORNO VENDA'), and an older sale's down payment written into
+    // its register still open, as its cash and out of force with the sale (HistoricoEntradaAntiga).
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "SELECT TRIM(M.TIPO_MOVIMENTO), MAX(M.ID_CAIXA), SUM(COALESCE(M.VLR_DEBITO, 0) + COALESCE(M.VLR_CREDITO, 0))\n"
+        "FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = :VENDA AND M.ESPECIE = 'DINHEIRO'\n"
+        "  AND ((M.TIPO_MOVIMENTO = 'ESTORNO VENDA' AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM')\n"
+        "    OR (M.TIPO_MOVIMENTO = 'ENTRADA A PRAZO' AND M.HISTORICO STARTING WITH :ANTIGA))\n"
+        "GROUP BY TRIM(M.TIPO_MOVIMENTO) ORDER BY 1 DESC"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.param(QStringLiteral("ANTIGA")).setString(HistoricoEntradaAntiga());
+    QStringList linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        const QString valor = FormatFloat(u"#,##0.00", q.field(2).asCurrency());
+        const int caixa = q.field(1).asInteger();
+        linhas << (q.field(0).asString() == u"ESTORNO VENDA"
+                       ? QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do caixa %2.")
+                             .arg(valor)
+                             .arg(caixa)
+                       : QStringLiteral("A entrada de R$ %1, paga em dinheiro com a venda, está na gaveta do caixa %2: "
+                                        "devolva-a ao cliente.")
+                             .arg(valor)
+                             .arg(caixa));
+    }
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
+QString TCancelamentoFinanceiroVenda::HistoricoEntradaAntiga() { return QStringLiteral("ENTRADA A PRAZO | RECEBIDA COM A VENDA"); }
 
 QString TCancelamentoFinanceiroVenda::MensagemSemCaixa(int AIdVenda, Currency AValor)
 {
@@ -130,12 +198,27 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
 
     DescartarCartoesAbertos(conexao, AIdVenda);
 
+    // An older sale's down payment is cash its register's drawer still holds, uncounted: while
+    // that register is open (locked below) it is written there as the cash it was, and leaves
+    // force with the sale's other movements, so the drawer balances once it is handed back.
+    // Read under the locks: a closing that ran first leaves it to the refund below.
+    const TEntradaAntiga antiga = EntradaAntiga(AIdVenda);
+
     // The payments the sale posted (each movement names the sale) leave force; a receivable paid
     // into the register names its title, not the sale, and stays. Only in the registers locked
     // open here, the lock their closing takes: a closing under way finishes first and keeps the
     // movement it counted, whose cash is then handed back below, from a register open now.
     for (const int aberto :
          TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda, {caixaDoEstorno(conexao, AIdVenda, AIDCaixa)})) {
+        if (antiga.CaixaAberto && antiga.Caixa == aberto) {
+            const TVendaEstorno v = lerVenda(conexao, AIdVenda);
+            TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),
+                                                  TDateTime::fromDate(Clock::today()), Currency(), antiga.Valor,
+                                                  QString(), QStringLiteral("DINHEIRO"), QStringLiteral("SIM"), 0,
+                                                  QStringLiteral("ENTRADA A PRAZO"), QStringLiteral("CREDITO"),
+                                                  HistoricoEntradaAntiga() + QStringLiteral(": %1").arg(AIdVenda),
+                                                  0, aberto, 0);
+        }
         Query caixa(conexao, QStringLiteral(
             "UPDATE CAIXA_MOVIMENTO M SET M.ESTORNADO = 'SIM', "
             "M.OBSERVACOES = LEFT(TRIM(COALESCE(M.OBSERVACOES, '') || ' VENDA CANCELADA'), 255) "

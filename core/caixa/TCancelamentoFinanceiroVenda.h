@@ -35,8 +35,28 @@ public:
     static void Aplicar(int AIdVenda, int AIDCaixa = 0);
 
     // The cash the cancellation hands back out of the user's open register: what the sale's cash
-    // movements in force still credit to registers already closed, less what was handed back.
+    // movements in force still credit to registers already closed, plus an older sale's down
+    // payment whose register closed (EntradaAntiga), less what was handed back.
     [[nodiscard]] static Currency EstornoEmDinheiro(int AIdVenda);
+    // The store credit's down payment of a sale an older version posted (its store credit whole in
+    // one 'PRAZO' movement, no "ENTRADA A PRAZO"): cash handed over at the counter and kept in
+    // the drawer of the register of that movement. Valor 0 for any other sale, and once the
+    // cancellation wrote it into its register still open (Aplicar); once handed back from
+    // another register, EstornoEmDinheiro nets it against that refund.
+    struct TEntradaAntiga
+    {
+        Currency Valor;
+        int Caixa = 0;
+        bool CaixaAberto = false;
+    };
+    [[nodiscard]] static TEntradaAntiga EntradaAntiga(int AIdVenda);
+    // What the user hands the customer after the cancellation committed, one line each, empty
+    // for none: "O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do caixa
+    // %2." and "A entrada de R$ %1, paga em dinheiro com a venda, está na gaveta do caixa %2:
+    // devolva-a ao cliente."
+    [[nodiscard]] static QString AvisoDevolucao(int AIdVenda);
+    // The start of the history of an older down payment written into its register by Aplicar.
+    [[nodiscard]] static QString HistoricoEntradaAntiga();
     // Before anything of a cancellation is written or sent to the authority: the refusal's text
     // when cash must be handed back and the user (session) has no register open now; empty when
     // the cancellation may go on without waiting. A fiscal cancellation asks instead (its refund

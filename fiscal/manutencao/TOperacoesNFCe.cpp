@@ -435,8 +435,15 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
     try {
         const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
         espera.fechar();
-        if (r == TResultadoCancelamento::Cancelada)
+        if (r == TResultadoCancelamento::Cancelada) {
+            // The cash the user hands back, told with the cancellation (committed whole).
+            try {
+                FFinalCancelamento.Texto = TCancelamentoFinanceiroVenda::AvisoDevolucao(AVenda.CODIGO);
+            } catch (const std::exception& e) {
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Estorno da venda cancelada %1").arg(AVenda.CODIGO));
+            }
             return true;
+        }
         TSistemaMensagens::Informar(r == TResultadoCancelamento::JaCancelada   ? QStringLiteral("Venda já foi cancelada.")
                                     : r == TResultadoCancelamento::NaoConcluida ? QStringLiteral("Venda ainda não foi concluída.")
                                                                                : QStringLiteral("Venda não encontrada para cancelamento"),

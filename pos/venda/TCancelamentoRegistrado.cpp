@@ -164,7 +164,6 @@ QString TCancelamentoRegistrado::TextoRestante(int AIDVenda, bool ANFe)
 
 TCancelamentoRegistrado::TFinal TCancelamentoRegistrado::Finalizar(int AIDVenda, bool ANFe)
 {
-    Connection& conexao = ConexaoDoPrograma();
     TFinal final;
     // The stock, order and titles first, in their own commit: the money's step deletes the row
     // that marks them as waiting, so it waits for them.
@@ -183,26 +182,16 @@ TCancelamentoRegistrado::TFinal TCancelamentoRegistrado::Finalizar(int AIDVenda,
             dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
             switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
             case TVendasAguardandoCaixa::TResultado::Lancada: {
-                if (dinheiro > Currency()) {
-                    // The refund has committed: a failure to read which register it left is no reason
-                    // to tell it as waiting.
-                    int caixa = 0;
-                    try {
-                        Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V "
-                                                        "AND TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
-                        q.param(QStringLiteral("V")).setInteger(AIDVenda);
-                        q.open();
-                        caixa = q.eof() ? 0 : q.field(0).asInteger();
-                    } catch (const std::exception& e) {
-                        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Caixa do estorno da venda %1").arg(AIDVenda));
-                    }
-                    final.Texto = caixa > 0 ? QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já "
-                                                             "fechado, saiu do caixa %2.")
-                                                  .arg(reais(dinheiro))
-                                                  .arg(caixa)
-                                            : QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já "
-                                                             "fechado, saiu do seu caixa aberto.")
-                                                  .arg(reais(dinheiro));
+                // The refund has committed: what the user hands the customer is read from it, and a
+                // failure to read it is no reason to tell it as waiting.
+                try {
+                    final.Texto = TCancelamentoFinanceiroVenda::AvisoDevolucao(AIDVenda);
+                } catch (const std::exception& e) {
+                    TSistemaMensagens::LogarExcecao(e, QStringLiteral("Caixa do estorno da venda %1").arg(AIDVenda));
+                    if (dinheiro > Currency())
+                        final.Texto = QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já "
+                                                     "fechado, saiu do seu caixa aberto.")
+                                          .arg(reais(dinheiro));
                 }
                 return final;
             }

@@ -1,0 +1,212 @@
+// A store-credit sale an older version posted (its whole store credit in one 'PRAZO' movement,
+// its 0-day instalment paid in cash at the counter, with no "ENTRADA A PRAZO" of its own),
+// cancelled from either list, fiscal or not, with its register still open or closed since: its
+// down payment goes back in cash once, the user is told where it comes from, and the drawers'
+// readers agree. Then the same cancellation killed at its steps and run again.
+
+#include <gtest/gtest.h>
+
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
+#include "tests/fiscal/venda/TodaVendaContadaTeste.h"
+#include "tests/support/FechamentoCaixa.h"
+#include "tests/support/ProgramaDriver.h"
+
+namespace {
+
+class BalcaoGuardaCadaPagamentoCancelamento : public TodaVendaContada
+{
+protected:
+    // A sale of 21,00 on store credit at 0/30 days (10,50 handed over in cash at the counter,
+    // 10,50 in 30 days), rewritten as an older version posted it: the store credit whole as
+    // 'PRAZO', no down payment movement. Its register stays open.
+    int vendaAntiga(bool fiscal)
+    {
+        executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F"), {{"F", formaDuasParcelas}});
+        for (const int dias : {0, 30})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                     {{"F", formaDuasParcelas}, {"D", dias}});
+        abrirBalcao(fiscal);
+        const int v = venderNoBalcao({{"A1", "2"}}, TPagamento::DuasParcelas);
+        EXPECT_GT(v, 0);
+        executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND TIPO_MOVIMENTO = 'ENTRADA A PRAZO'"),
+                 {{"V", v}});
+        executar(QStringLiteral("UPDATE CAIXA_MOVIMENTO SET VLR_CREDITO = 21 WHERE ID_VENDA = :V AND ESPECIE = 'PRAZO'"),
+                 {{"V", v}});
+        EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND "
+                                               "QUITADO = 'SIM'"),
+                                {{"V", v}}),
+                  dinheiro("10.50"));
+        balcao.reset();
+        servicoBalcao.reset();
+        return v;
+    }
+
+    // The sale's register closes; the user opens another one, empty. Its code.
+    int fecharEAbrirOutro()
+    {
+        // The register's user as the users window keeps it: an opening reads the user's row.
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                                "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+        const int daVenda = caixaDaEmpresa(1);
+        mensagens().answer(true); // "Confirma o fechamento do caixa ...?"
+        EXPECT_EQ(FecharCaixaDoOperador(dm), daVenda);
+        TfrmAberturaCaixaLogica abertura(dm);
+        abertura.AoCriar();
+        abertura.CarregarCaixasAbertos();
+        mensagens().answer(true); // "Confirma a abertura do caixa...?"
+        EXPECT_TRUE(abertura.AbrirCaixa());
+        return abertura.IDCaixa();
+    }
+
+    // "kind:register:amount:reversed" of the cash the cancellation wrote for the sale.
+    QStringList devolucoes(int venda)
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT TRIM(TIPO_MOVIMENTO), ID_CAIXA, VLR_CREDITO - VLR_DEBITO, ESTORNADO "
+                                             "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ESPECIE = 'DINHEIRO' "
+                                             "AND TIPO_MOVIMENTO IN ('ESTORNO VENDA', 'ENTRADA A PRAZO') ORDER BY CODIGO"));
+        q.param(QStringLiteral("V")).setInteger(venda);
+        QStringList l;
+        for (q.open(); !q.eof(); q.next())
+            l << QStringLiteral("%1:%2:%3:%4")
+                     .arg(q.field(0).asString())
+                     .arg(q.field(1).asInteger() == caixaDaVenda ? QStringLiteral("venda") : QStringLiteral("outro"))
+                     .arg(reais(q.field(2).asCurrency()), q.field(3).asString().trimmed());
+        return l;
+    }
+
+    static QString linha(const QStringList& linhas, const QString& inicio)
+    {
+        for (const QString& l : linhas)
+            if (l.startsWith(inicio))
+                return l;
+        return {};
+    }
+
+    int caixaDaVenda = 0;
+};
+
+struct CasoCancelamentoAntigo
+{
+    const char* nome;
+    TListaNFCe lista;
+    bool fiscal;
+    bool caixaFechado;
+};
+
+class BalcaoGuardaCadaPagamentoCancelamentoLista : public BalcaoGuardaCadaPagamentoCancelamento,
+                                                   public testing::WithParamInterface<CasoCancelamentoAntigo>
+{
+};
+
+TEST_P(BalcaoGuardaCadaPagamentoCancelamentoLista, AnOlderSalesDownPaymentGoesBackInCashOnce)
+{
+    const CasoCancelamentoAntigo& c = GetParam();
+    montarLojaDoMes();
+    caixaDaVenda = caixaDaEmpresa(1);
+    const int v = vendaAntiga(c.fiscal);
+    const QString calculadoAntes = linha(figuras(1, caixaDaVenda).Fechamento, QStringLiteral("Saldo Calculado="));
+    ASSERT_FALSE(calculadoAntes.isEmpty());
+    const int caixaAgora = c.caixaFechado ? fecharEAbrirOutro() : caixaDaVenda;
+    ASSERT_GT(caixaAgora, 0);
+
+    mensagens().clear();
+    ASSERT_TRUE(cancelarNaLista(c.lista, v));
+    const QString dito = mensagens().messages().isEmpty() ? QString() : mensagens().messages().last().text;
+    if (c.caixaFechado) {
+        // The closed register never counted it: it leaves the register open now, which closes so.
+        EXPECT_EQ(devolucoes(v), QStringList{QStringLiteral("ESTORNO VENDA:outro:-10,50:NAO")});
+        EXPECT_TRUE(dito.contains(QStringLiteral("O estorno de R$ 10,50 em dinheiro, recebidos num caixa já fechado, "
+                                                 "saiu do caixa %1.")
+                                      .arg(caixaAgora)))
+            << dito.toStdString();
+        EXPECT_EQ(linha(figuras(1, caixaAgora).Fechamento, QStringLiteral("Saldo Calculado=")),
+                  QStringLiteral("Saldo Calculado=-10,50"));
+    } else {
+        // The drawer holds it uncounted: written there as the cash it was, out of force with the
+        // sale, so the drawer's count stays and balances once it is handed back.
+        EXPECT_EQ(devolucoes(v), QStringList{QStringLiteral("ENTRADA A PRAZO:venda:10,50:SIM")});
+        EXPECT_TRUE(dito.contains(QStringLiteral("A entrada de R$ 10,50, paga em dinheiro com a venda, está na gaveta "
+                                                 "do caixa %1: devolva-a ao cliente.")
+                                      .arg(caixaDaVenda)))
+            << dito.toStdString();
+        EXPECT_EQ(linha(figuras(1, caixaDaVenda).Fechamento, QStringLiteral("Saldo Calculado=")), calculadoAntes);
+        // Nothing of the sale stays in force in its register.
+        EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                                               "WHERE ID_VENDA = :V AND ESTORNADO = 'NAO'"),
+                                {{"V", v}}),
+                  Currency());
+    }
+    // Nothing the cancellation owes is left.
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
+    // Once: a second cancellation hands nothing back.
+    const QStringList depois = devolucoes(v);
+    EXPECT_FALSE(cancelarNaLista(c.lista, v));
+    EXPECT_EQ(devolucoes(v), depois);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BalcaoGuardaCadaPagamentoCancelamentoLista,
+    testing::Values(CasoCancelamentoAntigo{"CaixaNFCeCaixaAberto", TListaNFCe::Caixa, true, false},
+                    CasoCancelamentoAntigo{"CaixaNFCeCaixaFechado", TListaNFCe::Caixa, true, true},
+                    CasoCancelamentoAntigo{"EscritorioNFCeCaixaAberto", TListaNFCe::Escritorio, true, false},
+                    CasoCancelamentoAntigo{"EscritorioNFCeCaixaFechado", TListaNFCe::Escritorio, true, true},
+                    CasoCancelamentoAntigo{"EscritorioNaoFiscalCaixaAberto", TListaNFCe::Escritorio, false, false},
+                    CasoCancelamentoAntigo{"CaixaNaoFiscalCaixaFechado", TListaNFCe::Caixa, false, true}),
+    [](const testing::TestParamInfo<CasoCancelamentoAntigo>& p) { return std::string(p.param.nome); });
+
+struct CasoMorteAntiga
+{
+    const char* nome;
+    const char* passo;
+    bool caixaFechado;
+    // The next run's line: the cancellation recorded now, or found recorded and finished.
+    const char* saida;
+};
+
+class BalcaoGuardaCadaPagamentoCancelamentoMorto : public BalcaoGuardaCadaPagamentoCancelamento,
+                                                   public testing::WithParamInterface<CasoMorteAntiga>
+{
+};
+
+// Killed at a step of the authority's cancellation being recorded and finished: nothing of the
+// down payment's cash is written before its commit, and the next run writes it once.
+TEST_P(BalcaoGuardaCadaPagamentoCancelamentoMorto, KilledAtAStepTheDownPaymentGoesBackOnce)
+{
+    const CasoMorteAntiga& c = GetParam();
+    montarLojaDoMes();
+    caixaDaVenda = caixaDaEmpresa(1);
+    const int v = vendaAntiga(true);
+    if (c.caixaFechado) {
+        ASSERT_GT(fecharEAbrirOutro(), 0);
+    }
+    const ConnectionParams params = banco.banco().params();
+    dm.DBConexao.close(); // the driver attaches to the embedded file alone
+    InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                        {QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)},
+                        QString::fromLatin1(c.passo),
+                        [&] {
+                            dm.DBConexao.open(params);
+                            EXPECT_TRUE(devolucoes(v).isEmpty()) << devolucoes(v).join(u' ').toStdString();
+                            dm.DBConexao.close();
+                        },
+                        QString::fromLatin1(c.saida));
+    dm.DBConexao.open(params);
+    EXPECT_EQ(devolucoes(v), QStringList{c.caixaFechado ? QStringLiteral("ESTORNO VENDA:outro:-10,50:NAO")
+                                                        : QStringLiteral("ENTRADA A PRAZO:venda:10,50:SIM")});
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, BalcaoGuardaCadaPagamentoCancelamentoMorto,
+    testing::Values(
+        CasoMorteAntiga{"RegistroCaixaAberto", TCancelamentoVendaNFCe::PassoVenda, false, "CANCELADA"},
+        CasoMorteAntiga{"TitulosCaixaAberto", TCancelamentoRegistrado::PassoTitulos, false, "JA_CANCELADA"},
+        CasoMorteAntiga{"DinheiroCaixaAberto", "aguardando.estorno.antes_commit", false, "JA_CANCELADA"},
+        CasoMorteAntiga{"TitulosCaixaFechado", TCancelamentoRegistrado::PassoTitulos, true, "JA_CANCELADA"},
+        CasoMorteAntiga{"DinheiroCaixaFechado", "aguardando.estorno.antes_commit", true, "JA_CANCELADA"}),
+    [](const testing::TestParamInfo<CasoMorteAntiga>& p) { return std::string(p.param.nome); });
+
+} // namespace
