@@ -95,14 +95,22 @@ TBaixaEntradaNFe::TBaixaEntradaNFe(Connection& aConexao, int aUsuario, QString a
 {
 }
 
+QString TBaixaEntradaNFe::MesmaNota()
+{
+    // Older versions stored the number with leading zeros and the series empty for 0: ":N" and
+    // ":S" are the invoice's number and series as integers written out.
+    return QStringLiteral("TRIM(LEADING '0' FROM TRIM(NOTAFISCAL)) = :N AND "
+                          "COALESCE(NULLIF(TRIM(LEADING '0' FROM TRIM(SERIE)), ''), '0') = :S");
+}
+
 bool TBaixaEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
 {
     try {
-        Query q(FConexao, QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
-                                         "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
-        q.param(QStringLiteral("FORNEC")).setInteger(aFornecedor);
-        q.param(QStringLiteral("NOTA")).setString(QString::number(aNota));
-        q.param(QStringLiteral("SERIE")).setString(QString::number(aSerie));
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE FROM COMPRAS WHERE FORNECEDOR = :F AND ATUALIZADO = 'SIM' "
+                                         "AND ") + MesmaNota());
+        q.param(QStringLiteral("F")).setInteger(aFornecedor);
+        q.param(QStringLiteral("N")).setString(QString::number(aNota));
+        q.param(QStringLiteral("S")).setString(QString::number(aSerie));
         q.open();
         return q.field(QStringLiteral("QTDE")).asInteger() > 0;
     } catch (const std::exception& e) {
@@ -197,8 +205,8 @@ bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho
     // The purchase's row and every other row of the same invoice (one invoice imported twice),
     // by ascending code as every terminal takes them: two terminals posting the two rows of one
     // invoice at once meet here, and the second finds the invoice posted.
-    Query q(FConexao, QStringLiteral("SELECT CODIGO, ATUALIZADO FROM COMPRAS WHERE CODIGO = :C OR (FORNECEDOR = :F AND "
-                                     "NOTAFISCAL = :N AND SERIE = :S) ORDER BY CODIGO WITH LOCK"));
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, ATUALIZADO FROM COMPRAS WHERE CODIGO = :C OR (FORNECEDOR = :F AND ") +
+                          MesmaNota() + QStringLiteral(") ORDER BY CODIGO WITH LOCK"));
     q.param(QStringLiteral("C")).setInteger(aCompra);
     q.param(QStringLiteral("F")).setInteger(aCabecalho.FORNECEDOR);
     q.param(QStringLiteral("N")).setString(QString::number(aCabecalho.NOTAFISCAL.toInt()));

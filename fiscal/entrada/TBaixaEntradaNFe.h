@@ -63,6 +63,9 @@ public:
     // A posted purchase with these supplier, number and series exists (any company). A database
     // failure is logged and raised as "Erro ao verificar NF-e: ...".
     [[nodiscard]] bool NotaJaBaixada(int aFornecedor, int aNota, int aSerie);
+    // The condition on COMPRAS that reads a row as the invoice ":N" (number) of series ":S",
+    // whatever leading zeros or empty series an older version stored.
+    [[nodiscard]] static QString MesmaNota();
     // Posted? of the purchase by its header (false when it does not exist).
     [[nodiscard]] bool CompraBaixada(int aCompra);
 

@@ -2142,12 +2142,14 @@ bool TFrmPDVLogica::ConcluirVenda()
         // Denied by the authority while still open here: it can never be concluded, and it is
         // settled as giving it up settles it (its denial's marks, its stock and order back, its
         // payments discarded), once.
+        // Told only once it is done: a turn held elsewhere or a failure leaves it here, as its
+        // own message says.
         if (DenegadaAEncerrar(lida)) {
-            TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não pode ser "
-                                                     "concluída e é encerrada agora como denegada.")
-                                          .arg(venda),
-                                      QStringLiteral("Venda Denegada"));
-            (void)CancelarVenda();
+            if (CancelarVenda())
+                TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não "
+                                                         "pode ser concluída e foi encerrada como denegada.")
+                                              .arg(venda),
+                                          QStringLiteral("Venda Denegada"));
             return false;
         }
         return ConcluirVendaFora(venda);

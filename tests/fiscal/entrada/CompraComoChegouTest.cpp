@@ -1102,6 +1102,10 @@ TEST_P(CompraComoChegouBaixada, LidaPelaPropriaMarca)
              {{"N", QString::fromLatin1(GetParam().nota)}, {"S", QString::fromLatin1(GetParam().serie)}, {"C", r.CODIGO}});
 
     EXPECT_TRUE(baixa.CompraBaixada(r.CODIGO));
+    // Another row of this invoice, as the import writes it now, finds this one posted.
+    const int fornecedor =
+        valorInteiro(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    EXPECT_TRUE(baixa.NotaJaBaixada(fornecedor, 123, QString::fromLatin1(GetParam().serie).toInt()));
     QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
     ASSERT_TRUE(j);
     j->show();
