@@ -113,6 +113,18 @@ TCancelamentoFinanceiroVenda::TEntradaAntiga TCancelamentoFinanceiroVenda::Entra
     return entrada;
 }
 
+namespace {
+
+QString textoEntradaAntiga(const QString& AValor, int ACaixa)
+{
+    return QStringLiteral("A entrada de R$ %1, paga em dinheiro com a venda, está na gaveta do caixa %2: devolva-a ao "
+                          "cliente.")
+        .arg(AValor)
+        .arg(ACaixa);
+}
+
+} // namespace
+
 QString TCancelamentoFinanceiroVenda::AvisoDevolucao(int AIdVenda)
 {
     // Read from what the cancellation committed: the cash a closed register counted, handed back
@@ -134,12 +146,24 @@ QString TCancelamentoFinanceiroVenda::AvisoDevolucao(int AIdVenda)
                        ? QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do caixa %2.")
                              .arg(valor)
                              .arg(caixa)
-                       : QStringLiteral("A entrada de R$ %1, paga em dinheiro com a venda, está na gaveta do caixa %2: "
-                                        "devolva-a ao cliente.")
-                             .arg(valor)
-                             .arg(caixa));
+                       : textoEntradaAntiga(valor, caixa));
     }
     return linhas.join(QStringLiteral("\r\n"));
+}
+
+QString TCancelamentoFinanceiroVenda::AvisoEntradaAntiga(int AIdVenda)
+{
+    // Only the older sale's down payment: the refunds that wait for a register tell the rest.
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "SELECT MAX(M.ID_CAIXA), SUM(COALESCE(M.VLR_CREDITO, 0)) FROM CAIXA_MOVIMENTO M\n"
+        "WHERE M.ID_VENDA = :VENDA AND M.ESPECIE = 'DINHEIRO' AND M.TIPO_MOVIMENTO = 'ENTRADA A PRAZO'\n"
+        "  AND M.HISTORICO STARTING WITH :ANTIGA"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.param(QStringLiteral("ANTIGA")).setString(HistoricoEntradaAntiga());
+    q.open();
+    if (q.eof() || q.field(0).isNull())
+        return {};
+    return textoEntradaAntiga(FormatFloat(u"#,##0.00", q.field(1).asCurrency()), q.field(0).asInteger());
 }
 
 QString TCancelamentoFinanceiroVenda::HistoricoEntradaAntiga() { return QStringLiteral("ENTRADA A PRAZO | RECEBIDA COM A VENDA"); }

@@ -55,6 +55,9 @@ public:
     // %2." and "A entrada de R$ %1, paga em dinheiro com a venda, está na gaveta do caixa %2:
     // devolva-a ao cliente."
     [[nodiscard]] static QString AvisoDevolucao(int AIdVenda);
+    // The older sale's cash down payment written into its register still open, to hand back;
+    // empty when there is none.
+    [[nodiscard]] static QString AvisoEntradaAntiga(int AIdVenda);
     // The start of the history of an older down payment written into its register by Aplicar.
     [[nodiscard]] static QString HistoricoEntradaAntiga();
     // Before anything of a cancellation is written or sent to the authority: the refusal's text

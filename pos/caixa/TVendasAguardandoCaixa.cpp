@@ -419,6 +419,9 @@ QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
     pix.param(QStringLiteral("V")).setInteger(aIDVenda);
     for (pix.open(); !pix.eof(); pix.next())
         t << QStringLiteral("R$ %1 de PIX saíram da conta %2.").arg(valor(pix, 1)).arg(pix.field(0).asInteger());
+    // An older sale's cash down payment, still in its register's drawer.
+    if (const QString entrada = TCancelamentoFinanceiroVenda::AvisoEntradaAntiga(aIDVenda); !entrada.isEmpty())
+        t << entrada;
     return t.join(u' ');
 }
 

@@ -2142,12 +2142,18 @@ bool TFrmPDVLogica::ConcluirVenda()
         // Denied by the authority while still open here: it can never be concluded, and it is
         // settled as giving it up settles it (its denial's marks, its stock and order back, its
         // payments discarded), once.
-        // Told only once it is done: a turn held elsewhere or a failure leaves it here, as its
-        // own message says.
+        // One kept as denied is told by the NFC-e service's box, a turn held elsewhere or a
+        // failure by its own; one without a document is given up, and told so once it is.
         if (DenegadaAEncerrar(lida)) {
-            if (CancelarVenda())
-                TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não "
-                                                         "pode ser concluída e foi encerrada como denegada.")
+            const auto excluida = [this, venda] {
+                Query q(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :V"));
+                q.param(QStringLiteral("V")).setInteger(venda);
+                q.open();
+                return q.field(0).asInteger() == 0;
+            };
+            if (CancelarVenda() && excluida())
+                TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não pode "
+                                                         "ser concluída e foi encerrada; seus itens voltaram ao estoque.")
                                               .arg(venda),
                                           QStringLiteral("Venda Denegada"));
             return false;

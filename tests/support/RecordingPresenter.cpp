@@ -1,7 +1,9 @@
 #include "tests/support/RecordingPresenter.h"
 
-#include <utility>
 #include <stdexcept>
+#include <utility>
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +148,6 @@ void RecordingPresenter::setWaitProgress(int value, int maximum)
 void RecordingPresenter::processEvents()
 {
     ++FProcessamentos;
+    if (FProcessarQt && QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] QString waitBoxTitle() const { return FCaixaTitulo; }
     [[nodiscard]] QString waitBoxText() const { return FCaixaTexto; }
     [[nodiscard]] int processEventsCount() const { return FProcessamentos; }
+    // A window test that clicks while a long task runs (a cancel button, a timer) has the pending
+    // Qt events processed as the program's presenter does; off by default, only counted.
+    void setProcessQtEvents(bool processar) { FProcessarQt = processar; }
 
     bool showDialog(const QString& windowTitle, const QString& messageTitle, const QString& text,
                     const QString& iconKind, const QString& buttons) override;
@@ -74,6 +77,7 @@ public:
     void processEvents() override;
 
 private:
+    bool FProcessarQt = false;
     struct Resposta
     {
         bool sim = false;

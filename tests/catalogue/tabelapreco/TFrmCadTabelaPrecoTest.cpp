@@ -67,6 +67,7 @@ TEST_F(JanelaTabelaPreco, ItemsBoxRunsAndReferenceSearch)
     EXPECT_TRUE(j->btnGerarTabela->isEnabled());
 
     // While the generation runs: the window stays, every other action is off; then cancelled.
+    tela.setProcessQtEvents(true);
     bool verificado = false;
     QTimer::singleShot(0, j, [&] {
         verificado = true;

@@ -111,7 +111,10 @@ TEST_F(EscritaPelaSituacaoDenegadaNoBalcao, F5DeNovoEncerraAVendaComoDenegada)
 
     apresentador.clear();
     EXPECT_FALSE(caixa.logica.ConcluirVenda());
-    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("foi denegada pela SEFAZ"))) << mensagens(apresentador).toStdString();
+    // One box tells it: the denial kept, its stock back.
+    EXPECT_EQ(apresentador.messages().size(), 1) << mensagens(apresentador).toStdString();
+    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("A venda foi mantida como denegada")))
+        << mensagens(apresentador).toStdString();
     EXPECT_FALSE(caixa.logica.FVendaIniciada);
     EXPECT_EQ(caixa.logica.VendaID(), 0);
     EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), TSituacaoVenda::TSituacao::Denegada);

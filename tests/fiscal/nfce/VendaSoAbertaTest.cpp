@@ -225,7 +225,8 @@ TEST_F(VendaSoAberta, TodaRespostaGravadaDenegadaPeloCodigoDitaAoCaixa)
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(caixa.logica.VendaID(), 0);
     EXPECT_FALSE(caixa.logica.FVendaIniciada);
-    EXPECT_NE(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    // Given up with no document under it: the row is gone, not merely left the open state.
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 0);
     EXPECT_EQ(estoque(), inicial);
 }
 

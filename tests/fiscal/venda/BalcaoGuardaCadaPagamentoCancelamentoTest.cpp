@@ -2,7 +2,12 @@
 // its 0-day instalment paid in cash at the counter, with no "ENTRADA A PRAZO" of its own),
 // cancelled from either list, fiscal or not, with its register still open or closed since: its
 // down payment goes back in cash once, the user is told where it comes from, and the drawers'
-// readers agree. Then the same cancellation killed at its steps and run again.
+// readers agree. Its refund left waiting (the cancellation killed before its money's step) and
+// finished by the office's "F9 | Lançar no Caixa", with or without a register: the user is told
+// the same. Then the same cancellation killed at its steps and run again.
+
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,131 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoCancelamentoAntigo{"EscritorioNaoFiscalCaixaAberto", TListaNFCe::Escritorio, false, false},
                     CasoCancelamentoAntigo{"CaixaNaoFiscalCaixaFechado", TListaNFCe::Caixa, false, true}),
     [](const testing::TestParamInfo<CasoCancelamentoAntigo>& p) { return std::string(p.param.nome); });
+
+struct CasoAguardandoAntigo
+{
+    const char* nome;
+    // Who presses "F9 | Lançar no Caixa": the sale's register's user (7), or an office user
+    // with no register open.
+    int usuario;
+};
+
+class BalcaoGuardaCadaPagamentoCancelamentoAguardando : public BalcaoGuardaCadaPagamentoCancelamento,
+                                                        public testing::WithParamInterface<CasoAguardandoAntigo>
+{
+protected:
+    int aguardando(int venda)
+    {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"),
+                            {{"V", venda}});
+    }
+    QString textos()
+    {
+        QStringList t;
+        for (const RecordingPresenter::Call& c : mensagens().messages())
+            t << c.text;
+        return t.join(QStringLiteral(" | "));
+    }
+    // "F9 | Lançar no Caixa" of the office's NFC-e list on the sale's row, its question answered
+    // Yes when `pergunta`.
+    bool lancarNoCaixa(int venda, bool pergunta)
+    {
+        TOperacoesNFCe lista(modulo(), TListaNFCe::Escritorio);
+        lista.MostrarSituacao = [](const QString&) {};
+        const std::optional<TVendaNFCe> linhaVenda = TVendaNFCe::Ler(venda);
+        EXPECT_TRUE(linhaVenda);
+        if (!linhaVenda)
+            return false;
+        if (pergunta)
+            mensagens().answer(true);
+        return lista.LancarNoCaixa(*linhaVenda);
+    }
+};
+
+// The older sale's cancellation killed once its record, stock, order and titles committed, before
+// its money's step: the refund waits, nothing of the down payment written. "F9 | Lançar no
+// Caixa" finishes it, by the register's user or by an office user with none open: the message
+// names the down payment to hand back, its amount and drawer, once, and the drawer's count stays.
+TEST_P(BalcaoGuardaCadaPagamentoCancelamentoAguardando, TheWaitingRefundTellsTheDownPaymentToHandBack)
+{
+    const CasoAguardandoAntigo& c = GetParam();
+    montarLojaDoMes();
+    caixaDaVenda = caixaDaEmpresa(1);
+    const int v = vendaAntiga(true);
+    const QString calculadoAntes = linha(figuras(1, caixaDaVenda).Fechamento, QStringLiteral("Saldo Calculado="));
+    ASSERT_FALSE(calculadoAntes.isEmpty());
+
+    const ConnectionParams params = banco.banco().params();
+    dm.DBConexao.close(); // the driver attaches to the embedded file alone
+    {
+        const QString passo = QString::fromLatin1(TCancelamentoRegistrado::PassoConcluido);
+        ProgramaDriver driver(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                              {QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v),
+                               QStringLiteral("--parar-em"), passo});
+        const bool parou = driver.esperarParada(passo);
+        driver.matar();
+        dm.DBConexao.open(params);
+        ASSERT_TRUE(parou);
+    }
+    ASSERT_EQ(aguardando(v), 1);
+    EXPECT_TRUE(devolucoes(v).isEmpty()) << devolucoes(v).join(u' ').toStdString();
+
+    if (c.usuario != 7) {
+        inserirUsuario(c.usuario, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(c.usuario, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    }
+    const bool comCaixa = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE EMPRESA = 1 AND STATUS = 'ABERTO' "
+                                                      "AND ID_USUARIO = :U"),
+                                       {{"U", c.usuario}})
+        > 0;
+    ASSERT_EQ(comCaixa, c.usuario == 7);
+
+    mensagens().clear();
+    ASSERT_TRUE(lancarNoCaixa(v, true)) << textos().toStdString();
+    const QString dito = mensagens().messages().isEmpty() ? QString() : mensagens().messages().last().text;
+    const QString inicio = comCaixa ? QStringLiteral("Estorno da venda %1 lançado no caixa %2.").arg(v).arg(caixaDaVenda)
+                                    : QStringLiteral("Estorno da venda %1 concluído: nenhum dinheiro a devolver de um "
+                                                     "caixa.")
+                                          .arg(v);
+    EXPECT_TRUE(dito.contains(inicio)) << dito.toStdString();
+    // The hand-back line, with the amount and the drawer that holds it, once.
+    EXPECT_EQ(dito.count(QStringLiteral("A entrada de R$ 10,50, paga em dinheiro com a venda, está na gaveta do "
+                                        "caixa %1: devolva-a ao cliente.")
+                             .arg(caixaDaVenda)),
+              1)
+        << dito.toStdString();
+    EXPECT_EQ(dito.count(QStringLiteral("A entrada de R$")), 1) << dito.toStdString();
+    EXPECT_EQ(aguardando(v), 0);
+
+    // As the cancellation finished at once writes it: the down payment in its register, out of
+    // force with the sale; no cash left another register; nothing of the sale counts there.
+    EXPECT_EQ(devolucoes(v), QStringList{QStringLiteral("ENTRADA A PRAZO:venda:10,50:SIM")});
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                                           "WHERE ID_VENDA = :V AND ESTORNADO = 'NAO'"),
+                            {{"V", v}}),
+              Currency());
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
+    if (c.usuario != 7) {
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    }
+    // The register's user's closing counts what it counted before.
+    EXPECT_EQ(linha(figuras(1, caixaDaVenda).Fechamento, QStringLiteral("Saldo Calculado=")), calculadoAntes);
+
+    // Pressed again, the key finds nothing waiting and writes nothing.
+    const QStringList depois = devolucoes(v);
+    mensagens().clear();
+    EXPECT_FALSE(lancarNoCaixa(v, false));
+    EXPECT_TRUE(textos().contains(QStringLiteral("não aguarda caixa"))) << textos().toStdString();
+    EXPECT_EQ(devolucoes(v), depois);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuemLanca, BalcaoGuardaCadaPagamentoCancelamentoAguardando,
+    testing::Values(CasoAguardandoAntigo{"UsuarioDoCaixaDaVenda", 7},
+                    CasoAguardandoAntigo{"EscritorioSemCaixa", 8}),
+    [](const testing::TestParamInfo<CasoAguardandoAntigo>& p) { return std::string(p.param.nome); });
 
 struct CasoMorteAntiga
 {

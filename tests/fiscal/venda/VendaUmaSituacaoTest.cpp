@@ -94,6 +94,9 @@ const CasoSituacao kCasos[] = {
      S::NFeFechadaSemProtocolo},
     {"nfce_autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFCeAutorizada},
     {"nfce_off_line", "NFCE", "CONTIGENCIA", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false, S::NFCeContingencia},
+    // The previous version's "Reenviar Todas" marked what it sent so and kept no answer.
+    {"nfce_enviada_sem_resposta_por_versao_antiga", "NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false,
+     S::NFCeEnviadaSemResposta},
     {"nao_fiscal_concluida", "PDV", "FATURADO", "SAIDA", "NAO", "A", nullptr, nullptr, false, S::Faturada},
     {"nfce_denegada", "NFCE", "DENEGADO", "SAIDA", nullptr, "110", nullptr, Prot, false, S::Denegada},
     {"nfce_denegada_estorno_aguardando", "NFCE", "DENEGADO", "SAIDA", nullptr, "301", nullptr, Prot, true,
