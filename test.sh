@@ -4,4 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
-ctest --test-dir "${ZAVO_BUILD_DIR:-build}" --output-on-failure -j "${ZAVO_JOBS:-$(nproc)}" "$@"
+# The tests' databases and files are thrown away: under eatmydata their writes do not wait for
+# the disk (a killed process still leaves its writes behind, so the kill tests see what they would).
+EATMYDATA=()
+if command -v eatmydata >/dev/null; then
+  EATMYDATA=(eatmydata)
+fi
+"${EATMYDATA[@]}" ctest --test-dir "${ZAVO_BUILD_DIR:-build}" --output-on-failure -j "${ZAVO_JOBS:-$(nproc)}" "$@"

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build tools
-  cmake ninja-build g++ pkg-config ccache
+  # build tools; eatmydata lets apt and the tests skip waiting for the disk (see test.sh)
+  cmake ninja-build g++ pkg-config ccache eatmydata
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6svg6
   # the charts package's CMake files need the OpenGL ones
@@ -70,5 +70,13 @@ export DEBIAN_FRONTEND=noninteractive
 # The Firebird server package asks for a SYSDBA password; answer it up front.
 echo "firebird3.0-server shared/firebird/enabled boolean true" | "${SUDO[@]}" debconf-set-selections 2>/dev/null || true
 "${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# dpkg waits for the disk after every file; eatmydata, installed first, turns those waits off.
+if ! command -v eatmydata >/dev/null; then
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends eatmydata || true
+fi
+APT=(apt-get)
+if command -v eatmydata >/dev/null; then
+  APT=(eatmydata apt-get)
+fi
+"${SUDO[@]}" "${APT[@]}" install -y -q --no-install-recommends "${missing[@]}"
 install_npm_tools
