@@ -61,7 +61,7 @@ public:
     // Called right after RegistrarAtualizacoes: tests change or add slots through it.
     using TAjusteRegistro = std::function<void(QList<TAtualizacaoInfo>&)>;
 
-    static constexpr int kTotalSlots = 110;
+    static constexpr int kTotalSlots = 130;
     // The newest schema version this program's scripts produce: a database at a higher one was
     // made by a newer program.
     [[nodiscard]] static int UltimaVersao();

@@ -463,12 +463,12 @@ TEST_F(AtualizacaoBancoTest, RegistroInteiroOrfaosAntigosFicamEOLogOsConta)
     EXPECT_EQ(logs().count(QStringLiteral("REGISTROS_ORFAOS")), depois.count(QStringLiteral("REGISTROS_ORFAOS")));
 }
 
-TEST_F(AtualizacaoBancoTest, RegistroTem110SlotsComAVersaoNoSlotMenosDois)
+TEST_F(AtualizacaoBancoTest, RegistroTemUmSlotPorVersaoComAVersaoNoSlotMenosDois)
 {
     TFrmAtualizaBanco runner(conexao());
     runner.RegistrarAtualizacoes();
     const QList<TAtualizacaoInfo>& slots = runner.Atualizacoes();
-    ASSERT_EQ(slots.size(), 110);
+    ASSERT_EQ(slots.size(), TFrmAtualizaBanco::kTotalSlots);
     QList<int> versoes;
     for (qsizetype i = 0; i < slots.size(); ++i) {
         if (slots[i].Versao == 0)
