@@ -402,8 +402,9 @@ TEST_F(NFeComoAutorizada, ImportacaoMortaNaoDeixaMetadeDoRascunho)
 
 // Two attachments on the shop's server take one order: a wizard draft held with the order locked
 // while the counter's F12 (or a second wizard) imports the same order and is seen waiting on the
-// order's row. The first wins; the second, let go by its commit, is refused with the order named; only the winner carries the order, the authority holds one
-// document for it, and its goods left stock at most once. Afterwards no import takes it again.
+// order's row. The first wins; the second, let go by its commit, is refused with the order
+// named; only the winner carries the order, the authority holds one document for it, and its
+// goods left stock at most once. Afterwards no import takes it again.
 TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
 {
     const auto params = levarAoServidor(QStringLiteral("nfe-um-pedido.fdb"));
