@@ -136,10 +136,15 @@ struct CasoTitulo
     // payable's entry (283) and every charge and discount are below it.
     const char* lucroBruto;
     // The remainder's question answered Yes: 0 no, 1 yes and the remainder paid in full
-    // afterwards, 2 yes and the remainder left open; and the remainder's value (the title's
-    // unpaid value and the charges the payment did not cover).
+    // afterwards, 2 yes and the remainder left open, 3 yes and the remainder cancelled (a
+    // payable's written off with "Valor Pago" empty, a sale's instalment cancelled with its sale);
+    // and the remainder's value (the title's unpaid value and the charges the payment did not
+    // cover).
     int resto = 0;
     const char* saldo = "";
+    // The statement's result when it is not what moved: a sale or a purchase counts its total
+    // while its remainder is open.
+    const char* resultado = "";
 };
 
 void PrintTo(const CasoTitulo& c, std::ostream* os)
@@ -234,6 +239,26 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
             ASSERT_TRUE(pagar ? baixarPagar(resto, inteiro) : baixarReceber(resto, inteiro))
                 << ultimaMensagem().toStdString();
+        } else if (c.resto == 3 && pagar) {
+            // "O valor pago está vazio. Deseja baixar este título mesmo assim?" Yes; "Deseja baixar
+            // esta parcela?" Yes; no remainder of the remainder.
+            TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+            ASSERT_TRUE(l.Abrir(resto));
+            l.IniciarBaixa();
+            l.DATA_PAGTO = QDate(2025, 7, 10);
+            l.CalcularValoresBaixa();
+            l.VALOR_PAGO = QStringLiteral("0");
+            tela.answer(true);
+            tela.answer(true);
+            tela.answer(false);
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            ASSERT_TRUE(l.Baixar(foco)) << ultimaMensagem().toStdString();
+            EXPECT_EQ(complementarDe(tabela, resto), 0);
+        } else if (c.resto == 3) {
+            SituacaoDeTeste::Levar(dm.DBConexao, 50, SituacaoDeTeste::Linha(TSituacaoVenda::TSituacao::Cancelada));
+            TCancelamentoFinanceiroVenda::Aplicar(50);
+            EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(QUITADO) FROM FIN_CTARECEBER WHERE CODIGO = :C"), {{"C", resto}}),
+                      QStringLiteral("CENCELADO"));
         }
     }
 
@@ -246,7 +271,8 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     // beyond it; together, the money.
     const Currency origem = titulo == u"venda" ? Currency(100) : titulo == u"compra" ? Currency(-100) : Currency(0);
     EXPECT_EQ(antes.linhas.value(9), origem);
-    EXPECT_EQ(depois.linhas.value(9), movido) << "the statement's result is what moved";
+    EXPECT_EQ(depois.linhas.value(9), *c.resultado ? ValorDigitado::Valor(QString::fromLatin1(c.resultado)) : movido)
+        << "the statement's result is what moved";
     EXPECT_EQ(depois.semLinha, Currency(0));
     // Every entry of a line shown, adding up to the line.
     for (auto l = depois.linhas.cbegin(); l != depois.linhas.cend(); ++l) {
@@ -286,14 +312,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTitulo{"CompraMultaNaoPaga", "compra", "", true, "", "5,00", "100,00", "100,00", "-100,00"},
         CasoTitulo{"CompraEditadaRecusada", "compra", "80,00", false, "", "", "", "100,00", "-100,00"},
         // A remainder accepted: below the charges (paid 10,00 of 100,00 and a fine of 20,00, the
-        // remainder 110,00 holds 10,00 of the fine), the remainder paid or left open; above them.
+        // remainder 110,00 holds 10,00 of the fine), the remainder paid, left open or cancelled;
+        // above them. The title counts only the charges its payment covered, its value part never
+        // below zero; the remainder's payment beyond the title's unpaid value goes to the charges.
         CasoTitulo{"ReceberRestoAbaixoDosEncargos", "receber", "", true, "", "20,00", "10,00", "120,00", "100,00", 1, "110.00"},
-        CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "-10,00", 2,
+        CasoTitulo{"ReceberRestoAbaixoDosJuros", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 1, "121.00"},
+        CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "0,00", 2,
                    "110.00"},
         CasoTitulo{"VendaRestoAbaixoDosEncargos", "venda", "", true, "2", "20,00", "10,00", "122,00", "100,00", 1, "112.00"},
+        CasoTitulo{"VendaRestoAbaixoDosEncargosEmAberto", "venda", "", true, "", "20,00", "10,00", "10,00", "100,00", 2,
+                   "110.00", "110,00"},
+        CasoTitulo{"VendaRestoAbaixoDosEncargosCancelado", "venda", "", true, "", "20,00", "10,00", "10,00", "0,00", 3,
+                   "110.00"},
         CasoTitulo{"VendaRestoAcimaDosEncargos", "venda", "", true, "2", "5,00", "50,00", "107,00", "100,00", 1, "57.00"},
+        CasoTitulo{"PagarRestoAbaixoDosEncargos", "pagar", "", true, "", "20,00", "10,00", "120,00", "0,00", 1, "110.00"},
         CasoTitulo{"PagarRestoAbaixoDosEncargosEmAberto", "pagar", "", true, "", "20,00", "10,00", "10,00", "0,00", 2, "110.00"},
-        CasoTitulo{"CompraRestoAbaixoDosEncargos", "compra", "", true, "", "20,00", "10,00", "120,00", "-100,00", 1, "110.00"}),
+        CasoTitulo{"PagarRestoAbaixoDosEncargosCancelado", "pagar", "", true, "", "20,00", "10,00", "10,00", "0,00", 3, "110.00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargos", "compra", "", true, "", "20,00", "10,00", "120,00", "-100,00", 1, "110.00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargosEmAberto", "compra", "", true, "", "20,00", "10,00", "10,00", "-100,00", 2,
+                   "110.00", "-110,00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargosCancelado", "compra", "", true, "", "20,00", "10,00", "10,00", "-100,00", 3,
+                   "110.00"}),
     [](const ::testing::TestParamInfo<CasoTitulo>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
