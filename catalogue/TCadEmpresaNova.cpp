@@ -20,6 +20,7 @@ const QList<TValorEmpresaNova>& TCadEmpresaNova::Valores()
         {QStringLiteral("PLA_CONTAS_PGTOMULTA"), 377},
         {QStringLiteral("PLA_CONTAS_DESC_RECEBIDO"), 334},
         {QStringLiteral("PLA_CONTAS_DESC_CONCEDIDO"), 331},
+        {QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"), 336},
     };
     return valores;
 }

@@ -525,6 +525,7 @@ void TFrmConfigEmpresa::CriarPaginas()
         plano(pp, "Recebimento de Juros", "PLA_CONTAS_RECEBJUROS");
         plano(pp, "Recebimento de Multa", "PLA_CONTAS_RECEBEMULTA");
         plano(pp, "Descontos Recebidos", "PLA_CONTAS_DESC_RECEBIDO");
+        plano(pp, "Tarifa de Cartão", "PLA_CONTAS_TARIFA_CARTAO");
 
         auto* venda = new QWidget;
         venda->setObjectName(QStringLiteral("TabVenda"));

@@ -24,6 +24,7 @@
 #include "finance/caixa/TFrmCaixaLogica.h"
 #include "finance/caixa/TTotaisCaixa.h"
 #include "finance/cartao/TBaixaCartao.h"
+#include "finance/cartao/TFrmBaixarCartaoLogica.h"
 #include "finance/cartao/TFrmControleCartaoLogica.h"
 #include "finance/cofre/TFrmCofreLogica.h"
 #include "finance/cofre/TModeloConferencia.h"
@@ -914,6 +915,71 @@ TEST_P(FinancasConcordamCartao, ABatchReversedBesideItsSalesCancellationLeavesTh
 INSTANTIATE_TEST_SUITE_P(Ordens, FinancasConcordamCartao, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return std::string(i.param ? "EstornoPrimeiro" : "CancelamentoPrimeiro");
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The card company's fee on a line: a card sale of 100,00 settled in "Baixa de Parcela Cartão" with
+// a fee of 3,00, the bank getting 97,00. With the company's fee entry (the default the upgrade
+// gives every company) the statement shows the fee on that entry's line and its result is what
+// the bank got; with the setting cleared the fee is the statement's money on no line.
+
+class FinancasConcordamTarifa : public FinancasConcordam, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRestIsInTheBank)
+{
+    const bool comConta = GetParam();
+    EXPECT_EQ(valor(QStringLiteral("SELECT E.PLA_CONTAS_TARIFA_CARTAO || '|' || P.NOME || '|' || P.ID_DRE"
+                                   " FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = E.PLA_CONTAS_TARIFA_CARTAO"
+                                   " WHERE E.EMPRESA = 1")),
+              QStringLiteral("336|TARIFAS DE CARTÃO|8"));
+    if (!comConta)
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = NULL WHERE EMPRESA = 1"));
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 100, 205, 'CAIXA-01')"));
+    comVendaAberta(52, [&] {
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
+                                " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
+                                " VALUES (1, 52, 7, 100, 1, 1, '2025-07-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
+                                " 'NAO', '000123', 'DOC-52', '2025-07-01', 'VENDA 52')"));
+    });
+    const int codigo = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CARTAO"));
+    const QString saldo = QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3");
+    const Currency bancoAntes = valorDinheiro(saldo);
+
+    relogio.set(QDateTime(QDate(2025, 7, 30), QTime(9, 0)));
+    TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, kTerminal});
+    ASSERT_TRUE(l.Abrir(codigo));
+    l.PrepararBaixa();
+    l.CONTACAIXA = 3;
+    l.DESPESAS_CARTAO_VALOR = Currency(3);
+    l.CalcularLiquido();
+    TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
+    ASSERT_TRUE(l.Baixar(QStringLiteral("3,00"), QStringLiteral("97,00"), foco)) << ultimaMensagem().toStdString();
+
+    EXPECT_EQ(valorDinheiro(saldo) - bancoAntes, Currency(97));
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(1), Currency(100));
+    EXPECT_EQ(f.lucroBruto, Currency(100));
+    EXPECT_EQ(f.linhas.value(5), f.lucroBruto);
+    if (comConta) {
+        EXPECT_EQ(f.linhas.value(8), Currency(3));
+        EXPECT_TRUE(f.contas.contains(QStringLiteral("TARIFAS DE CARTÃO"))) << f.contas.join(u',').toStdString();
+        EXPECT_EQ(f.somaDasContas.value(8), Currency(3));
+        EXPECT_EQ(f.linhas.value(9), Currency(97)) << "the statement's result is what the bank got";
+        EXPECT_EQ(f.semLinha, Currency(0));
+    } else {
+        EXPECT_EQ(f.linhas.value(8), Currency(0));
+        EXPECT_EQ(f.linhas.value(9), Currency(100));
+        EXPECT_EQ(f.semLinha, Currency(3));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contas, FinancasConcordamTarifa, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ComContaDaTarifa" : "SemContaDaTarifa");
                          });
 
 // ---------------------------------------------------------------------------------------------
