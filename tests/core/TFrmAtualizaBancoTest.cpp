@@ -1335,6 +1335,10 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
     // The receivables statement's column: each title what it took in plus what it still owes.
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_A_RECEBER FROM VIEW_FIN_CTARECEBER ORDER BY CODIGO")),
               (QStringList{QStringLiteral("21|60"), QStringLiteral("22|40")}));
+    // The card company's fee entry is added to the chart and is the company's default.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT E.EMPRESA, P.CODIGO_PLANO, P.NOME, P.ID_DRE FROM CONFIG_EMPRESAS E"
+                                               " JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = E.PLA_CONTAS_TARIFA_CARTAO")),
+              QStringList{QStringLiteral("1|2.2.04|TARIFAS DE CARTÃO|8")});
 }
 
 } // namespace

@@ -919,9 +919,9 @@ INSTANTIATE_TEST_SUITE_P(Ordens, FinancasConcordamCartao, ::testing::Values(true
 
 // ---------------------------------------------------------------------------------------------
 // The card company's fee on a line: a card sale of 100,00 settled in "Baixa de Parcela Cartão" with
-// a fee of 3,00, the bank getting 97,00. With the company's fee entry (the default the upgrade
-// gives every company) the statement shows the fee on that entry's line and its result is what
-// the bank got; with the setting cleared the fee is the statement's money on no line.
+// a fee of 3,00, the bank getting 97,00. With the company's fee entry set (the entry the upgrade
+// adds, the default of every company) the statement shows the fee on that entry's line and its
+// result is what the bank got; with the setting empty the fee is the statement's money on no line.
 
 class FinancasConcordamTarifa : public FinancasConcordam, public ::testing::WithParamInterface<bool>
 {};
@@ -929,12 +929,11 @@ class FinancasConcordamTarifa : public FinancasConcordam, public ::testing::With
 TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRestIsInTheBank)
 {
     const bool comConta = GetParam();
-    EXPECT_EQ(valor(QStringLiteral("SELECT E.PLA_CONTAS_TARIFA_CARTAO || '|' || P.NOME || '|' || P.ID_DRE"
-                                   " FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = E.PLA_CONTAS_TARIFA_CARTAO"
-                                   " WHERE E.EMPRESA = 1")),
-              QStringLiteral("336|TARIFAS DE CARTÃO|8"));
-    if (!comConta)
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = NULL WHERE EMPRESA = 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT P.NOME || '|' || TRIM(P.TIPO) || '|' || P.ID_DRE FROM PLANO_CONTAS_DETALHES P"
+                                   " WHERE P.CODIGO = 336")),
+              QStringLiteral("TARIFAS DE CARTÃO|ANALITICA|8"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
+             {{"C", comConta ? QVariant(336) : QVariant()}});
     relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
                             " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
