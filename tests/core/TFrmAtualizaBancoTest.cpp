@@ -1280,6 +1280,10 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
 {
     executar(55);
     for (const char* sql : {
+             // The company and the chart's group of financial expenses, as a shop's database has them.
+             "UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA) VALUES (1) MATCHING (EMPRESA)",
+             "UPDATE OR INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME, TIPO) VALUES (6, '2.2',"
+             " 'DESPESAS FINANCEIRAS', 'SINTETICA') MATCHING (CODIGO)",
              // A commission (283) of 100,00 paid 60,00; its remainder of 40,00 paid 25,00 with the
              // entry left empty; that one's remainder of 15,00 still open.
              "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA, QUITADO,"

@@ -964,9 +964,10 @@ TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRe
     EXPECT_EQ(f.lucroBruto, Currency(100));
     EXPECT_EQ(f.linhas.value(5), f.lucroBruto);
     if (comConta) {
-        EXPECT_EQ(f.linhas.value(8), Currency(3));
+        // An expense line, shown below zero as the statement shows its expenses.
+        EXPECT_EQ(f.linhas.value(8), Currency(-3));
         EXPECT_TRUE(f.contas.contains(QStringLiteral("TARIFAS DE CARTÃO"))) << f.contas.join(u',').toStdString();
-        EXPECT_EQ(f.somaDasContas.value(8), Currency(3));
+        EXPECT_EQ(f.somaDasContas.value(8), Currency(-3));
         EXPECT_EQ(f.linhas.value(9), Currency(97)) << "the statement's result is what the bank got";
         EXPECT_EQ(f.semLinha, Currency(0));
     } else {
