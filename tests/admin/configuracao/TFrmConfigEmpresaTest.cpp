@@ -77,7 +77,7 @@ protected:
             "NFE_ULTNSU = '000000000000345', NFCE_LOTE = 9, CLIENTID_BB = 'cliente-bb', USAAPIPIX_BB = 'SIM', "
             "NFCE_SERIE = '2', CONF_ESTOQUENEGATIVO = 'NAO', FIN_PAG_COMISSAO = 'RECEBIMENTO', "
             "API_PIX_TIPO_CHAVE_PIX = 2, PIX_CHAVE = 'pix@loja.com.br', GERA_REFORMA_TRIBUTARIA = 'SIM', "
-            "PLA_CONTAS_VENDASPADRAO = 205 WHERE EMPRESA = 1"));
+            "PLA_CONTAS_VENDASPADRAO = 205, PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :S, EMAIL_SENHA = :M, "
                                 "NFCE_CSC = :C WHERE EMPRESA = 1"),
                  {{"S", TSegredos::GravarSegredo(QStringLiteral("senha-antiga"))},
@@ -250,6 +250,12 @@ TEST_F(ConfigEmpresa, EveryControlShowsItsColumn)
             EXPECT_EQ(w->Nome().toUpper(), QString::fromUtf8(descricao)) << nome;
         }
     EXPECT_EQ(achar<TEditCodigoPesquisa>(QStringLiteral("PLA_CONTAS_VENDASPADRAO"))->Codigo(), QStringLiteral("205"));
+    // The card company's fee entry, beside the other default entries, named as the chart names it.
+    auto* tarifa = achar<TEditCodigoPesquisa>(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"));
+    ASSERT_NE(tarifa, nullptr);
+    EXPECT_EQ(tarifa->Codigo(), QStringLiteral("336"));
+    tarifa->Pesquisar();
+    EXPECT_EQ(tarifa->Nome(), QStringLiteral("TARIFAS DE CARTÃO"));
     // Every terminal of every company, by name, with its company beside.
     EditBuffer& lista = janela->Logica().QryTerminal();
     ASSERT_EQ(lista.rowCount(), 3);
