@@ -974,6 +974,13 @@ TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRe
         EXPECT_EQ(f.linhas.value(8), Currency(0));
         EXPECT_EQ(f.linhas.value(9), Currency(100));
         EXPECT_EQ(f.semLinha, Currency(3));
+        TFrmDemonstrativosLogica l(dm.DBConexao);
+        l.DataInicio = QDate(2025, 7, 1);
+        l.DataFim = QDate(2025, 7, 31);
+        l.Empresa = 1;
+        ASSERT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        EXPECT_TRUE(l.TextoSemLinha().contains(QStringLiteral("tarifa de cartão não informadas (Configurações da empresa")))
+            << l.TextoSemLinha().toStdString();
     }
 }
 
