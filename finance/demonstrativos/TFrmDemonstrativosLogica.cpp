@@ -201,7 +201,8 @@ QString TFrmDemonstrativosLogica::ExplicacaoDRE()
                           "compras lançadas pelo total da nota (o custo das mercadorias, como no \"Lucro Bruto\" da "
                           "análise), títulos a receber e a pagar quitados pelo valor pago (os que nasceram de uma venda "
                           "ou compra não contam de novo); juros, multas e descontos de qualquer título nas contas da "
-                          "empresa para eles; a tarifa que a administradora do cartão reteve na conta da empresa para ela. Deduções aparecem negativas; as linhas de total mostram o resultado "
+                          "empresa para eles; a tarifa que a administradora do cartão reteve na conta da empresa "
+                          "para ela. Deduções aparecem negativas; as linhas de total mostram o resultado "
                           "acumulado até elas.");
 }
 
