@@ -38,7 +38,9 @@
 #include "finance/receber/TBaixaContaReceber.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Format.h"
 #include "tests/finance/centavos/FinancasEmCentavosTeste.h"
 #include "tests/support/EsperaNaTrava.h"
@@ -702,6 +704,91 @@ INSTANTIATE_TEST_SUITE_P(Origens, FinancasConcordamServidorDoisTerminais,
                          [](const ::testing::TestParamInfo<CasoDoisTerminais>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
+// A settlement or a reversal through bank account 3 while another terminal holds that account's
+// row: the window's message names the account, and nothing is written (the title as it was, the
+// balance and the movements untouched).
+
+struct CasoContaPresa
+{
+    const char* nome;
+    bool pagar;
+    // The title settled first (without the hold), then reversed while the account is held.
+    bool estorno;
+};
+
+void PrintTo(const CasoContaPresa& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamServidorContaPresa : public FinancasConcordam,
+                                            public ::testing::WithParamInterface<CasoContaPresa>
+{
+protected:
+    void TearDown() override
+    {
+        voltarDoServidor(FOutroTerminal);
+        FinancasConcordam::TearDown();
+    }
+    TdmConexao FOutroTerminal;
+};
+
+TEST_P(FinancasConcordamServidorContaPresa, TheHeldAccountIsToldByNameAndNothingIsWritten)
+{
+    const CasoContaPresa& c = GetParam();
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int codigo = c.pagar ? lancarPagar(QStringLiteral("CM-1"), QStringLiteral("100,00"), 283)
+                               : lancarReceber(QStringLiteral("RC-1"), QStringLiteral("100,00"), 205);
+    ASSERT_GT(codigo, 0);
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    const Baixa noBanco{.pago = {}, .data = QDate(2025, 7, 10), .contaBanco = QStringLiteral("3"), .calcular = true};
+    if (c.estorno) {
+        ASSERT_TRUE(c.pagar ? baixarPagar(codigo, noBanco) : baixarReceber(codigo, noBanco)) << ultimaMensagem().toStdString();
+    }
+    // This terminal gives up on a held row after a second.
+    ASSERT_TRUE(paraOServidor(QStringLiteral("contapresa"), FOutroTerminal, EsperaNaTrava::Curta));
+    const QString tabela = c.pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+    const QString situacao = QStringLiteral("SELECT TRIM(T.QUITADO) || '|' || CAST(C.SALDO AS INTEGER) || '|' ||"
+                                          " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO M WHERE M.CTA_CORRENTE = 3)"
+                                          " FROM %1 T, CONTA_CORRENTE C WHERE T.CODIGO = :T AND C.CODIGO = 3")
+                               .arg(tabela);
+    const QString antes = valor(situacao, {{"T", codigo}});
+
+    Transaction outra(FOutroTerminal.DBConexao);
+    outra.start();
+    {
+        Query trava(FOutroTerminal.DBConexao, QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = SALDO WHERE CODIGO = 3"));
+        trava.setTransaction(&outra);
+        trava.execute();
+    }
+    tela.clear();
+    bool gravou = false;
+    if (c.estorno && c.pagar) {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(codigo));
+        tela.answer(true);
+        gravou = l.Estornar();
+    } else if (c.estorno) {
+        gravou = estornarReceber(codigo);
+    } else {
+        gravou = c.pagar ? baixarPagar(codigo, noBanco) : baixarReceber(codigo, noBanco);
+    }
+    EXPECT_FALSE(gravou);
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Outro terminal está gravando a conta corrente 3; tente de novo.")))
+        << ultimaMensagem().toStdString();
+    outra.rollback();
+    EXPECT_EQ(valor(situacao, {{"T", codigo}}), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FinancasConcordamServidorContaPresa,
+                         ::testing::Values(CasoContaPresa{"BaixaReceber", false, false},
+                                           CasoContaPresa{"BaixaPagar", true, false},
+                                           CasoContaPresa{"EstornoReceber", false, true},
+                                           CasoContaPresa{"EstornoPagar", true, true}),
+                         [](const ::testing::TestParamInfo<CasoContaPresa>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
 // The register's summary puts the payables paid in cash out of the drawer, and their reversals,
 // on lines of their own: its non-fiscal TOTAL is what the drawer holds.
 
@@ -974,13 +1061,13 @@ TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRe
         EXPECT_EQ(f.linhas.value(8), Currency(0));
         EXPECT_EQ(f.linhas.value(9), Currency(100));
         EXPECT_EQ(f.semLinha, Currency(3));
-        TFrmDemonstrativosLogica l(dm.DBConexao);
-        l.DataInicio = QDate(2025, 7, 1);
-        l.DataFim = QDate(2025, 7, 31);
-        l.Empresa = 1;
-        ASSERT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
-        EXPECT_TRUE(l.TextoSemLinha().contains(QStringLiteral("tarifa de cartão não informadas (Configurações da empresa")))
-            << l.TextoSemLinha().toStdString();
+        TFrmDemonstrativosLogica dre(dm.DBConexao);
+        dre.DataInicio = QDate(2025, 7, 1);
+        dre.DataFim = QDate(2025, 7, 31);
+        dre.Empresa = 1;
+        ASSERT_TRUE(dre.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        EXPECT_TRUE(dre.TextoSemLinha().contains(QStringLiteral("tarifa de cartão não informadas (Configurações da empresa")))
+            << dre.TextoSemLinha().toStdString();
     }
 }
 
