@@ -1403,3 +1403,101 @@ TEST_F(CompraComoChegouLote, RecusasNoAvisoDoLote)
 }
 
 } // namespace
+
+namespace {
+
+// A payable an older version reopened by reversing its payment after the supplier's cancellation
+// (or kept before the kept mark existed): open, unmarked, its purchase cancelled, as that version
+// left it. It is named with the keys that decide it; the settlement asks and a "no" pays nothing;
+// "Manter Parcelas" keeps it (no longer named, paid as any payable); "Excluir" deletes it with
+// the purchase.
+struct TCasoReabertaAntiga
+{
+    const char* nome;
+    bool manter;   // the purchase window's "Manter Parcelas"
+    bool excluir;  // the purchase window's "Excluir"
+};
+void PrintTo(const TCasoReabertaAntiga& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouReabertaAntiga : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoReabertaAntiga>
+{
+};
+
+TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
+{
+    const TCasoReabertaAntiga& caso = GetParam();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const int codigo = importar(TOrdem::ArquivoAntesDoEvento);
+    ASSERT_GT(codigo, 0);
+    cancelar(TOrdem::ArquivoAntesDoEvento, "2");
+    const int primeira = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                                      {{"C", codigo}});
+    // As the older version left it: open, without the mark.
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET CANCELADA_FORNECEDOR = 'NAO', MANTIDA_FORNECEDOR = NULL WHERE "
+                            "CODIGO = :C"),
+             {{"C", primeira}});
+
+    const QList<TParcelaReaberta> reabertas = TTotalNotaCompras::ParcelasReabertas(dm.DBConexao);
+    ASSERT_EQ(reabertas.size(), 1);
+    EXPECT_EQ(reabertas.first().CODIGO, primeira);
+    const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(reabertas);
+    for (const QString& nome : {QStringLiteral("001 (NF-e 931, compra %1, R$ 60,00)").arg(codigo),
+                                QStringLiteral("\"Manter Parcelas\""), QStringLiteral("\"Excluir\"")})
+        EXPECT_TRUE(texto.contains(nome)) << texto.toStdString();
+
+    // Contas a Pagar asks before paying it; a "no" pays nothing.
+    {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(primeira));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        tela.clear();
+        tela.answer(true);
+        tela.answer(false);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        EXPECT_FALSE(l.Baixar(foco));
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_TRUE(tela.messages().last().text.contains(texto)) << tela.messages().last().text.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+                  QStringLiteral("NAO"));
+    }
+
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    if (caso.manter) {
+        const TResultadoBaixa r = baixa.ManterParcelas(codigo);
+        ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                              "MANTIDA_FORNECEDOR = 'SIM' AND CANCELADA_FORNECEDOR = 'NAO'"),
+                               {{"C", codigo}}),
+                  2);
+        EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+        // Paid as any payable: the settlement's two usual questions only.
+        tela.clear();
+        pagar(primeira);
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+                  QStringLiteral("SIM"));
+    }
+    if (caso.excluir) {
+        const TResultadoBaixa r = baixa.Excluir(codigo, 1);
+        ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"), {{"C", codigo}}), 0);
+        EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+    }
+    if (!caso.manter && !caso.excluir) {
+        // Nothing decided: still named, never changed.
+        EXPECT_EQ(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).size(), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(CANCELADA_FORNECEDOR, 'NAO') || '/' || COALESCE(MANTIDA_FORNECEDOR, "
+                                       "'-') FROM FIN_CTAPAGAR WHERE CODIGO = :C"),
+                        {{"C", primeira}}),
+                  QStringLiteral("NAO/-"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouReabertaAntiga,
+                         testing::Values(TCasoReabertaAntiga{"NadaDecidido", false, false},
+                                         TCasoReabertaAntiga{"Mantida", true, false},
+                                         TCasoReabertaAntiga{"Excluida", false, true}),
+                         [](const testing::TestParamInfo<TCasoReabertaAntiga>& i) { return std::string(i.param.nome); });
+
+} // namespace
