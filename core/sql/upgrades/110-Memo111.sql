@@ -14,3 +14,22 @@ BEGIN
 END;
 
 COMMIT WORK;
+
+-- COMPRAS_ENTRADA_VEZ: one row per company, the turn of its purchase imports and of the supplier
+-- cancellations the DF-e marks: an import of a key and a cancellation of that key take it first,
+-- so one waits for the other, and no other path takes it (the company's numbering row,
+-- CONFIG_EMPRESAS, stays the sales' own). A company made later gets its row at its first import.
+-- Made once: a second run finds the table and leaves it.
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'COMPRAS_ENTRADA_VEZ')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE COMPRAS_ENTRADA_VEZ (EMPRESA INTEGER NOT NULL, CONSTRAINT PK_COMPRAS_ENTRADA_VEZ PRIMARY KEY (EMPRESA))';
+END;
+
+COMMIT WORK;
+
+INSERT INTO COMPRAS_ENTRADA_VEZ (EMPRESA)
+SELECT E.EMPRESA FROM CONFIG_EMPRESAS E
+ WHERE NOT EXISTS (SELECT 1 FROM COMPRAS_ENTRADA_VEZ V WHERE V.EMPRESA = E.EMPRESA);
+
+COMMIT WORK;
