@@ -123,6 +123,7 @@ const TScriptRegistrado kScripts[] = {
     {104, "Memo105", "COMPRA COMO CHEGOU: CONTA REABERTA DA COMPRA CANCELADA MARCADA, RECUSA PELA TECLA DA COMPRA", teLinhaALinha},
     {106, "Memo107", "FINANCAS CONCORDAM: ENCARGOS DO TITULO COM RESTO CONTADOS INTEIROS", teFDScript},
     {107, "Memo108", "FINANCAS CONCORDAM: ENCARGOS NAO PAGOS CONTADOS NO RESTO E TARIFA DO CARTAO NO DRE", teFDScript},
+    {110, "Memo111", "COMPRA COMO CHEGOU: CONTAS MANTIDAS DA COMPRA CANCELADA MARCADAS", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
@@ -521,6 +522,26 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
     }
 }
 
+// The version whose upgrade adds the kept mark of a cancelled purchase's payables.
+constexpr int kVersaoParcelaMantida = 110;
+
+// The open payables of cancelled purchases an older version left neither marked nor kept are
+// named (never changed), in the log and to the user at every start while any is left; their
+// settlement asks again.
+void ParcelasReabertasDeComprasCanceladas(Connection& AConexao)
+{
+    try {
+        if (const QList<TParcelaReaberta> r = TTotalNotaCompras::ParcelasReabertas(AConexao); !r.isEmpty()) {
+            const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(r);
+            TSistemaMensagens::Logar(QStringLiteral("COMPRAS_CANCELADAS_CONTAS_REABERTAS: ") + texto,
+                                     TTipoMensagem::tmAviso, true);
+            TSistemaMensagens::Avisar(texto, QStringLiteral("Compra cancelada pelo fornecedor"));
+        }
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("COMPRAS_CANCELADAS_CONTAS_REABERTAS"));
+    }
+}
+
 // The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE (also read by
 // Executar above for an embedded database).
 constexpr int kVersaoBalancoAbertoUnico = 101;
@@ -616,6 +637,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarEntradasSemValorPago(FConexao);
         if (atual >= kVersaoTotalDaNota)
             TotalDaNotaDasComprasAntigas(FConexao);
+        if (atual >= kVersaoParcelaMantida)
+            ParcelasReabertasDeComprasCanceladas(FConexao);
         if (atual >= kVersaoBalancoAbertoUnico)
             BalancoAbertoUnico(FConexao);
         FConcluida = true;

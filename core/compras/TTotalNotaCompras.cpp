@@ -65,12 +65,12 @@ std::optional<Currency> TTotalNotaCompras::ValorDaNota(const QString& AArquivo, 
 
 int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APastaEntrada)
 {
-    struct TCompra
+    struct TCompraSemTotal
     {
         int codigo;
         QString chave;
     };
-    QList<TCompra> compras;
+    QList<TCompraSemTotal> compras;
     {
         Query q(AConexao, QStringLiteral("SELECT CODIGO, CHAVE_NFE FROM COMPRAS WHERE TOTAL_NF_NOTA IS NULL ORDER BY CODIGO"));
         for (q.open(); !q.eof(); q.next())
@@ -84,7 +84,7 @@ int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APa
     Query mantida(AConexao, QStringLiteral("UPDATE COMPRAS SET TOTAL_NF_NOTA = 'NAO' WHERE CODIGO = :C AND "
                                            "TOTAL_NF_NOTA IS NULL"));
     int atualizadas = 0;
-    for (const TCompra& c : std::as_const(compras)) {
+    for (const TCompraSemTotal& c : std::as_const(compras)) {
         std::optional<Currency> valor;
         if (c.chave.isEmpty()) {
             // No key, no invoice to read: its total stays its products' sum.
@@ -150,4 +150,37 @@ QString TTotalNotaCompras::MensagemFretesDobrados(const QList<TFreteDobrado>& AF
                           "Compra - Nota de Entrada (\"Procurar\" a compra, página das parcelas) com \"%2\": "
                           "nenhum dinheiro é movido. Só as baixe em Contas a Pagar se a transportadora cobrou à parte.")
         .arg(nomes.join(QStringLiteral("; ")), QString::fromUtf8(TeclaExcluirFreteDobrado));
+}
+
+QList<TParcelaReaberta> TTotalNotaCompras::ParcelasReabertas(Connection& AConexao, int ATitulo)
+{
+    Query q(AConexao, QStringLiteral(
+                          "SELECT F.CODIGO, F.DOCUMENTO, F.IDCOMPRA, C.NOTAFISCAL, F.VALOR FROM FIN_CTAPAGAR F\n"
+                          "JOIN COMPRAS C ON C.CODIGO = F.IDCOMPRA\n"
+                          "WHERE C.CANCELADA_FORNECEDOR = 'SIM' AND COALESCE(F.QUITADO, 'NAO') <> 'SIM'\n"
+                          "  AND F.CANCELADA_FORNECEDOR IS DISTINCT FROM 'SIM' AND F.MANTIDA_FORNECEDOR IS DISTINCT FROM 'SIM'\n"
+                          "  AND (:TITULO = 0 OR F.CODIGO = :TITULO)\n"
+                          "ORDER BY F.CODIGO"));
+    q.param(QStringLiteral("TITULO")).setInteger(ATitulo);
+    QList<TParcelaReaberta> r;
+    for (q.open(); !q.eof(); q.next())
+        r.append({q.field(0).asInteger(), q.field(1).asString().trimmed(), q.field(2).asInteger(),
+                  q.field(3).asString().trimmed(), q.field(4).asCurrency()});
+    return r;
+}
+
+QString TTotalNotaCompras::MensagemParcelasReabertas(const QList<TParcelaReaberta>& AParcelas)
+{
+    QStringList nomes;
+    for (const TParcelaReaberta& p : AParcelas)
+        nomes.append(QStringLiteral("%1 (NF-e %2, compra %3, R$ %4)")
+                         .arg(p.DOCUMENTO, p.NOTAFISCAL)
+                         .arg(p.IDCOMPRA)
+                         .arg(p.VALOR.toText(2, true)));
+    return QStringLiteral("Contas a pagar em aberto de compras cuja NF-e foi cancelada pelo fornecedor, reabertas por "
+                          "um estorno de versão anterior ou mantidas antes de o programa as marcar: %1. Decida cada "
+                          "uma em Compra - Nota de Entrada (\"Procurar\" a compra): se a loja pagou o fornecedor "
+                          "mesmo assim, mantenha-as com \"%2\"; senão, exclua a compra com \"Excluir\" (estorne-a "
+                          "antes com \"Estornar\" se já foi baixada), que exclui também as suas contas a pagar.")
+        .arg(nomes.join(QStringLiteral("; ")), QString::fromUtf8(TeclaManterParcelas));
 }
