@@ -111,6 +111,10 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                                     "tributária).\r\nCorrija o campo CSOSN no cadastro do produto (102, 103, 300, "
                                     "400, 500 ou 900), ou emita uma NF-e.")
                          .arg(csosn);
+        if (QString falha = FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn)); !falha.isEmpty())
+            return falha;
+        if (AModelo != 55)
+            return {};
         if ((csosn == 101 || csosn == 201) && AliquotaCreditoSimples() <= Currency())
             return Produto(AProduto)
                    + QStringLiteral(" tem o CSOSN %1 (com permissão de crédito), e a alíquota do crédito de ICMS do "
@@ -131,7 +135,7 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                               documento,
                               AProduto.ALIQ_ICMS <= Currency() ? QStringLiteral("o campo \"Alíquota ICMS (%)\"")
                                                                : QStringLiteral("o campo \"MVA (%)\""));
-        return FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn));
+        return {};
     }
     const int cst = AProduto.ID_CST_ICMS;
     const QString codigo = QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
