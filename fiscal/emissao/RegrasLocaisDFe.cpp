@@ -42,12 +42,7 @@ QString Campo(int codigo)
         return QStringLiteral("Unidade");
     case 806:
         return QStringLiteral("CEST");
-    case 327:
     case 328:
-    case 518:
-    case 519:
-    case 521:
-    case 523:
         return QStringLiteral("CFOP (ou troque o CFOP do item na página de itens do assistente)");
     default:
         return QStringLiteral("de tributação");

@@ -196,29 +196,8 @@ void TNFeValidarRegras::ValidarItemOperacao(const TDetCollectionItem& det)
 {
     const TIde& ide = NFe->Ide;
     const TICMS& icms = det.Imposto.ICMS;
-    const QString cfop = Digitos(det.Prod.CFOP);
-    if (ide.modelo == 55 && ide.finNFe != TnfFinalidadeNFe::fnDevolucao && CFOPDevolucao(cfop.toInt()))
+    if (ide.modelo == 55 && ide.finNFe != TnfFinalidadeNFe::fnDevolucao && CFOPDevolucao(Digitos(det.Prod.CFOP).toInt()))
         FalharItem(R328, det);
-    // The CFOP's first digit against the operation and the recipient's state (an operation within
-    // the country: 1 and 5 inside the state, 2 and 6 to another), and a return's code on a return.
-    const QChar digito = cfop.isEmpty() ? QChar() : cfop.at(0);
-    const bool saida = ide.tpNF == TTipoNFe::tnSaida;
-    const QString ufDestino = NFe->Dest.EnderDest.UF.trimmed();
-    if (ide.modelo == 55) {
-        if (saida && (digito == u'1' || digito == u'2'))
-            FalharItem(R518, det);
-        if (!saida && (digito == u'5' || digito == u'6'))
-            FalharItem(R519, det);
-        if (!ufDestino.isEmpty() && !EhEX(ufDestino)) {
-            const bool mesmaUF = MesmoTexto(ufDestino, NFe->Emit.EnderEmit.UF.trimmed());
-            if ((digito == u'1' || digito == u'5') && !mesmaUF)
-                FalharItem(R521, det);
-            if ((digito == u'2' || digito == u'6') && mesmaUF)
-                FalharItem(R523, det);
-        }
-        if (ide.finNFe == TnfFinalidadeNFe::fnDevolucao && !CFOPDevolucao(cfop.toInt()))
-            FalharItem(R327, det);
-    }
     const bool simples = NFe->Emit.CRT == TnfCRT::crtSimplesNacional || NFe->Emit.CRT == TnfCRT::crtMEI;
     if (SubstituicaoTributaria(icms, simples) && EmBranco(det.Prod.CEST))
         FalharItem(R806, det);

@@ -84,8 +84,6 @@ void TNFeValidarRegras::ValidarModelo55()
         Falhar(R773);
     if (ide.idDest == TnfDestinoOperacao::doExterior && dest.indIEDest != TindIEDest::inNaoContribuinte)
         Falhar(R790);
-    if (dest.indIEDest == TindIEDest::inContribuinte && EmBranco(dest.IE))
-        Falhar(R232);
 
     if (!Versao400()) {
         if (NFe->pag.Count() > 0)

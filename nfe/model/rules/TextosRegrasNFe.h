@@ -147,14 +147,6 @@ inline constexpr char16_t R461[] = u"461-Rejeição: Informado campos de percent
 inline constexpr char16_t R328[] = u"328-Rejeição: CFOP de devolução para NF-e que não tem finalidade de devolução [nItem: ";
 inline constexpr char16_t R694[] = u"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: ";
 inline constexpr char16_t R806[] = u"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ";
-inline constexpr char16_t R518[] = u"518-Rejeição: CFOP de entrada para NF-e de saída [nItem: ";
-inline constexpr char16_t R519[] = u"519-Rejeição: CFOP de saída para NF-e de entrada [nItem: ";
-inline constexpr char16_t R521[] =
-    u"521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário [nItem: ";
-inline constexpr char16_t R523[] =
-    u"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual à UF destinatário [nItem: ";
-inline constexpr char16_t R327[] = u"327-Rejeição: CFOP inválido para NF-e com finalidade de devolução [nItem: ";
-inline constexpr char16_t R232[] = u"232-Rejeição: IE do destinatário não informada";
 inline constexpr char16_t R855[] = u"855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ";
 
 // Closing stage: totals, invoice total, tax approximation and payment.

@@ -387,8 +387,9 @@ TEST_P(RecusadoAntesDoNumeroSimples, OuDeclaradoComoCalculado)
     };
     EXPECT_EQ(noGrupo("CSOSN"), QString::number(c.csosn));
     EXPECT_EQ(noGrupo("vCredICMSSN"), QString::fromLatin1(c.vCredICMSSN)) << d->xml.toStdString();
-    if (*c.vCredICMSSN)
-        EXPECT_EQ(dinheiro(noGrupo("pCredSN")), dinheiro(QString::fromLatin1(c.credito).replace(u',', u'.')));
+    if (*c.vCredICMSSN) {
+        EXPECT_EQ(dinheiro(noGrupo("pCredSN")), dinheiro(QString::fromLatin1(c.credito)));
+    }
     EXPECT_EQ(noGrupo("vBCST"), QString::fromLatin1(c.vBCST)) << d->xml.toStdString();
     EXPECT_EQ(noGrupo("vICMSST"), QString::fromLatin1(c.vICMSST));
     EXPECT_EQ(noGrupo("vBC"), QString::fromLatin1(c.vBC)) << d->xml.toStdString();

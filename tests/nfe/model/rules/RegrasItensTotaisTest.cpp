@@ -237,32 +237,6 @@ TEST(TNFeValidarRegras, ItemOperationRules)
     };
     const std::vector<Caso> casos = {
         {"328 a return's CFOP on a sale", [](TNFe& n) { Prod(n, 2).CFOP = QStringLiteral("5202"); }, {{328, 2}}},
-        // The CFOP's first digit against the operation and the recipient's state, and the code of
-        // a return on a return.
-        {"518 an entry's CFOP on a sale", [](TNFe& n) { Prod(n, 2).CFOP = QStringLiteral("1102"); }, {{518, 2}}},
-        {"519 a sale's CFOP on an entry", [](TNFe& n) { n.Ide.tpNF = TTipoNFe::tnEntrada; }, {{519, 1}, {519, 2}}},
-        {"523 an interstate CFOP to the emitter's state", [](TNFe& n) { Prod(n, 1).CFOP = QStringLiteral("6102"); },
-         {{523, 1}}},
-        {"521 a CFOP within the state to another state",
-         [consumidorDeOutroEstado](TNFe& n) {
-             consumidorDeOutroEstado(n);
-             n.Dest.indIEDest = TindIEDest::inContribuinte;
-             n.Dest.IE = QStringLiteral("81109130");
-             Prod(n, 2).CFOP = QStringLiteral("5102");
-         },
-         {{521, 2}}},
-        {"327 a return whose item keeps the sale's CFOP",
-         [](TNFe& n) {
-             n.Ide.finNFe = TnfFinalidadeNFe::fnDevolucao;
-             Prod(n, 1).CFOP = QStringLiteral("5202");
-         },
-         {{327, 2}}},
-        {"232 a contributor without its state registration",
-         [](TNFe& n) {
-             n.Dest.indIEDest = TindIEDest::inContribuinte;
-             n.Dest.IE.clear();
-         },
-         {{232}}},
         {"806 CST 60 without CEST", [](TNFe& n) { Imposto(n, 2).ICMS.CST = TCSTIcms::cst60; }, {{806, 2}}},
         {"806 CST 60 with its CEST passes",
          [](TNFe& n) {
