@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
 class Query;
@@ -29,6 +30,7 @@ class Query;
     COLUNA(INSC_ESTADUAL, QString, QString())                        \
     COLUNA(INSC_MUNICIPAL, QString, QString())                       \
     COLUNA(REGIME_TRIB, int, 1)                                      \
+    COLUNA(ALIQ_CREDITO_SN, Currency, Currency())                    \
     COLUNA(EMP_CARNE_MSG, QString, QString())                        \
     COLUNA(TIPO, QString, QString())                                 \
     COLUNA(GERA_REFORMA_TRIBUTARIA, QString, QStringLiteral("NAO"))  \

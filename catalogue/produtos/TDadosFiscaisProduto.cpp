@@ -57,6 +57,14 @@ QString FalhaCEST(const TDadosFiscaisProduto::TProduto& AProduto, bool ASimples,
                  .arg(ASituacao);
 }
 
+// The company's Simples Nacional credit rate, as the company session holds it (0 when empty or
+// when no company is active).
+Currency AliquotaCreditoSimples()
+{
+    return SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada() ? SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN
+                                                                : Currency();
+}
+
 QString Documento(int modelo)
 {
     return modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
@@ -77,12 +85,14 @@ TDadosFiscaisProduto::TProduto LerProduto(const Query& q)
     p.ID_CST_ICMS = q.field(QStringLiteral("ID_CST_ICMS")).asInteger();
     p.ID_CSOSN_ICMS = q.field(QStringLiteral("ID_CSOSN_ICMS")).asInteger();
     p.ID_CEST = q.field(QStringLiteral("ID_CEST")).asString();
+    p.ALIQ_ICMS = q.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+    p.ALIQ_ICMS1 = q.field(QStringLiteral("ALIQ_ICMS1")).asCurrency();
     return p;
 }
 
 const QString ColunasProduto = QStringLiteral(
     "P.DESCRICAO, P.REFERENCIA, P.ID_NCM, P.ID_CST_PIS, P.ID_CST_COFINS, P.CUSTOM_ID_CST_IBS_CBS, P.CUSTOM_ALIQ_IBS_UF, "
-    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.ID_CEST");
+    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.ID_CEST, P.ALIQ_ICMS, P.ALIQ_ICMS1");
 
 } // namespace
 
@@ -101,7 +111,31 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                                     "tributária).\r\nCorrija o campo CSOSN no cadastro do produto (102, 103, 300, "
                                     "400, 500 ou 900), ou emita uma NF-e.")
                          .arg(csosn);
-        return FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn));
+        if (QString falha = FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn)); !falha.isEmpty())
+            return falha;
+        if (AModelo != 55)
+            return {};
+        if ((csosn == 101 || csosn == 201) && AliquotaCreditoSimples() <= Currency())
+            return Produto(AProduto)
+                   + QStringLiteral(" tem o CSOSN %1 (com permissão de crédito), e a alíquota do crédito de ICMS do "
+                                    "Simples Nacional da empresa está vazia: a %2 declararia um crédito que não foi "
+                                    "calculado.\r\nInforme a \"Alíquota do crédito de ICMS (Simples Nacional, CSOSN "
+                                    "101 e 201) %\" nas configurações da empresa (aba \"Configurarções NFe\"), ou "
+                                    "corrija o campo CSOSN no cadastro do produto.")
+                         .arg(csosn)
+                         .arg(documento);
+        if ((csosn == 201 || csosn == 202 || csosn == 203)
+            && (AProduto.ALIQ_ICMS <= Currency() || AProduto.ALIQ_ICMS1 <= Currency()))
+            return Produto(AProduto)
+                   + QStringLiteral(" tem o CSOSN %1 (substituição tributária) e está sem %2: a %3 declararia o ICMS ST "
+                                    "zerado.\r\nInforme %4 no cadastro do produto.")
+                         .arg(csosn)
+                         .arg(AProduto.ALIQ_ICMS <= Currency() ? QStringLiteral("a alíquota de ICMS")
+                                                               : QStringLiteral("a MVA da substituição"),
+                              documento,
+                              AProduto.ALIQ_ICMS <= Currency() ? QStringLiteral("o campo \"Alíquota ICMS (%)\"")
+                                                               : QStringLiteral("o campo \"MVA (%)\""));
+        return {};
     }
     const int cst = AProduto.ID_CST_ICMS;
     const QString codigo = QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));

@@ -34,6 +34,9 @@ public:
         int ID_CSOSN_ICMS = 0;
         // The CEST (CAD_PRODUTOS.ID_CEST), as typed.
         QString ID_CEST;
+        // The ICMS rate and the substitution's value-added margin ("MVA (%)", ALIQ_ICMS1) an
+        // item takes from the product.
+        Currency ALIQ_ICMS, ALIQ_ICMS1;
     };
 
     // The first thing missing or unknown, as the text shown to the person; empty when the
@@ -52,7 +55,10 @@ public:
     // product register does not know, the single-phase fuel situations (02, 15, 53, 61), whose
     // amounts the program does not compute, on an NFC-e what the authority refuses on one
     // (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203), and a situation of substitution
-    // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST.
+    // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST. On an NF-e of the
+    // Simples Nacional: CSOSN 101 and 201 while the company's credit rate (ALIQ_CREDITO_SN of the
+    // company session) is empty, and CSOSN 201, 202 and 203 without the rate and margin their
+    // substitution is computed with.
     [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime);
     // The CFOP ACFOP on an item of an NFC-e: empty when one may carry it, else the refusal
     // naming the product and where the CFOP comes from.

@@ -37,6 +37,35 @@ int situacaoSimples(int aId)
     return aId >= 1 && aId <= 5 ? 49 : aId;
 }
 
+// The Simples Nacional situations that declare amounts of their own, from the item's rate and
+// margin: CSOSN 900 its base (the item's total with its other charges), rate and ICMS, and a
+// substitution where the item has a margin; CSOSN 201, 202 and 203 the substitution only, less
+// the ICMS the operation would owe at the item's rate (the Simples company owes none of its own).
+void calcularSimplesNFe(TItemNFe& aItem, const Impostos::TEntradaImpostos& e)
+{
+    const int csosn = e.ID_CSOSN_ICMS;
+    const bool substituicao = csosn == 201 || csosn == 202 || csosn == 203;
+    if (csosn != 900 && !substituicao)
+        return;
+    const Currency aliquota = e.ICMS.arredondarABNT(2);
+    const Currency base = aItem.VLR_TOTAL + aItem.VLR_OUTROS;
+    const Currency proprio = aliquota > Currency() && base > Currency()
+                                 ? Currency::multiplicarDividirABNT(base, aliquota, Cem, 2)
+                                 : Currency();
+    aItem.ICMS = aliquota;
+    if (csosn == 900 && proprio > Currency()) {
+        aItem.BASE_ICMS = base;
+        aItem.VLR_ICMS = proprio;
+    }
+    if (substituicao || e.ICMS_ST.arredondarABNT(2) > Currency()) {
+        Impostos::TImpostosItem st;
+        st.VLR_ICMS = proprio;
+        Impostos::CalcularICMSST(e, st);
+        aItem.BICMS_ST = st.BICMS_ST;
+        aItem.VLR_ICMS_ST = st.VLR_ICMS_ST;
+    }
+}
+
 } // namespace
 
 void CalcularTotalItem(TItemNFe& aItem)
@@ -70,7 +99,8 @@ QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto)
         aItem.IDCSTPIS = situacaoSimples(aItem.IDCSTPIS);
         aItem.IDCSTCOFINS = situacaoSimples(aItem.IDCSTCOFINS);
     }
-    const Impostos::TImpostosItem s = Impostos::CalcularImpostos(entrada(aItem, aContexto));
+    const Impostos::TEntradaImpostos e = entrada(aItem, aContexto);
+    const Impostos::TImpostosItem s = Impostos::CalcularImpostos(e);
     aItem.ICMS = s.ICMS;
     aItem.BASE_ICMS = s.BASE_ICMS;
     aItem.VLR_ICMS = s.VLR_ICMS;
@@ -90,6 +120,8 @@ QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto)
         aItem.VLR_BASE_IS = s.VLR_BASE_IS;
         aItem.VLR_IS = s.VLR_IS;
     }
+    if (aContexto.REGIME_TRIB == 1)
+        calcularSimplesNFe(aItem, e);
     return s.FalhaPISCOFINS;
 }
 

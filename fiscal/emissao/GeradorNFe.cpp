@@ -128,7 +128,10 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         icms.vBC = bruto;
     if (regime == 1) {
         if (csosn == 900) {
-            icms.vBC = bruto;
+            // Its own base, rate and ICMS as the wizard computed them from the item.
+            icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
+            if (icms.vBC <= Currency())
+                icms.pICMS = Currency();
         } else if (cstProduto == 60) {
             icms.vBC = Currency();
         } else {
@@ -149,6 +152,18 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
         icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
         icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
+    }
+    if (regime == 1 && (csosn == 201 || csosn == 202 || csosn == 203 || csosn == 900)
+        && Valor(item, "VLR_ICMS_ST") > Currency()) {
+        icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
+        icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
+        icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
+        icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
+    }
+    // The credit a buyer may take (LC 123/2006, art. 23): the company's rate on the item's value.
+    if (regime == 1 && (csosn == 101 || csosn == 201)) {
+        icms.pCredSN = empresa.ALIQ_CREDITO_SN.arredondarABNT(4);
+        icms.vCredICMSSN = Currency::multiplicarDividirABNT(bruto - desconto + prod.vOutro, icms.pCredSN, Currency(100), 2);
     }
     if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;

@@ -82,7 +82,6 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     } guarda(FCalculandoImpostos);
 
     const TDadosEmpresa& e = empresa();
-    const bool simples = e.REGIME_TRIB == 1;
     const bool reforma = e.GERA_REFORMA_TRIBUTARIA == u"SIM";
 
     TransactionGuard transacao(FConexao);
@@ -98,8 +97,9 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     if (venda.isEmpty())
         throw InvalidArgumentError(QStringLiteral("Venda %1 não encontrada.").arg(aVenda));
 
-    const Currency icmsValor = simples ? Currency() : s("TOT_VICMS");
-    const Currency icmsBase = simples ? Currency() : s("TOT_BCICMS");
+    // In Simples Nacional only the CSOSN 900 items carry an ICMS of their own.
+    const Currency icmsValor = s("TOT_VICMS");
+    const Currency icmsBase = s("TOT_BCICMS");
     const Currency ipi = s("TOT_VIPI");
     const Currency outros = s("TOT_OUTROS");
     // The substitution is the items' own, as the document declares it item by item.

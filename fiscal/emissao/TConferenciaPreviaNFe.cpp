@@ -71,7 +71,7 @@ struct TCFOPItem
 };
 
 // The item columns the taxes are written to, in the order they are compared and written.
-const char* const ColunasImpostos[] = {"ICMS",     "IPI",           "PPIS", "PCOFINS",       "IDCSTPIS", "IDCSTCOFINS",
+const char* const ColunasImpostos[] = {"ICMS",     "ICMS_ST",       "IPI", "PPIS", "PCOFINS",  "IDCSTPIS", "IDCSTCOFINS",
                                        "BASE_ICMS", "VLR_ICMS",     "BICMS_ST", "VLR_ICMS_ST", "BASE_PIS_ICMS", "VPIS",
                                        "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI"};
 
@@ -88,6 +88,7 @@ Currency Coluna(const ImpostosNFe::TItemNFe& AItem, const QString& AColuna)
 {
     static const QMap<QString, Currency ImpostosNFe::TItemNFe::*> colunas = {
         {QStringLiteral("ICMS"), &ImpostosNFe::TItemNFe::ICMS},
+        {QStringLiteral("ICMS_ST"), &ImpostosNFe::TItemNFe::ICMS_ST},
         {QStringLiteral("IPI"), &ImpostosNFe::TItemNFe::IPI},
         {QStringLiteral("PPIS"), &ImpostosNFe::TItemNFe::PPIS},
         {QStringLiteral("PCOFINS"), &ImpostosNFe::TItemNFe::PCOFINS},
@@ -126,6 +127,8 @@ bool DeclaradoDiferente(const ImpostosNFe::TItemNFe& AGravado, const ImpostosNFe
     };
     if (AColuna == u"ICMS")
         return comBase({"BASE_ICMS", "BICMS_ST"});
+    if (AColuna == u"ICMS_ST")
+        return comBase({"BICMS_ST"});
     if (AColuna == u"IPI")
         return comBase({"BASE_IPI"});
     if (AColuna == u"PPIS")
@@ -330,6 +333,7 @@ QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
             ImpostosNFe::TItemNFe& a = d.Atual;
             a = g;
             a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+            a.ICMS_ST = produto.field(QStringLiteral("ALIQ_ICMS1")).asCurrency();
             a.IPI = produto.field(QStringLiteral("ALIQ_IPI")).asCurrency();
             a.PPIS = produto.field(QStringLiteral("ALIQ_PIS")).asCurrency();
             a.PCOFINS = produto.field(QStringLiteral("ALIQ_COFINS")).asCurrency();

@@ -25,6 +25,7 @@
 #include "admin/configuracao/TListasImpressora.h"
 #include "catalogue/cadastro/TCampoLista.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
+#include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/consultas/TCEPService.h"
@@ -293,6 +294,34 @@ TEST_F(ConfigEmpresa, AnInvalidRegistrationWritesNothingAndAValidSaveReloadsTheS
     EXPECT_EQ(ordem, QStringList{QStringLiteral("SetCertificados:LOJA NOVA")});
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->result(), QDialog::Accepted);
+}
+
+// The Simples Nacional credit rate the NF-e's CSOSN 101 and 201 items declare: empty until typed
+// in the NF-e tab, stored as typed in pt-BR and read by the company session at once; emptied, it
+// is NULL again (such items are then refused).
+TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesGravadaELidaPelaSessao)
+{
+    abrir();
+    auto* campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+    ASSERT_NE(campo, nullptr);
+    EXPECT_EQ(campo->text(), QString());
+    digitarEm(campo, QStringLiteral("2,56"));
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN, Currency::fromXml(QStringLiteral("2.56")).value_or(Currency()));
+    delete janela.data();
+
+    abrir();
+    campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+    EXPECT_EQ(campo->text(), QStringLiteral("2,56"));
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Delete);
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN, Currency());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1 AND ALIQ_CREDITO_SN IS NULL")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ConfigEmpresa, TypedSecretsAreStoredEncipheredAndEmptyBoxesKeepTheStoredOnes)

@@ -312,6 +312,134 @@ std::string NomeDaLinha(const ::testing::TestParamInfo<TLinha>& ALinha)
 
 INSTANTIATE_TEST_SUITE_P(RecusadoAntesDoNumero, RecusadoAntesDoNumero, ::testing::ValuesIn(Linhas), NomeDaLinha);
 
+// Simples Nacional declared as computed: each CSOSN with and without what it needs (the
+// company's credit rate, the product's ICMS rate and substitution margin), refused at entry or
+// before the number naming the setting or field, or authorised with its group's amounts on the
+// XML written. The item: three beers at 10,00 (30,00).
+struct TLinhaSimples
+{
+    const char* nome;
+    int csosn = 102;
+    const char* credito = "";  // the company's credit rate (ALIQ_CREDITO_SN), empty when ""
+    const char* aliquota = "18"; // the product's ALIQ_ICMS
+    const char* mva = "";        // the product's "MVA (%)" (ALIQ_ICMS1)
+    bool creditoApagadoDepois = false; // the setting emptied between the draft's save and F3
+    TEsperado esperado = TEsperado::Autorizada;
+    const char* trecho = "";
+    // The group's amounts in the XML ("" where the group has no such element).
+    const char* vCredICMSSN = "";
+    const char* vBCST = "";
+    const char* vICMSST = "";
+    const char* vBC = "";
+    const char* vICMS = "";
+};
+
+class RecusadoAntesDoNumeroSimples : public AssistenteRecusas, public ::testing::WithParamInterface<TLinhaSimples>
+{
+};
+
+TEST_P(RecusadoAntesDoNumeroSimples, OuDeclaradoComoCalculado)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    const TLinhaSimples& c = GetParam();
+    empresaColunas({{QStringLiteral("REGIME_TRIB"), 1},
+                    {QStringLiteral("ALIQ_CREDITO_SN"), *c.credito ? moeda(c.credito) : QVariant()}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = :S, ALIQ_ICMS = :A, ALIQ_ICMS1 = :M, "
+                            "ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"S", c.csosn}, {"A", moeda(c.aliquota)}, {"M", *c.mva ? moeda(c.mva) : QVariant()}, {"P", cerveja}});
+
+    TFrmCadNFeLogica l(dm.DBConexao);
+    l.VerificarInternet = [] { return true; };
+    const int v = rascunhoDe(l);
+    if (c.esperado == TEsperado::RecusadaNoItem) {
+        EXPECT_EQ(v, 0);
+        EXPECT_TRUE(mostrou(QString::fromUtf8(c.trecho))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("CERVEJA"))) << "the refusal names the product";
+        return;
+    }
+    ASSERT_GT(v, 0) << mostradas().join(u'\n').toStdString();
+    if (c.creditoApagadoDepois)
+        empresaColunas({{QStringLiteral("ALIQ_CREDITO_SN"), QVariant()}});
+
+    const int antes = sequencia();
+    tela.clear();
+    if (c.esperado == TEsperado::Autorizada)
+        tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+    const TFimTransmissao fim = l.Transmitir();
+    const QString mensagens = mostradas().join(u'\n');
+    if (c.esperado == TEsperado::RecusadaAntes) {
+        EXPECT_NE(fim, TFimTransmissao::Concluida);
+        EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.trecho))) << mensagens.toStdString();
+        EXPECT_TRUE(mensagens.contains(QStringLiteral("Nada foi numerado"))) << mensagens.toStdString();
+        EXPECT_EQ(sequencia(), antes);
+        EXPECT_EQ(envios(), 0);
+        return;
+    }
+    ASSERT_EQ(fim, TFimTransmissao::Concluida) << mensagens.toStdString();
+    const std::optional<A::TDocumento> d = documentoDaVenda(v);
+    ASSERT_TRUE(d.has_value()) << mensagens.toStdString();
+    EXPECT_EQ(d->cStat, 100);
+    const LeitorXmlAutoridade xml(d->xml.toUtf8());
+    const auto noGrupo = [&xml](const char* campo) {
+        return xml.texto((QStringLiteral("/n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/*/n:") + QLatin1String(campo))
+                             .toUtf8()
+                             .constData());
+    };
+    EXPECT_EQ(noGrupo("CSOSN"), QString::number(c.csosn));
+    EXPECT_EQ(noGrupo("vCredICMSSN"), QString::fromLatin1(c.vCredICMSSN)) << d->xml.toStdString();
+    if (*c.vCredICMSSN) {
+        EXPECT_EQ(dinheiro(noGrupo("pCredSN")), dinheiro(QString::fromLatin1(c.credito)));
+    }
+    EXPECT_EQ(noGrupo("vBCST"), QString::fromLatin1(c.vBCST)) << d->xml.toStdString();
+    EXPECT_EQ(noGrupo("vICMSST"), QString::fromLatin1(c.vICMSST));
+    EXPECT_EQ(noGrupo("vBC"), QString::fromLatin1(c.vBC)) << d->xml.toStdString();
+    EXPECT_EQ(noGrupo("vICMS"), QString::fromLatin1(c.vICMS));
+    // The totals as the XML adds its items up, the substitution inside vNF.
+    const auto total = [&xml](const char* campo) {
+        return dinheiro(xml.texto((QStringLiteral("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:") + QLatin1String(campo))
+                                      .toUtf8()
+                                      .constData()));
+    };
+    EXPECT_EQ(total("vBC"), dinheiro(QString::fromLatin1(c.vBC)));
+    EXPECT_EQ(total("vICMS"), dinheiro(QString::fromLatin1(c.vICMS)));
+    EXPECT_EQ(total("vBCST"), dinheiro(QString::fromLatin1(c.vBCST)));
+    EXPECT_EQ(total("vST"), dinheiro(QString::fromLatin1(c.vICMSST)));
+    EXPECT_EQ(total("vNF"), total("vProd") + total("vST"));
+}
+
+using ES = TEsperado;
+
+const TLinhaSimples LinhasSimples[] = {
+    // The credit: the company's rate on the item's value (2,56 % of 30,00 is 0,768).
+    {.nome = "CSOSN101ComCredito", .csosn = 101, .credito = "2.56", .vCredICMSSN = "0.77"},
+    {.nome = "CSOSN101SemCredito", .csosn = 101, .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    {.nome = "CSOSN101CreditoApagadoDepois", .csosn = 101, .credito = "2.56", .creditoApagadoDepois = true,
+     .esperado = ES::RecusadaAntes, .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    // The substitution: 30,00 raised 40 % is 42,00; at 18 % 7,56 less the operation's 5,40.
+    {.nome = "CSOSN201ComCreditoEMVA", .csosn = 201, .credito = "2.56", .mva = "40", .vCredICMSSN = "0.77",
+     .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN201SemCredito", .csosn = 201, .mva = "40", .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    {.nome = "CSOSN201SemMVA", .csosn = 201, .credito = "2.56", .esperado = ES::RecusadaNoItem, .trecho = "MVA (%)"},
+    {.nome = "CSOSN202ComMVA", .csosn = 202, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN202SemMVA", .csosn = 202, .esperado = ES::RecusadaNoItem, .trecho = "MVA (%)"},
+    {.nome = "CSOSN203ComMVA", .csosn = 203, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN203SemAliquota", .csosn = 203, .aliquota = "0", .mva = "40", .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota ICMS (%)"},
+    // Its own base, rate and ICMS; with a margin, a substitution too; without a rate, nothing.
+    {.nome = "CSOSN900ComAliquota", .csosn = 900, .vBC = "30.00", .vICMS = "5.40"},
+    {.nome = "CSOSN900ComAliquotaEMVA", .csosn = 900, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16",
+     .vBC = "30.00", .vICMS = "5.40"},
+    {.nome = "CSOSN900SemAliquota", .csosn = 900, .aliquota = "0"},
+    // The situations without amounts need nothing of the setting.
+    {.nome = "CSOSN102", .csosn = 102},
+    {.nome = "CSOSN500", .csosn = 500},
+};
+
+INSTANTIATE_TEST_SUITE_P(RecusadoAntesDoNumero, RecusadoAntesDoNumeroSimples, ::testing::ValuesIn(LinhasSimples),
+                         [](const ::testing::TestParamInfo<TLinhaSimples>& ALinha) { return std::string(ALinha.param.nome); });
+
 // Printed as written: a document numbered at 14:35 declares and prints 14:35, and its first print
 // is its reprint (a CST 60 item shows no rate its XML does not carry).
 TEST_F(RecusadoAntesDoNumeroImpressao, HoraDaNumeracaoEPrimeiraImpressaoComoAReimpressao)
