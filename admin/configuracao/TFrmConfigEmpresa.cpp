@@ -513,7 +513,7 @@ void TFrmConfigEmpresa::CriarPaginas()
 
         TabConfPlanoContas = new QWidget;
         TabConfPlanoContas->setObjectName(QStringLiteral("TabConfPlanoContas"));
-        PgConfigSistema->addTab(TabConfPlanoContas, QStringLiteral("Plano de Conas Padrão"));
+        PgConfigSistema->addTab(TabConfPlanoContas, QStringLiteral("Plano de Contas Padrão"));
         auto* layoutPlano = new QVBoxLayout(TabConfPlanoContas);
         PgPlanoContas = new QTabWidget(TabConfPlanoContas);
         PgPlanoContas->setObjectName(QStringLiteral("PgPlanoContas"));
