@@ -1193,7 +1193,8 @@ void TOperacoesNFCe::EnviarEmailNFCe(const TVendaNFCe& AVenda)
     TDevolverDANFE devolver{nfe, nfe.DANFE()};
     nfe.setDANFE(&FDm.FisNFeDANFCeFortes1());
     PrepararDANFCe(AVenda);
-    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1());
+    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1(),
+                                 QStringLiteral("F7 | Email"));
 }
 
 void TOperacoesNFCe::PrepararDANFCe(const TVendaNFCe& AVenda)
