@@ -4,7 +4,21 @@
 -- authority denied by its code only takes no item and moves no stock, and an NF-e draft an older
 -- version left with STATUS NULL, blank or 'NAO' takes its items.
 --
--- Recreated: the trigger VENDAS_ITENS_VENDA_ABERTA (from 095). Nothing else changes.
+-- A voided number's row keeps the voiding's protocol (VENDAS.NFE_PROTOCOLO_INUTILIZACAO, new and
+-- empty on the rows recorded before: their protocol is only in the system log), written by both
+-- lists' "Inutilizar" when the authority's answer carries one; no reader of a sale's situation
+-- reads it.
+--
+-- Recreated: the trigger VENDAS_ITENS_VENDA_ABERTA (from 095). Added: the column above.
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'VENDAS'
+                  AND RDB$FIELD_NAME = 'NFE_PROTOCOLO_INUTILIZACAO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE VENDAS ADD NFE_PROTOCOLO_INUTILIZACAO VARCHAR(30)';
+END;
+
+COMMIT WORK;
+
 RECREATE TRIGGER VENDAS_ITENS_VENDA_ABERTA FOR VENDAS_ITENS
 ACTIVE BEFORE INSERT OR UPDATE POSITION 5
 AS

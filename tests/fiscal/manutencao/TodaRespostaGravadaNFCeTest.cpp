@@ -92,6 +92,19 @@ TEST_F(TodaRespostaGravadaNFCe, FaixaInutilizadaMortaDepoisDo102Registrada)
     EXPECT_EQ(inutilizar(escritorio, alem, alem), QStringLiteral("Inutilizado com sucesso!"));
     EXPECT_EQ(registrados(primeiro, alem), 3);
     EXPECT_EQ(voidingsNaAutoridade(), 2);
+    // The voiding's protocol kept with its number; the 563 carried none.
+    const QString protocolo = autoridade->registros().last().nProt;
+    ASSERT_FALSE(protocolo.isEmpty());
+    const auto protocoloDe = [this](int numero) {
+        return valor(QStringLiteral("SELECT COALESCE(NFE_PROTOCOLO_INUTILIZACAO, '-') FROM VENDAS WHERE EMPRESA = 1 AND "
+                                    "MODELO = '65' AND TRIM(SERIE) = '1' AND NUMERO_NOTAFISCAL = :N AND "
+                                    "NFE_SITUACAOCODIGO = 'I'"),
+                     {{"N", numero}})
+            .trimmed();
+    };
+    EXPECT_EQ(protocoloDe(alem), protocolo);
+    EXPECT_EQ(protocoloDe(primeiro), QStringLiteral("-"));
+    EXPECT_EQ(protocoloDe(ultimo), QStringLiteral("-"));
 }
 
 TEST_F(TodaRespostaGravadaNFCe, NumeroDeNFeRecusadoAntesDoPedido)

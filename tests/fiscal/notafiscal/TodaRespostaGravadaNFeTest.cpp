@@ -29,6 +29,7 @@
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 #include "tests/support/LocalSmtpServer.h"
@@ -86,6 +87,19 @@ protected:
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = 1 AND TIPO_NF = 'NFE' AND "
                                            "NFE_SITUACAOCODIGO = '5' AND NUMERO_NOTAFISCAL BETWEEN :A AND :B"),
                             {{"A", de}, {"B", ate}});
+    }
+    // The voiding's protocol each voided number's row keeps, in number order ("-" for none).
+    QString protocolosInutilizacao(int de, int ate)
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT COALESCE(NFE_PROTOCOLO_INUTILIZACAO, '-') FROM VENDAS WHERE EMPRESA = "
+                                             "1 AND TIPO_NF = 'NFE' AND NFE_SITUACAOCODIGO = '5' AND NUMERO_NOTAFISCAL "
+                                             "BETWEEN :A AND :B ORDER BY NUMERO_NOTAFISCAL"));
+        q.param(QStringLiteral("A")).setInteger(de);
+        q.param(QStringLiteral("B")).setInteger(ate);
+        QStringList p;
+        for (q.open(); !q.eof(); q.next())
+            p << q.field(0).asString().trimmed();
+        return p.join(u',');
     }
     int voidingsNaAutoridade()
     {
@@ -270,6 +284,15 @@ TEST_P(TodaRespostaGravadaNFeFaixa, FaixaInutilizadaRegistrada)
     EXPECT_TRUE(alem.contains(QStringLiteral("um a um"))) << alem.toStdString();
     EXPECT_EQ(inutilizadas(23, 23), 0);
     EXPECT_EQ(voidingsNaAutoridade(), 1);
+    // The authority's 563 and 256 carry no protocol: the numbers are recorded without one.
+    EXPECT_EQ(protocolosInutilizacao(20, 22), QStringLiteral("-,-,-"));
+    // A range voided now keeps the protocol the authority answered on each of its numbers.
+    const QString feita = inutilizar(30, 31);
+    ASSERT_TRUE(feita.startsWith(QStringLiteral("102 "))) << feita.toStdString();
+    const QString protocolo = feita.mid(4);
+    ASSERT_FALSE(protocolo.isEmpty());
+    EXPECT_EQ(autoridade->registros().last().nProt, protocolo);
+    EXPECT_EQ(protocolosInutilizacao(30, 31), protocolo + u',' + protocolo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pedidos, TodaRespostaGravadaNFeFaixa,
