@@ -284,8 +284,14 @@ TEST_P(TodaRespostaGravadaNFeFaixa, FaixaInutilizadaRegistrada)
     EXPECT_TRUE(alem.contains(QStringLiteral("um a um"))) << alem.toStdString();
     EXPECT_EQ(inutilizadas(23, 23), 0);
     EXPECT_EQ(voidingsNaAutoridade(), 1);
-    // The authority's 563 and 256 carry no protocol: the numbers are recorded without one.
-    EXPECT_EQ(protocolosInutilizacao(20, 22), QStringLiteral("-,-,-"));
+    // The 563 for the same range answers its protocol, kept on its numbers; a 256 for one number
+    // carries none, and they are recorded without it.
+    QString primeira;
+    for (const TAutoridadeSimulada::TRegistro& r : autoridade->registros())
+        if (r.mudanca == M::Inutilizada)
+            primeira = r.nProt;
+    const QString esperados = GetParam().mesmaFaixa ? primeira + u',' + primeira + u',' + primeira : QStringLiteral("-,-,-");
+    EXPECT_EQ(protocolosInutilizacao(20, 22), esperados);
     // A range voided now keeps the protocol the authority answered on each of its numbers.
     const QString feita = inutilizar(30, 31);
     ASSERT_TRUE(feita.startsWith(QStringLiteral("102 "))) << feita.toStdString();
