@@ -125,6 +125,7 @@ const TScriptRegistrado kScripts[] = {
     {107, "Memo108", "FINANCAS CONCORDAM: ENCARGOS NAO PAGOS CONTADOS NO RESTO E TARIFA DO CARTAO NO DRE", teFDScript},
     {109, "Memo110", "RECUSADO ANTES DO NUMERO: ALIQUOTA DE CREDITO DO SIMPLES NACIONAL", teLinhaALinha},
     {110, "Memo111", "COMPRA COMO CHEGOU: CONTAS MANTIDAS DA COMPRA CANCELADA MARCADAS", teLinhaALinha},
+    {113, "Memo114", "TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

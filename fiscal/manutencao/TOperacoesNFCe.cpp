@@ -500,15 +500,16 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     Connection& conexao = ConexaoDoPrograma();
     TConversaSefaz::TRegistroInutilizacao registro;
     registro.Aba = QStringLiteral("Inutilizados");
-    registro.Faixa = [&](int AInicial, int AFinal) {
+    registro.Faixa = [&](int AInicial, int AFinal, const QString& AProtocolo) {
         (void)retryOnConflict(conexao, [&] {
-            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, AInicial, AFinal);
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, AInicial, AFinal, AProtocolo);
             return true;
         });
     };
-    registro.Numero = [&](int ANumero) {
-        return retryOnConflict(conexao,
-                               [&] { return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(empresa, serie, ANumero); });
+    registro.Numero = [&](int ANumero, const QString& AProtocolo) {
+        return retryOnConflict(conexao, [&] {
+            return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(empresa, serie, ANumero, AProtocolo);
+        });
     };
     const TConversaSefaz::TInutilizacao feita = TConversaSefaz::Inutilizar(
         FDm.FisNFe1(), cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final, registro);
@@ -1193,7 +1194,8 @@ void TOperacoesNFCe::EnviarEmailNFCe(const TVendaNFCe& AVenda)
     TDevolverDANFE devolver{nfe, nfe.DANFE()};
     nfe.setDANFE(&FDm.FisNFeDANFCeFortes1());
     PrepararDANFCe(AVenda);
-    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1());
+    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1(),
+                                 QStringLiteral("F7 | Email"));
 }
 
 void TOperacoesNFCe::PrepararDANFCe(const TVendaNFCe& AVenda)
