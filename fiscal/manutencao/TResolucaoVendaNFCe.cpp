@@ -337,6 +337,13 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
 TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
 {
     TDesfecho desfecho = TDesfecho::Aguardando;
+    // What the customer paid, named to be handed back when the sale ends denied.
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(*dmConexao).PagamentosGravados(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda %1").arg(AIDVenda));
+    }
     try {
         const TEsperaConsulta espera(TVenda::Ler(AIDVenda).Numero);
         desfecho = Resolver(AIDVenda);
@@ -359,7 +366,8 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
         TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2).\rA venda foi mantida "
                                                    "como denegada em \"Manutenção NFC-e\": os produtos voltaram ao "
                                                    "estoque e o número não será inutilizado.")
-                                        .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                            .arg(numero, TSituacaoNFCe::Texto(FResposta)) +
+                                        TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
                                     TituloNFCe);
         return TDestinoVendaComNFCe::Mantida;
     case TDesfecho::Aguardando:

@@ -234,4 +234,41 @@ TEST_F(TodaRespostaGravadaDenegacao, BalcaoRegistroRecusadoF5Registra)
     EXPECT_EQ(autoridade->documentos().size(), 1);
 }
 
+// A sale denied at the counter whose screen died: "Deseja restaurar?" Yes shows one box, the
+// denial, what the sale received and F5, which ends it as denied.
+TEST_F(TodaRespostaGravadaDenegacao, BalcaoRestauradaDenegadaUmaCaixa)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    RecordingPresenter apresentador;
+    const Currency inicial = estoque();
+    int v = 0;
+    {
+        Tela caixa(dm);
+        v = vender(caixa, QStringLiteral("2"), [this] {
+            autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        });
+        // The screen dies with the sale on it.
+    }
+    ASSERT_TRUE(TFrmPDVLogica::DenegadaAEncerrar(TSituacaoVenda::Ler(dm.DBConexao, v)));
+
+    Tela caixa(dm);
+    apresentador.clear();
+    apresentador.answer(true);  // "Deseja restaurar?"
+    caixa.logica.NovaVenda();
+    EXPECT_EQ(caixa.logica.VendaID(), v);
+    // The question and one box.
+    ASSERT_EQ(apresentador.messages().size(), 2) << mensagens(apresentador).toStdString();
+    const QString dito = apresentador.messages().at(1).text;
+    EXPECT_TRUE(dito.contains(QStringLiteral("foi denegada pela SEFAZ"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("\"F5 - Concluir Venda\" a encerra como denegada"))) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("receber o restante"))) << dito.toStdString();
+
+    apresentador.clear();
+    EXPECT_FALSE(caixa.logica.ConcluirVenda());
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(estoque(), inicial);
+    EXPECT_EQ(caixa.logica.VendaID(), 0);
+}
+
 } // namespace
