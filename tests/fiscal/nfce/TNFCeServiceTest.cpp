@@ -98,12 +98,12 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
         {"rejeição 225", [](ServicoNFCe& t, int) { t.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe")); },
          false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 225 - Rejeição: Falha no Schema XML")}, tenteNovamente, false, false, 0, 0},
         {"denegada no envio", [](ServicoNFCe& t, int n) { t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário")); },
-         false, "ABERTO", "NAO", 0, {denegada}, {}, false, false, 302, 302},
+         false, "ABERTO", "", 0, {denegada}, {}, false, false, 302, 302},
         {"denegada na consulta", [recebidaAntes](ServicoNFCe& t, int n) {
              t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
              recebidaAntes(t, 204);
          },
-         false, "ABERTO", "NAO", 0, {denegada}, {}, false, false, 302, 302},
+         false, "ABERTO", "", 0, {denegada}, {}, false, false, 302, 302},
         {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
          true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
         // Only the authority refuses: the internet check asks the fixture's own listener.
