@@ -901,7 +901,11 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
 
 void TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
-    TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    // A finishing step that failed is told once, with the key that finishes it.
+    if (const QString falha =
+            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+        !falha.isEmpty())
+        FAvisos << falha;
     // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
     FDenegadaAgora = FDenegadaAgora || AVenda.STATUS != texto(V::Status::DENEGADO);
 }
@@ -1090,6 +1094,13 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
                            .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;
         }
+        // A document an older version sent and never heard back about, which the authority does
+        // not hold: never received. Recorded alone as the off-line NFC-e waiting to be sent.
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Desconhecida && situacao.Consultavel
+            && !TConversaSefaz::NomeiaGemea(resposta, chave)) {
+            VoltarATransmitir(AVenda, leitura.STATUS, resposta);
+            return;
+        }
         // The authority names the key it holds for this number: only the sale's own on-line twin,
         // whose file is beside this one, is taken.
         if (TConversaSefaz::NomeiaGemea(resposta, chave)) {
@@ -1108,6 +1119,44 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     if (!FArquivoNaoGravado)
         GerarDANFCeRecuperada(AVenda);
     return true;
+}
+
+void TOperacoesNFCe::VoltarATransmitir(const TVendaNFCe& AVenda, const QString& AStatus,
+                                       const TSituacaoNFCe::TResposta& AResposta)
+{
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Consulta;
+    escrita.Colunas = {{QStringLiteral("STATUS"), texto(V::Status::CONTIGENCIA), {}},
+                       {QStringLiteral("NFE_TRANSMITIDO"), texto(V::Transmitido::OFFLINE), {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("0"), {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), TSituacaoNFCe::Texto(AResposta).left(255), {}}};
+    escrita.Condicao = QStringLiteral("STATUS = :VISTO");
+    escrita.Parametros = {{QStringLiteral("VISTO"), AStatus}};
+    Connection& conexao = ConexaoDoPrograma();
+    bool gravada = false;
+    QString falha;
+    try {
+        TransactionGuard guarda(conexao);
+        gravada = TTransicaoVenda::Escrever(conexao, AVenda.CODIGO, escrita);
+        guarda.commit();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFC-e %1 não recebida pela SEFAZ").arg(AVenda.CODIGO));
+        falha = TClassificacaoErro::Mensagem(e);
+    }
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    const QString tecla = FLista == TListaNFCe::Escritorio ? QStringLiteral("\"F5 | Transmitir\"")
+                                                            : QStringLiteral("\"Reenviar NFCe\"");
+    if (!gravada) {
+        FAvisos << QStringLiteral("A SEFAZ não recebeu a NFC-e nº %1 (%2), mas isso não foi gravado na venda%3.\r\n"
+                                  "\"F4 | Recuperar\" consulta a SEFAZ de novo e grava.")
+                       .arg(numero, TSituacaoNFCe::Texto(AResposta),
+                            falha.isEmpty() ? QStringLiteral(" (ela mudou de situação em outra tela)")
+                                            : QStringLiteral(": ") + falha);
+        return;
+    }
+    FAvisos << QStringLiteral("A SEFAZ não recebeu a NFC-e nº %1 (%2): ela volta a aguardar a transmissão, na aba "
+                              "\"OFF Line\".\r\n%3 a envia.")
+                   .arg(numero, TSituacaoNFCe::Texto(AResposta), tecla);
 }
 
 namespace {

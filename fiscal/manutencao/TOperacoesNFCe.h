@@ -212,6 +212,10 @@ private:
     // The denial's marks written over the state the list read (TResolucaoVendaNFCe::Denegar), inside
     // the operation's transaction; FDenegadaAgora tells that this operation stored it.
     void Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo);
+    // An NFC-e an older version sent and never heard back about, which the authority does not hold
+    // (217): recorded alone, over state AStatus, as the off-line NFC-e waiting to be sent; told
+    // with the key that sends it (or, when the record failed, the key that asks again).
+    void VoltarATransmitir(const TVendaNFCe& AVenda, const QString& AStatus, const TSituacaoNFCe::TResposta& AResposta);
     bool FDenegadaAgora = false;
     // After the operation committed a denial (and only then): the concluded money's refund offered
     // where the user chooses (TResolucaoVendaNFCe::EstornarDenegada), else left waiting (told). A

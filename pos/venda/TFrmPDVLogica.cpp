@@ -347,7 +347,7 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado()
     if (VendaID() > 0) {
         const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
         if (DenegadaAEncerrar(lida)) {
-            TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+            TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
             return true;
         }
         if (TSituacaoVenda::Classificar(lida) != TSituacaoVenda::TSituacao::Aberta) {
@@ -409,7 +409,7 @@ bool TFrmPDVLogica::TravarVendaAberta()
     // which key settles it).
     const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
     if (DenegadaAEncerrar(lida)) {
-        TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+        TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
         return false;
     }
     return TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta;
@@ -421,12 +421,24 @@ bool TFrmPDVLogica::DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida)
         && TSituacaoVenda::Classificar(ALida) == TSituacaoVenda::TSituacao::Denegada;
 }
 
-QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda)
+QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda, const QStringList& aRecebidos)
 {
     return QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não aceita mais itens nem "
                           "pagamentos.\r\"F5 - Concluir Venda\" a encerra como denegada (o estoque e o pedido "
-                          "voltam, os pagamentos são descartados).")
-        .arg(aIDVenda);
+                          "voltam).")
+               .arg(aIDVenda) +
+        TRecebiveisVenda::TextoPagamentosDescartados(aRecebidos);
+}
+
+QString TFrmPDVLogica::TextoDenegadaAEncerrar(int aIDVenda)
+{
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(FConexao).PagamentosGravados(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda denegada %1").arg(aIDVenda));
+    }
+    return MensagemDenegadaAEncerrar(aIDVenda, recebidos);
 }
 
 void TFrmPDVLogica::RecarregarVenda()
@@ -610,6 +622,19 @@ bool TFrmPDVLogica::RestaurarSePedir()
         return false;
     FItemID = 0;
     FVendaIniciada = true;
+    // A sale denied while open here: one box says it, what it received and the key that ends it.
+    if (DenegadaAEncerrar(TSituacaoVenda::Ler(FConexao.DBConexao, pendente))) {
+        MostrarVenda(pendente);
+        if (VendaID() <= 0) {
+            EncerrarVenda();
+        } else {
+            AtualizarItens();
+            FPagamentoIniciado = true;
+            TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(pendente), QStringLiteral("Venda Denegada"));
+        }
+        Entrada.LimparEntrada();
+        return true;
+    }
     // The sale asked about, as it is now: one that left the open state while the question was
     // on screen is told and the screen stays without a sale.
     RestaurarVenda(pendente);

@@ -205,7 +205,9 @@ public:
     // it takes no item nor payment, and F5 (or F6) settles it as denied, once.
     [[nodiscard]] static bool DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida);
     // "A NFC-e da venda %1 foi denegada pela SEFAZ ... \"F5 - Concluir Venda\" a encerra como denegada ..."
-    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda);
+    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda, const QStringList& aRecebidos = {});
+    // The same, naming each payment the sale holds (kind, amount, NSU), to be handed back.
+    [[nodiscard]] QString TextoDenegadaAEncerrar(int aIDVenda);
     // The sale the screen holds, by its id (started, restored or imported); 0 for none.
     int FVendaTela = 0;
     void EncerrarVenda(bool aPedidoVenda = false);
