@@ -1,7 +1,5 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 
-#include <algorithm>
-
 #include <QList>
 #include <QStringList>
 
@@ -77,7 +75,7 @@ int caixaDoEstornoTravado(Connection& conexao, int venda, int preferido, int emp
     const int agora = caixaDoEstorno(conexao, venda, preferido);
     if (agora <= 0)
         return 0;
-    if (agora <= std::max(maiorTravado, escolhido)) {
+    if (agora <= maiorTravado) {
         const QString texto = QStringLiteral("Outro terminal está gravando o caixa %1; tente de novo.").arg(agora);
         throw DbError(texto, DbError::Meaning::RecordInUse).withUserText(texto);
     }
