@@ -210,7 +210,7 @@ protected:
             return;
         rodarSql(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
         rodarSql(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
-        for (const int codigo : {1, 2})
+        for (const int codigo : {1001, 1002})
             rodarSql(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, PRC_VENDA, ATIVO) "
                                     "VALUES (%1, 1, 'CAFE %1', 'VELHA', 10, 'SIM')")
                          .arg(codigo));
@@ -246,7 +246,7 @@ TEST_P(ServidorBalcaoGuardaCadaPagamentoReferencia, ANewSharedReferenceIsRefused
     novo(a, QStringLiteral("VELHA"));
     a.Logica.ExecutarSalvar();
     ASSERT_FALSE(a.Mensagens.isEmpty());
-    EXPECT_TRUE(a.Mensagens.last().contains(QStringLiteral("A referência VELHA já é do produto 1 (CAFE 1) desta empresa: "
+    EXPECT_TRUE(a.Mensagens.last().contains(QStringLiteral("A referência VELHA já é do produto 1001 (CAFE 1001) desta empresa: "
                                                            "informe outra referência.")))
         << a.Mensagens.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(comReferencia(QStringLiteral("VELHA")), 2);

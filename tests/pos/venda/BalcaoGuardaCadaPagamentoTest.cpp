@@ -439,7 +439,9 @@ TEST_P(BalcaoGuardaCadaPagamentoUmProduto, TheProductFoundIsTheProductSold)
                                         {"UNIDADE", QStringLiteral("UN")}, {"BALANCA", QStringLiteral("N")}});
     executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
     const int esperado = c.segundo ? segundo : primeiro;
-    logica->NovaVenda();
+    // The order's import starts its own sale.
+    if (c.como != TComoVendeRef::PedidoImportado)
+        logica->NovaVenda();
     switch (c.como) {
     case TComoVendeRef::CodigoDeBarras:
         ASSERT_TRUE(vender(c.segundo ? QStringLiteral("7890002") : QStringLiteral("789DUP"))) << ultimaMensagem().toStdString();
