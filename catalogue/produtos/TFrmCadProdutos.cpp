@@ -482,9 +482,8 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
     try {
         Query q(ConexaoDoPrograma(),
                 QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA "
-                               "AND CODIGO <> :CODIGO AND EMPRESA = :EMPRESA ORDER BY CODIGO"));
+                               "AND CODIGO <> :CODIGO ORDER BY CODIGO"));
         q.param(QStringLiteral("REFERENCIA")).setString(referencia);
-        q.param(QStringLiteral("EMPRESA")).setInteger(Empresa());
         q.param(QStringLiteral("CODIGO")).setInteger(QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
         q.open();
         if (q.isEmpty())
