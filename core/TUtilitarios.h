@@ -168,6 +168,8 @@ public:
     [[nodiscard]] static bool GetChecarMesmaUF(int aCliente);
     // True when the company's product with that reference has an NCM missing from CAD_NCM.
     [[nodiscard]] static bool ChecarNCMProduto(const QString& aReferencia);
+    // The same check for the product of id aProduto (a reference may be shared by older rows).
+    [[nodiscard]] static bool ChecarNCMProdutoID(int aProduto);
     // DESCRICAO in upper case, its first 60 characters.
     [[nodiscard]] static QString GetCFOPDescricao(int nCFOP);
     [[nodiscard]] static QString GetCFOPDetalhe(int nCFOP);

@@ -35,6 +35,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/BuscaTexto.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Clock.h"
@@ -480,7 +481,8 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
         return true;
     try {
         Query q(ConexaoDoPrograma(),
-                QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA AND CODIGO <> :CODIGO"));
+                QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA "
+                               "AND CODIGO <> :CODIGO ORDER BY CODIGO"));
         q.param(QStringLiteral("REFERENCIA")).setString(referencia);
         q.param(QStringLiteral("CODIGO")).setInteger(QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
         q.open();
@@ -585,6 +587,23 @@ void TFrmCadProdutos::AntesDeSalvar()
         QryCadastro->setValue(QStringLiteral("USUARIO_ULT_ALTERACAO"),
                               SessaoUsuario && SessaoUsuario->EstaLogado() ? SessaoUsuario->UsuarioID() : 0);
     }
+}
+
+bool TFrmCadProdutos::Gravar(EditBuffer& ARegistro)
+{
+    const QString referencia = ARegistro.field(QStringLiteral("REFERENCIA")).asString().trimmed();
+    try {
+        ARegistro.post();
+    } catch (const DbError& e) {
+        if (!e.isUniqueKeyViolation() || !e.engineText().contains(QStringLiteral("UNQ_CAD_PRODUTOS_REFERENCIA")))
+            throw;
+        ExibirMensagem(QStringLiteral("A referência %1 acaba de ser gravada para outro produto desta empresa, em outro "
+                                      "terminal: informe outra referência e salve de novo.")
+                           .arg(referencia),
+                       QStringLiteral("AVISO"));
+        return false;
+    }
+    return true;
 }
 
 void TFrmCadProdutos::DepoisDeSalvar()

@@ -69,6 +69,9 @@ public:
     bool ValidarCampos() override;
     void AntesDeSalvar() override;
     void DepoisDeSalvar() override;
+    // The post; a reference another terminal saved for another product of the company meanwhile
+    // (the database's unique key) is refused by name, nothing written.
+    [[nodiscard]] bool Gravar(EditBuffer& ARegistro) override;
     void QryCadastroNewRecord() override;
     void btnNovoClick() override;
     void btnSalvarClick() override;

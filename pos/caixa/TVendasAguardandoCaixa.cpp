@@ -404,12 +404,17 @@ QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
     dinheiro.param(QStringLiteral("V")).setInteger(aIDVenda);
     for (dinheiro.open(); !dinheiro.eof(); dinheiro.next())
         t << QStringLiteral("R$ %1 em dinheiro saíram do caixa %2.").arg(valor(dinheiro, 1)).arg(dinheiro.field(0).asInteger());
-    // The sale's own receipts a register still open stopped counting.
+    // The sale's own receipts a register still open stopped counting. An older sale's down
+    // payment, written there by the cancellation already out of force, was never counted apart:
+    // its register counted it inside the sale's store credit, told here, and the line below says
+    // where its cash is.
     Query abertos(FConexao.DBConexao, QStringLiteral(
         "SELECT ID_CAIXA, SUM(IIF(DC = 'CREDITO', COALESCE(VLR_CREDITO, 0), -COALESCE(VLR_DEBITO, 0))) FROM CAIXA_MOVIMENTO "
         "WHERE ID_VENDA = :V AND ESTORNADO = 'SIM' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA' "
+        "AND NOT (COALESCE(TIPO_MOVIMENTO, '') = 'ENTRADA A PRAZO' AND COALESCE(HISTORICO, '') STARTING WITH :ANTIGA) "
         "GROUP BY ID_CAIXA ORDER BY ID_CAIXA"));
     abertos.param(QStringLiteral("V")).setInteger(aIDVenda);
+    abertos.param(QStringLiteral("ANTIGA")).setString(TCancelamentoFinanceiroVenda::HistoricoEntradaAntiga());
     for (abertos.open(); !abertos.eof(); abertos.next())
         t << QStringLiteral("R$ %1 recebidos no caixa %2 deixaram de contar nele.").arg(valor(abertos, 1)).arg(abertos.field(0).asInteger());
     // The PIX that left the bank account it reached.
