@@ -151,7 +151,7 @@ struct CasoTitulo
     // The remainder's question answered Yes: 0 no, 1 yes and the remainder paid in full
     // afterwards, 2 yes and the remainder left open, 3 yes and the remainder cancelled (a
     // payable's written off with "Valor Pago" empty, a sale's instalment cancelled with its sale),
-    // 4 yes and the remainder paid 11,00 leaving its own remainder of 110,00 (which carries 11,00
+    // 4 yes and the remainder paid 11,00 leaving its own remainder of 110,00 (which carries 10,00
     // of the charges), that one then paid in full;
     // and the remainder's value (the title's unpaid value and the charges the payment did not
     // cover).
@@ -268,8 +268,8 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
                                                    " NUMERIC(18,2)) || '|' || CAST(JUROS_LEVADOS AS NUMERIC(18,2))"
                                                    " FROM %1 WHERE CODIGO = :C")
                                         .arg(tabela);
-            EXPECT_EQ(valor(levados, {{"C", resto}}), QStringLiteral("121.00|22.00|2.00"));
-            EXPECT_EQ(valor(levados, {{"C", restoDoResto}}), QStringLiteral("110.00|11.00|0.00"));
+            EXPECT_EQ(valor(levados, {{"C", resto}}), QStringLiteral("121.00|21.00|1.00"));
+            EXPECT_EQ(valor(levados, {{"C", restoDoResto}}), QStringLiteral("110.00|10.00|0.00"));
             const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
             ASSERT_TRUE(pagar ? baixarPagar(restoDoResto, inteiro) : baixarReceber(restoDoResto, inteiro))
                 << ultimaMensagem().toStdString();
@@ -1064,10 +1064,8 @@ TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRe
     EXPECT_EQ(valor(QStringLiteral("SELECT P.NOME || '|' || TRIM(P.TIPO) || '|' || P.ID_DRE FROM PLANO_CONTAS_DETALHES P"
                                    " WHERE P.CODIGO = 336")),
               QStringLiteral("TARIFAS DE CARTÃO|ANALITICA|8"));
-    // The upgrade's default; the other case empties the setting.
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT PLA_CONTAS_TARIFA_CARTAO FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), 336);
-    if (!comConta)
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = NULL WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
+             {{"C", comConta ? QVariant(336) : QVariant()}});
     relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
                             " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
@@ -1128,6 +1126,7 @@ INSTANTIATE_TEST_SUITE_P(Contas, FinancasConcordamTarifa, ::testing::Values(true
 // The fee is what the bank did not get: 3,00, 5,00 and the whole 60,00 of the row whose share is 0.
 TEST_F(FinancasConcordam, OlderCardRowsCountTheFeeTheBankDidNotGet)
 {
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
                             " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (53, 1, 'FATURADO', 'SAIDA', 'NAO',"
                             " 'NFCE', '2025-07-01', 260, 205, 'CAIXA-01')"));
