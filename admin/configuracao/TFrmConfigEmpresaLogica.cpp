@@ -1,5 +1,7 @@
 #include "admin/configuracao/TFrmConfigEmpresaLogica.h"
 
+#include "catalogue/TCadEmpresaNova.h"
+
 #include "catalogue/partes/TRegrasParte.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "core/TClassificacaoErro.h"
@@ -457,6 +459,7 @@ int TFrmConfigEmpresaLogica::CadastrarEmpresa()
             {"PLA_CONTAS_DESC_CONCEDIDO", 331}};
         for (const auto& [coluna, conta] : contas)
             copia.setValue(QLatin1String(coluna), conta);
+        copia.setValue(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"), TCadEmpresaNova::ContaTarifaCartao(FConexao));
         copia.post();
         const int empresa = copia.field(QStringLiteral("EMPRESA")).asInteger();
         TSistemaMensagens::Sucesso(

@@ -1,7 +1,7 @@
 -- A title settled short whose remainder is still open counts its charges only as far as its
 -- payment covered them, the charges first (as the remainder was computed): what it paid of its
 -- value is never below zero. The charges it left unpaid are owed in its remainder's value, on top
--- of the title's unpaid value; they are carried to the remainder (VIEW_DRE_ENCARGOS_LEVADOS, down
+-- of the title's unpaid value; they are carried to the remainder (its ENCARGOS_LEVADOS, down
 -- a chain of remainders) and counted there, under the company's entries for interest and fines,
 -- as far as the remainder's payment covers them beyond that unpaid value. A remainder never paid
 -- (written off empty, or cancelled with its sale) counts none of them. Each part adds up to what
@@ -14,14 +14,25 @@
 -- added where its code is free and is every company's default; without an entry the fee is the
 -- statement's money on no line, as any part without one.
 --
--- New: VIEW_DRE_ENCARGOS_LEVADOS, column CONFIG_EMPRESAS.PLA_CONTAS_TARIFA_CARTAO, entry 336.
--- Recreated: VIEW_DRE_TITULOS (from 106; read by VIEW_DRE_LANCAMENTOS), VIEW_DRE_LANCAMENTOS
--- (from 098; read by SP_DRE and the statements window). A second run changes nothing.
+-- New: index IDX_FIN_CARTAO_MOV_BANCO, columns ENCARGOS_LEVADOS and JUROS_LEVADOS of FIN_CTARECEBER and FIN_CTAPAGAR, column
+-- CONFIG_EMPRESAS.PLA_CONTAS_TARIFA_CARTAO, entry 336. Recreated: VIEW_DRE_TITULOS (from 106; read by
+-- VIEW_DRE_LANCAMENTOS), VIEW_DRE_LANCAMENTOS (from 098; read by SP_DRE and the statements window).
+-- A second run changes nothing.
 
--- The charges a remainder carries from its title (JUROS the interest among them, DESPESAS all of
--- them): what the title's payment left unpaid of its own charges and of those it carried itself,
--- never more than the remainder's value. A remainder an older version wrote without its title's
--- link is found by its document, as VIEW_DRE_TITULOS finds it.
+-- The charges a remainder carries from its title, stored on the remainder when the settlement
+-- makes it (ENCARGOS_LEVADOS all of them, JUROS_LEVADOS the interest among them): what the title's
+-- payment left unpaid of its own charges and of those it carried itself, never more than the
+-- remainder's value.
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FIN_CTARECEBER' AND RDB$FIELD_NAME = 'ENCARGOS_LEVADOS')) THEN EXECUTE STATEMENT 'ALTER TABLE FIN_CTARECEBER ADD ENCARGOS_LEVADOS NUMERIC(18,4)'; END;
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FIN_CTARECEBER' AND RDB$FIELD_NAME = 'JUROS_LEVADOS')) THEN EXECUTE STATEMENT 'ALTER TABLE FIN_CTARECEBER ADD JUROS_LEVADOS NUMERIC(18,4)'; END;
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FIN_CTAPAGAR' AND RDB$FIELD_NAME = 'ENCARGOS_LEVADOS')) THEN EXECUTE STATEMENT 'ALTER TABLE FIN_CTAPAGAR ADD ENCARGOS_LEVADOS NUMERIC(18,4)'; END;
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FIN_CTAPAGAR' AND RDB$FIELD_NAME = 'JUROS_LEVADOS')) THEN EXECUTE STATEMENT 'ALTER TABLE FIN_CTAPAGAR ADD JUROS_LEVADOS NUMERIC(18,4)'; END;
+
+COMMIT WORK;
+
+-- The remainders already made: their carried charges computed once down each chain of
+-- remainders (a remainder an older version wrote without its title's link found by its
+-- document), then the helper view goes.
 CREATE OR ALTER VIEW VIEW_DRE_ENCARGOS_LEVADOS (TABELA, CODIGO, EMPRESA, JUROS, DESPESAS) AS
 WITH RECURSIVE
 RECEBER_LEVA (CODIGO, EMPRESA, DATA, CLIENTE, VENDEDOR, DOCUMENTO, PAGO, JUROS, DESPESAS, LEVA_JUROS, LEVA_DESPESAS) AS (
@@ -86,6 +97,10 @@ SELECT 'PAGAR', L.CODIGO, L.EMPRESA, MAX(L.LEVA_JUROS), MAX(L.LEVA_DESPESAS) FRO
 
 COMMIT WORK;
 
+EXECUTE BLOCK AS DECLARE VARIABLE TABELA VARCHAR(7); DECLARE VARIABLE CODIGO INTEGER; DECLARE VARIABLE JUROS NUMERIC(18,4); DECLARE VARIABLE DESPESAS NUMERIC(18,4); BEGIN FOR SELECT L.TABELA, L.CODIGO, L.JUROS, L.DESPESAS FROM VIEW_DRE_ENCARGOS_LEVADOS L INTO :TABELA, :CODIGO, :JUROS, :DESPESAS DO BEGIN IF (TABELA = 'RECEBER') THEN UPDATE FIN_CTARECEBER SET ENCARGOS_LEVADOS = :DESPESAS, JUROS_LEVADOS = :JUROS WHERE CODIGO = :CODIGO AND (ENCARGOS_LEVADOS IS DISTINCT FROM :DESPESAS OR JUROS_LEVADOS IS DISTINCT FROM :JUROS); ELSE UPDATE FIN_CTAPAGAR SET ENCARGOS_LEVADOS = :DESPESAS, JUROS_LEVADOS = :JUROS WHERE CODIGO = :CODIGO AND (ENCARGOS_LEVADOS IS DISTINCT FROM :DESPESAS OR JUROS_LEVADOS IS DISTINCT FROM :JUROS); END END;
+
+COMMIT WORK;
+
 -- A settled title as the income statement splits it (see 098): a remainder's carried charges are
 -- charges of its own here, out of its value (VALOR, JUROS and DESPESAS below hold them so).
 CREATE OR ALTER VIEW VIEW_DRE_TITULOS (TABELA, CODIGO, EMPRESA, DATA_PAGTO, CONTA, CONTA_VALOR, CONTA_JUROS,
@@ -101,10 +116,10 @@ FROM (SELECT R.CODIGO, R.EMPRESA, R.DATA_PAGTO, R.ID_PLANO_CONTA AS CONTA,
              IIF(COALESCE(R.IDVENDA, 0) = 0, 'SIM', 'NAO') AS CONTA_VALOR,
              IIF(COALESCE(R.IDVENDA, 0) = 0 OR EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA),
                  'SIM', 'NAO') AS CONTADA,
-             CAST(COALESCE(R.VALOR, 0) AS NUMERIC(18,2)) - COALESCE(L.DESPESAS, 0) AS VALOR,
+             CAST(COALESCE(R.VALOR, 0) AS NUMERIC(18,2)) - COALESCE(R.ENCARGOS_LEVADOS, 0) AS VALOR,
              COALESCE(R.VALOR_PAGO, 0) AS PAGO,
-             COALESCE(R.DESCONTOVALOR, 0) AS DESCONTO, COALESCE(R.DESPESAS_JUROSVALOR, 0) + COALESCE(L.JUROS, 0) AS JUROS,
-             COALESCE(R.DESPESAS_TOTAL, 0) + COALESCE(L.DESPESAS, 0) AS DESPESAS,
+             COALESCE(R.DESCONTOVALOR, 0) AS DESCONTO, COALESCE(R.DESPESAS_JUROSVALOR, 0) + COALESCE(R.JUROS_LEVADOS, 0) AS JUROS,
+             COALESCE(R.DESPESAS_TOTAL, 0) + COALESCE(R.ENCARGOS_LEVADOS, 0) AS DESPESAS,
              IIF(EXISTS (SELECT 1 FROM FIN_CTARECEBER X WHERE X.ID_TITULO_ORIGEM = R.CODIGO AND X.EMPRESA = R.EMPRESA)
                  OR EXISTS (SELECT 1 FROM FIN_CTARECEBER X
                              WHERE X.COMPLEMENTAR = 'SIM' AND X.ID_TITULO_ORIGEM IS NULL AND X.EMPRESA = R.EMPRESA
@@ -113,7 +128,6 @@ FROM (SELECT R.CODIGO, R.EMPRESA, R.DATA_PAGTO, R.ID_PLANO_CONTA AS CONTA,
                                AND X.DOCUMENTO = R.DOCUMENTO || '-(P)' AND X.CODIGO <> R.CODIGO),
                  'SIM', 'NAO') AS RESTO
         FROM FIN_CTARECEBER R
-        LEFT JOIN VIEW_DRE_ENCARGOS_LEVADOS L ON L.TABELA = 'RECEBER' AND L.CODIGO = R.CODIGO
        WHERE R.QUITADO = 'SIM') T
 LEFT JOIN CONFIG_EMPRESAS E ON E.EMPRESA = T.EMPRESA
 UNION ALL
@@ -127,10 +141,10 @@ SELECT 'PAGAR', T.CODIGO, T.EMPRESA, T.DATA_PAGTO, T.CONTA, T.CONTA_VALOR, E.PLA
 FROM (SELECT F.CODIGO, F.EMPRESA, F.DATA_PAGTO, V.CONTA, V.CONTA_VALOR,
              IIF(COALESCE(F.IDCOMPRA, 0) = 0 OR EXISTS (SELECT 1 FROM VIEW_COMPRAS_LANCADAS G WHERE G.CODIGO = F.IDCOMPRA),
                  'SIM', 'NAO') AS CONTADA,
-             CAST(COALESCE(F.VALOR, 0) AS NUMERIC(18,2)) - COALESCE(L.DESPESAS, 0) AS VALOR,
+             CAST(COALESCE(F.VALOR, 0) AS NUMERIC(18,2)) - COALESCE(F.ENCARGOS_LEVADOS, 0) AS VALOR,
              COALESCE(F.VALOR_PAGO, 0) AS PAGO,
-             COALESCE(F.DESCONTOVALOR, 0) AS DESCONTO, COALESCE(F.DESPESAS_JUROSVALOR, 0) + COALESCE(L.JUROS, 0) AS JUROS,
-             COALESCE(F.DESPESAS_TOTAL, 0) + COALESCE(L.DESPESAS, 0) AS DESPESAS,
+             COALESCE(F.DESCONTOVALOR, 0) AS DESCONTO, COALESCE(F.DESPESAS_JUROSVALOR, 0) + COALESCE(F.JUROS_LEVADOS, 0) AS JUROS,
+             COALESCE(F.DESPESAS_TOTAL, 0) + COALESCE(F.ENCARGOS_LEVADOS, 0) AS DESPESAS,
              IIF(EXISTS (SELECT 1 FROM FIN_CTAPAGAR X WHERE X.ID_TITULO_ORIGEM = F.CODIGO AND X.EMPRESA = F.EMPRESA)
                  OR EXISTS (SELECT 1 FROM FIN_CTAPAGAR X
                              WHERE X.COMPLEMENTAR = 'SIM' AND X.ID_TITULO_ORIGEM IS NULL AND X.EMPRESA = F.EMPRESA
@@ -138,9 +152,12 @@ FROM (SELECT F.CODIGO, F.EMPRESA, F.DATA_PAGTO, V.CONTA, V.CONTA_VALOR,
                                AND X.DOCUMENTO = F.DOCUMENTO || '-[P]' AND X.CODIGO <> F.CODIGO),
                  'SIM', 'NAO') AS RESTO
         FROM FIN_CTAPAGAR F JOIN VIEW_PAGAR_CONTA_VALOR V ON V.CODIGO = F.CODIGO
-        LEFT JOIN VIEW_DRE_ENCARGOS_LEVADOS L ON L.TABELA = 'PAGAR' AND L.CODIGO = F.CODIGO
        WHERE F.QUITADO = 'SIM') T
 LEFT JOIN CONFIG_EMPRESAS E ON E.EMPRESA = T.EMPRESA;
+
+COMMIT WORK;
+
+DROP VIEW VIEW_DRE_ENCARGOS_LEVADOS;
 
 COMMIT WORK;
 
@@ -164,9 +181,17 @@ UPDATE OR INSERT INTO REGISTRO_USOS (TABELA, TABELA_USO, COLUNA_USO, DESCRICAO) 
 
 COMMIT WORK;
 
+-- A card row's bank movement, and the other rows of its batch, found by their key.
+EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_FIN_CARTAO_MOV_BANCO')) THEN EXECUTE STATEMENT 'CREATE INDEX IDX_FIN_CARTAO_MOV_BANCO ON FIN_CARTAO (ID_MOVIMENTO_BANCO)'; END;
+
+COMMIT WORK;
+
 -- The money of the income statement (see 094 and 098), each amount once, on the date its line
 -- names; last, the card company's fee on each card row of a sale in force, on its settlement's
--- date (an older row with no amount received recorded: its net value, else nothing kept back).
+-- date: its value less what the bank received for it. A row alone in its bank movement received
+-- that movement's credit (an older version stored the amount typed as paid, but credited the bank
+-- the value less the fee); a row of a batch its share of the deposit (a share of 0 all fee); a row
+-- with no movement the amount paid recorded, else its net value, else nothing kept back.
 CREATE OR ALTER VIEW VIEW_DRE_LANCAMENTOS (EMPRESA, CONTA, DATA, VALOR) AS
 SELECT V.EMPRESA, V.ID_PLANO_CONTAS, V.EMISSAO, COALESCE(V.TOTAL_NF, 0) FROM VIEW_VENDAS_VIGENTES V
 UNION ALL
@@ -186,9 +211,15 @@ SELECT T.EMPRESA, T.CONTA_DESCONTO, T.DATA_PAGTO, T.DESCONTO FROM VIEW_DRE_TITUL
 UNION ALL
 SELECT K.EMPRESA, E.PLA_CONTAS_TARIFA_CARTAO, K.DATA_PAGTO, K.TARIFA
   FROM (SELECT C.EMPRESA, C.DATA_PAGTO,
-               COALESCE(C.VALOR, 0) - IIF(COALESCE(C.VALOR_PAGO, 0) <> 0, C.VALOR_PAGO,
-                                          IIF(COALESCE(C.VALOR_LIQUIDO, 0) <> 0, C.VALOR_LIQUIDO, COALESCE(C.VALOR, 0))) AS TARIFA
+               COALESCE(C.VALOR, 0)
+                 - IIF(M.CODIGO IS NULL,
+                       IIF(COALESCE(C.VALOR_PAGO, 0) <> 0, C.VALOR_PAGO,
+                           IIF(COALESCE(C.VALOR_LIQUIDO, 0) <> 0, C.VALOR_LIQUIDO, COALESCE(C.VALOR, 0))),
+                       IIF(EXISTS (SELECT 1 FROM FIN_CARTAO O WHERE O.ID_MOVIMENTO_BANCO = C.ID_MOVIMENTO_BANCO
+                                      AND O.EMPRESA = C.EMPRESA AND O.CODIGO <> C.CODIGO),
+                           COALESCE(C.VALOR_PAGO, 0), COALESCE(M.VLR_CREDITO, 0))) AS TARIFA
           FROM FIN_CARTAO C
+          LEFT JOIN CONTA_CORRENTE_MOVIMENTO M ON M.CODIGO = C.ID_MOVIMENTO_BANCO
          WHERE C.QUITADO = 'SIM' AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = C.IDVENDA)) K
   LEFT JOIN CONFIG_EMPRESAS E ON E.EMPRESA = K.EMPRESA
  WHERE K.TARIFA <> 0;

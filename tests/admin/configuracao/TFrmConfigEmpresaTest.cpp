@@ -440,6 +440,8 @@ TEST_F(ConfigEmpresa, TabLeavesTheTerminalGridForTheTerminalsSettings)
 
 TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqual)
 {
+    // The source left its card fee entry empty: the copy still starts with the default.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = NULL WHERE EMPRESA = 1"));
     abrir();
     digitarEm(janela->EditTokenCSC, QStringLiteral("CSC-DIGITADO"));
     tela.answer(false);
@@ -490,6 +492,7 @@ TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqu
     EXPECT_EQ(coluna("END_IDPAIS", nova), QStringLiteral("1058"));
     EXPECT_EQ(coluna("PLA_CONTAS_PGTOMULTA", nova), QStringLiteral("377"));
     EXPECT_EQ(coluna("PLA_CONTAS_DESC_CONCEDIDO", nova), QStringLiteral("331"));
+    EXPECT_EQ(coluna("PLA_CONTAS_TARIFA_CARTAO", nova), QStringLiteral("336"));
     // Its NSU, counters, accounts, logins, certificate and CSC are its own: none of the source's.
     for (const QString& nome : daOutra) {
         const QString esperado = nome.startsWith(QStringLiteral("USAAPIPIX_")) ? QStringLiteral("NAO")

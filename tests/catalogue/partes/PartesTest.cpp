@@ -743,6 +743,27 @@ TEST_F(CadEmpresaNova, RegistryLookUpFillsTheCompanyColumns)
     EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
 }
 
+// The card fee's default entry only where code 336 is that entry: a chart that gave the code to
+// another entry starts the company without one.
+TEST_F(CadEmpresaNova, TheCardFeeEntryIsTheDefaultOnlyWhereItIsThatEntry)
+{
+    executar(QStringLiteral("DELETE FROM PLANO_CONTAS_DETALHES WHERE CODIGO = 336"));
+    const struct
+    {
+        const char* nome;
+        const char* esperado;
+    } casosEmpresaNovaTarifa[] = {{"TARIFAS DE CARTÃO", "336"}, {"ALUGUEL DO DEPÓSITO", ""}};
+    for (const auto& c : casosEmpresaNovaTarifa) {
+        executar(QStringLiteral("UPDATE OR INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME, TIPO)"
+                                " VALUES (336, '9.9.36', :N, 'ANALITICA') MATCHING (CODIGO)"),
+                 {{"N", QString::fromUtf8(c.nome)}});
+        auto d = abrir();
+        EXPECT_EQ(d->QryCadEmpresa().field(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO")).asString(),
+                  QString::fromLatin1(c.esperado))
+            << c.nome;
+    }
+}
+
 TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
 {
     auto d = abrir();

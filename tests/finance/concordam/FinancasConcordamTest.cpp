@@ -59,6 +59,8 @@ protected:
     {
         QMap<int, Currency> linhas;
         QMap<int, Currency> somaDasContas;
+        // Each entry's amount, by its name.
+        QMap<QString, Currency> porConta;
         // The entries the per-entry list shows, by name.
         QStringList contas;
         Currency lucroBruto;
@@ -79,12 +81,20 @@ protected:
         for (const TLinhaDRE& conta : l.LinhasContas()) {
             f.somaDasContas[conta.Codigo] = f.somaDasContas.value(conta.Codigo) + conta.Valor;
             f.contas << conta.Descricao.trimmed();
+            f.porConta[conta.Descricao.trimmed()] = f.porConta.value(conta.Descricao.trimmed()) + conta.Valor;
         }
         f.semLinha = l.SemLinha();
         f.semConta = l.TitulosSemConta();
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
         f.lucroBruto = l.Cards().LUCRO_BRUTO;
         return f;
+    }
+    // The name of company 1's entry in CONFIG_EMPRESAS column coluna.
+    QString nomeDaContaDaEmpresa(const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT TRIM(P.NOME) FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P"
+                                    " ON P.CODIGO = E.%1 WHERE E.EMPRESA = 1")
+                         .arg(QString::fromLatin1(coluna)));
     }
     Currency dinheiroNoCaixa() { return TSaldoCaixa::Dinheiro(dm.DBConexao, nullptr, FCaixa, 1); }
     Currency livroCaixa() { return TConsultaTotaisCaixa::Ler(dm.DBConexao, FCaixa).VLR_DINHEIRO; }
@@ -140,7 +150,9 @@ struct CasoTitulo
     const char* lucroBruto;
     // The remainder's question answered Yes: 0 no, 1 yes and the remainder paid in full
     // afterwards, 2 yes and the remainder left open, 3 yes and the remainder cancelled (a
-    // payable's written off with "Valor Pago" empty, a sale's instalment cancelled with its sale);
+    // payable's written off with "Valor Pago" empty, a sale's instalment cancelled with its sale),
+    // 4 yes and the remainder paid 11,00 leaving its own remainder of 110,00 (which carries 10,00
+    // of the charges), that one then paid in full;
     // and the remainder's value (the title's unpaid value and the charges the payment did not
     // cover).
     int resto = 0;
@@ -148,6 +160,10 @@ struct CasoTitulo
     // The statement's result when it is not what moved: a sale or a purchase counts its total
     // while its remainder is open.
     const char* resultado = "";
+    // The amounts on the company's entries for interest and for fines when checked (they share a
+    // line of the statement).
+    const char* naContaDeJuros = "";
+    const char* naContaDeMulta = "";
 };
 
 void PrintTo(const CasoTitulo& c, std::ostream* os)
@@ -242,6 +258,21 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
             ASSERT_TRUE(pagar ? baixarPagar(resto, inteiro) : baixarReceber(resto, inteiro))
                 << ultimaMensagem().toStdString();
+        } else if (c.resto == 4) {
+            const Baixa curta{.pago = QStringLiteral("11,00"), .data = QDate(2025, 7, 10), .calcular = true,
+                              .complementar = true};
+            ASSERT_TRUE(pagar ? baixarPagar(resto, curta) : baixarReceber(resto, curta)) << ultimaMensagem().toStdString();
+            const int restoDoResto = complementarDe(tabela, resto);
+            ASSERT_GT(restoDoResto, 0);
+            const QString levados = QStringLiteral("SELECT CAST(VALOR AS NUMERIC(18,2)) || '|' || CAST(ENCARGOS_LEVADOS AS"
+                                                   " NUMERIC(18,2)) || '|' || CAST(JUROS_LEVADOS AS NUMERIC(18,2))"
+                                                   " FROM %1 WHERE CODIGO = :C")
+                                        .arg(tabela);
+            EXPECT_EQ(valor(levados, {{"C", resto}}), QStringLiteral("121.00|21.00|1.00"));
+            EXPECT_EQ(valor(levados, {{"C", restoDoResto}}), QStringLiteral("110.00|10.00|0.00"));
+            const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
+            ASSERT_TRUE(pagar ? baixarPagar(restoDoResto, inteiro) : baixarReceber(restoDoResto, inteiro))
+                << ultimaMensagem().toStdString();
         } else if (c.resto == 3 && pagar) {
             // "O valor pago está vazio. Deseja baixar este título mesmo assim?" Yes; "Deseja baixar
             // esta parcela?" Yes; no remainder of the remainder.
@@ -277,6 +308,13 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     EXPECT_EQ(depois.linhas.value(9), *c.resultado ? ValorDigitado::Valor(QString::fromLatin1(c.resultado)) : movido)
         << "the statement's result is what moved";
     EXPECT_EQ(depois.semLinha, Currency(0));
+    if (*c.naContaDeJuros) {
+        const QString juros = nomeDaContaDaEmpresa(pagar ? "PLA_CONTAS_PGTOJUROS" : "PLA_CONTAS_RECEBJUROS");
+        const QString multa = nomeDaContaDaEmpresa(pagar ? "PLA_CONTAS_PGTOMULTA" : "PLA_CONTAS_RECEBEMULTA");
+        ASSERT_NE(juros, multa);
+        EXPECT_EQ(depois.porConta.value(juros), ValorDigitado::Valor(QString::fromLatin1(c.naContaDeJuros))) << "interest";
+        EXPECT_EQ(depois.porConta.value(multa), ValorDigitado::Valor(QString::fromLatin1(c.naContaDeMulta))) << "fine";
+    }
     // Every entry of a line shown, adding up to the line.
     for (auto l = depois.linhas.cbegin(); l != depois.linhas.cend(); ++l) {
         if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
@@ -319,7 +357,14 @@ INSTANTIATE_TEST_SUITE_P(
         // above them. The title counts only the charges its payment covered, its value part never
         // below zero; the remainder's payment beyond the title's unpaid value goes to the charges.
         CasoTitulo{"ReceberRestoAbaixoDosEncargos", "receber", "", true, "", "20,00", "10,00", "120,00", "100,00", 1, "110.00"},
-        CasoTitulo{"ReceberRestoAbaixoDosJuros", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 1, "121.00"},
+        CasoTitulo{"ReceberRestoAbaixoDosJuros", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 1, "121.00",
+                   "", "2,00", "20,00"},
+        // The remainder paid short in its turn: the charges it carried and left unpaid go on to
+        // its own remainder.
+        CasoTitulo{"ReceberRestoDoRestoComEncargos", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 4,
+                   "121.00", "", "2,00", "20,00"},
+        CasoTitulo{"PagarRestoDoRestoComEncargos", "pagar", "", true, "2", "20,00", "1,00", "122,00", "0,00", 4, "121.00",
+                   "", "-2,00", "-20,00"},
         CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "0,00", 2,
                    "110.00"},
         CasoTitulo{"VendaRestoAbaixoDosEncargos", "venda", "", true, "2", "20,00", "10,00", "122,00", "100,00", 1, "112.00"},
@@ -1075,6 +1120,68 @@ INSTANTIATE_TEST_SUITE_P(Contas, FinancasConcordamTarifa, ::testing::Values(true
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return std::string(i.param ? "ComContaDaTarifa" : "SemContaDaTarifa");
                          });
+
+// Card rows an older version settled: one alone in its bank movement (it stored the 100,00 typed as
+// paid but credited the bank 97,00), and a batch of two sharing one deposit (shares 95,00 and 0).
+// The fee is what the bank did not get: 3,00, 5,00 and the whole 60,00 of the row whose share is 0.
+TEST_F(FinancasConcordam, OlderCardRowsCountTheFeeTheBankDidNotGet)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (53, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 260, 205, 'CAIXA-01')"));
+    for (const char* m : {"901, 97", "902, 95"})
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, VLR_CREDITO, DC, VLR_DEBITO, EMPRESA,"
+                                " CTA_CORRENTE, DATA, EFETIVADO) VALUES (%1, 'CREDITO', 0, 1, 3, '2025-07-30', 'SIM')")
+                     .arg(QString::fromLatin1(m)));
+    comVendaAberta(53, [&] {
+        for (const char* r : {"100, 100, 901, NULL", "100, 95, 902, 'LOTE-1'", "60, 0, 902, 'LOTE-1'"})
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (VALOR, VALOR_PAGO, ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO, EMPRESA,"
+                                    " IDVENDA, IDOPERADOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE,"
+                                    " QUITADO, DATA_PAGTO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO) VALUES (%1, 1, 53, 7, 1,"
+                                    " 1, '2025-07-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO', 'SIM', '2025-07-30',"
+                                    " '000123', 'DOC-53', '2025-07-01', 'VENDA 53')")
+                         .arg(QString::fromLatin1(r)));
+    });
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(1), Currency(260));
+    EXPECT_EQ(f.porConta.value(QStringLiteral("TARIFAS DE CARTÃO")), Currency(-68));
+    EXPECT_EQ(f.linhas.value(8), Currency(-68));
+    EXPECT_EQ(f.linhas.value(9), Currency(192)) << "the statement's result is what the bank got";
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
+
+// A remainder an older version wrote without its title's link (found by its "-(P)" document),
+// carrying 21,00 of the title's charges (interest 2,00 and a fine of 20,00, of which the title's
+// 1,00 paid 1,00 of the interest): the upgrade stores them on it, and the statement counts interest
+// 2,00 and fine 20,00, the title's value 100,00 once.
+TEST_F(FinancasConcordam, AnOlderRemainderFoundByItsDocumentCarriesTheChargesAfterTheUpgrade)
+{
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_TOTAL, QUITADO, DATA_PAGTO,"
+                            " ID_PLANO_CONTA) VALUES (91, 1, 9, '2025-07-01', '2025-07-05', 'RC-9', 100, 1, 2, 20, 22,"
+                            " 'SIM', '2025-07-10', 205)"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA, COMPLEMENTAR) VALUES (92, 1, 9,"
+                            " '2025-07-01', '2025-07-20', 'RC-9-(P)', 121, 121, 'SIM', '2025-07-20', 205, 'SIM')"));
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    const auto atualizar = [&] {
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[107 - 2].Memo))
+            runner.ExecutarProcedures(etapa);
+    };
+    const QString levados = QStringLiteral("SELECT CAST(ENCARGOS_LEVADOS AS NUMERIC(18,2)) || '|' ||"
+                                           " CAST(JUROS_LEVADOS AS NUMERIC(18,2)) FROM FIN_CTARECEBER WHERE CODIGO = 92");
+    atualizar();
+    EXPECT_EQ(valor(levados), QStringLiteral("21.00|1.00"));
+    atualizar();
+    EXPECT_EQ(valor(levados), QStringLiteral("21.00|1.00")) << "a second run changes nothing";
+    const Figuras f = julho();
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBJUROS")), Currency(2));
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBEMULTA")), Currency(20));
+    EXPECT_EQ(f.linhas.value(9), Currency(122));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Older rows settle at their cents: a receivable an older version stored as 66,6667 is settled at
