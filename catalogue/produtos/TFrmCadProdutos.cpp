@@ -480,6 +480,15 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
     if (referencia.isEmpty())
         return true;
     try {
+        // An edit that keeps the stored reference is no new claim on it: an older product that
+        // shares its reference with another saves as it is.
+        if (QryCadastro->state() == EditBuffer::State::Edit) {
+            Query gravada(ConexaoDoPrograma(), QStringLiteral("SELECT REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+            gravada.param(QStringLiteral("CODIGO")).setInteger(QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
+            gravada.open();
+            if (!gravada.isEmpty() && gravada.field(0).asString().trimmed() == referencia)
+                return true;
+        }
         Query q(ConexaoDoPrograma(),
                 QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA "
                                "AND CODIGO <> :CODIGO ORDER BY CODIGO"));
@@ -493,7 +502,6 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
         q.close();
         MessagePresenter::current().showStandardBox(StandardBox::Information, QStringLiteral("Cadastro de Produtos"), texto,
                                                     StandardButtons::Ok);
-        QryCadastro->setNull(QStringLiteral("REFERENCIA"));
         return false;
     } catch (const std::exception& e) {
         ExibirMensagem(QStringLiteral("Erro ao verificar referência: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
@@ -591,16 +599,20 @@ void TFrmCadProdutos::AntesDeSalvar()
 
 bool TFrmCadProdutos::Gravar(EditBuffer& ARegistro)
 {
+    return GravarProduto(ARegistro, [this](const QString& AAviso) { ExibirMensagem(AAviso, QStringLiteral("AVISO")); });
+}
+
+bool TFrmCadProdutos::GravarProduto(EditBuffer& ARegistro, const std::function<void(const QString&)>& AAviso)
+{
     const QString referencia = ARegistro.field(QStringLiteral("REFERENCIA")).asString().trimmed();
     try {
         ARegistro.post();
     } catch (const DbError& e) {
         if (!e.isUniqueKeyViolation() || !e.engineText().contains(QStringLiteral("UNQ_CAD_PRODUTOS_REFERENCIA")))
             throw;
-        ExibirMensagem(QStringLiteral("A referência %1 acaba de ser gravada para outro produto desta empresa, em outro "
-                                      "terminal: informe outra referência e salve de novo.")
-                           .arg(referencia),
-                       QStringLiteral("AVISO"));
+        AAviso(QStringLiteral("A referência %1 acaba de ser gravada para outro produto desta empresa, em outro "
+                              "terminal: informe outra referência e salve de novo (\"Salvar | F5\").")
+                   .arg(referencia));
         return false;
     }
     return true;

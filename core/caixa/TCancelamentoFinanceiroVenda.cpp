@@ -62,20 +62,24 @@ int caixaDoEstorno(Connection& conexao, int venda, int preferido)
 }
 
 // The register the refund's cash leaves, locked, after the ascending pass that took the sale's
-// registers (AMaiorTravado the highest of them) and AEscolhido: AEscolhido when that pass found
-// it open. Picked before its lock, it may have closed meanwhile (another terminal closed it, and
-// perhaps opened the user another one): the pick is read again now, and taken only when its ID
-// comes after every register held, so the registers are still taken in ascending order; else the
-// cancellation is told to run again, nothing written (a lock conflict, named as TOrdemTravas
-// names it). 0 when the user has no register open.
-int caixaDoEstornoTravado(Connection& conexao, int venda, int preferido, int empresa, int escolhido, int maiorTravado)
+// registers (ATravados, ascending, those it found open) and AEscolhido: AEscolhido when that pass
+// found it open. Picked before its lock, it may have closed meanwhile (another terminal closed it,
+// and perhaps opened the user another one): the pick is read again now, and taken when this
+// transaction already holds it open, or when its ID comes after every register held, so the
+// registers are still taken in ascending order; else the cancellation is told to run again,
+// nothing written (a lock conflict, named as TOrdemTravas names it). 0 when the user has no
+// register open.
+int caixaDoEstornoTravado(Connection& conexao, int venda, int preferido, int empresa, int escolhido,
+                          const QList<int>& travados)
 {
     if (escolhido > 0 && TTravaCaixa::TravarAberto(conexao, nullptr, escolhido, empresa))
         return escolhido; // held since the pass: locking it again waits for nothing
     const int agora = caixaDoEstorno(conexao, venda, preferido);
     if (agora <= 0)
         return 0;
-    if (agora <= maiorTravado) {
+    if (travados.contains(agora))
+        return agora;
+    if (!travados.isEmpty() && agora <= travados.last()) {
         const QString texto = QStringLiteral("Outro terminal está gravando o caixa %1; tente de novo.").arg(agora);
         throw DbError(texto, DbError::Meaning::RecordInUse).withUserText(texto);
     }
@@ -282,8 +286,7 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     // open refuses the whole cancellation (the lists asked before anything was sent).
     if (const Currency estorno = EstornoEmDinheiro(AIdVenda); estorno > Currency()) {
         const TVendaEstorno v = lerVenda(conexao, AIdVenda);
-        const int aberto = caixaDoEstornoTravado(conexao, AIdVenda, AIDCaixa, v.Empresa, escolhido,
-                                                 abertosDaVenda.isEmpty() ? 0 : abertosDaVenda.last());
+        const int aberto = caixaDoEstornoTravado(conexao, AIdVenda, AIDCaixa, v.Empresa, escolhido, abertosDaVenda);
         if (aberto <= 0)
             throw TCaixaFechado(MensagemSemCaixa(AIdVenda, estorno));
         TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),

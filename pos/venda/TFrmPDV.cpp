@@ -600,7 +600,7 @@ void TFrmPDV::BuscaAvancada()
     }
     TFrmPesqProdutoAvancado janela(FDm.DBConexao, this);
     // The product chosen is added by its id, never searched again by its description or reference.
-    if (janela.exec() == QDialog::Accepted && !janela.vReferencia.isEmpty())
+    if (janela.exec() == QDialog::Accepted && janela.vCodigo.toInt() > 0)
         FLogica->AdicionarReferencia(janela.vReferencia, janela.vCodigo.toInt());
 }
 

@@ -1831,3 +1831,54 @@ TEST_F(CompraComoChegouAtualizacao, IndiceDoBalancoAbertoFeitoQuandoPossivel)
         Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (4, 1, 'ABERTO')")));
     Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (5, 1, 'FECHADO')"));
 }
+
+// Products older versions let share a reference: one under no company and one under company 0
+// share "X" (the same company to the key), and " CAFE" was typed with a space before it. Upgrade
+// 111 leaves both "X" rows outside the key, names " CAFE" by its trimmed reference, and from then
+// a product typed with a reference another one holds is refused naming the holder.
+namespace {
+
+class BalcaoGuardaCadaPagamentoAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(BalcaoGuardaCadaPagamentoAtualizacao, ReferenciasAntigasSemEmpresaEComEspacosAtualizam)
+{
+    ASSERT_EQ(executar(110), VersoesEntre(2, 110));
+    Connection& c = conexao();
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (1, NULL, 'SEM EMPRESA', 'X')"));
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (2, 0, 'EMPRESA ZERO', 'X')"));
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (3, 1, 'CAFE', ' CAFE')"));
+    executar();
+    ASSERT_TRUE(FSeguiu) << FApresentador.messages().size();
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO || ':' || COALESCE(REFERENCIA_UNICA, '-') FROM CAD_PRODUTOS ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1:-"), QStringLiteral("2:-"), QStringLiteral("3:1|CAFE")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_CAD_PRODUTOS_REFERENCIA'")),
+              QStringList{QStringLiteral("1")});
+
+    const struct
+    {
+        const char* nome;
+        const char* empresa;
+        const char* referencia;
+        const char* esperado;
+    } novos[] = {
+        {"ReferenciaComEspacosGuardada", "1", "CAFE", "A referência CAFE já é do produto 3 (CAFE) desta empresa"},
+        {"SemEmpresaContraEmpresaZero", "0", " X ", "A referência X já é do produto 1 (SEM EMPRESA) desta empresa"},
+        {"EmpresaZeroContraSemEmpresa", "NULL", "X", "A referência X já é do produto 1 (SEM EMPRESA) desta empresa"},
+    };
+    for (const auto& n : novos) {
+        SCOPED_TRACE(n.nome);
+        QString mensagem;
+        try {
+            Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (9, %1, 'NOVO', '%2')")
+                            .arg(QString::fromLatin1(n.empresa), QString::fromLatin1(n.referencia)));
+        } catch (const std::exception& e) {
+            mensagem = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(n.esperado))) << mensagem.toStdString();
+    }
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringList{QStringLiteral("3")});
+}
+
+} // namespace

@@ -4,10 +4,11 @@
 -- reference) under the unique key UNQ_CAD_PRODUTOS_REFERENCIA, one column so that the NULLs of
 -- older shared references never meet each other in it, so two terminals saving one new
 -- reference at once end with one product. A reference older versions let two products of a
--- company share keeps NULL there on both: those rows are never changed here, the product register
--- names them when either is opened, and each sells as the product found (its id). The trigger
--- below fills the column; a reference typed into a product refuses one another product of the
--- company already holds, an older shared one included.
+-- company share keeps NULL there on both: those rows are never changed here, either saves as it
+-- is while its reference stays as stored, and each sells as the product found (its id). The
+-- company is COALESCE(EMPRESA, 0) and the reference TRIM(REFERENCIA) in the back-fill, the key and
+-- the trigger alike. The trigger below fills the column; a reference typed into a product refuses
+-- one another product of the company already holds, an older shared one included.
 -- Added once: a second run finds the column and the index and leaves them.
 EXECUTE BLOCK AS
 BEGIN
@@ -20,7 +21,7 @@ COMMIT WORK;
 
 UPDATE CAD_PRODUTOS P SET P.REFERENCIA_UNICA = COALESCE(P.EMPRESA, 0) || '|' || TRIM(P.REFERENCIA)
  WHERE P.REFERENCIA_UNICA IS NULL AND NULLIF(TRIM(P.REFERENCIA), '') IS NOT NULL
-   AND NOT EXISTS (SELECT 1 FROM CAD_PRODUTOS O WHERE O.EMPRESA IS NOT DISTINCT FROM P.EMPRESA
+   AND NOT EXISTS (SELECT 1 FROM CAD_PRODUTOS O WHERE COALESCE(O.EMPRESA, 0) = COALESCE(P.EMPRESA, 0)
                    AND TRIM(O.REFERENCIA) = TRIM(P.REFERENCIA) AND O.CODIGO <> P.CODIGO);
 
 COMMIT WORK;
@@ -44,7 +45,7 @@ DECLARE VARIABLE DESCRICAO VARCHAR(200);
 DECLARE VARIABLE DIGITADA VARCHAR(60);
 BEGIN
   IF (UPDATING AND NEW.REFERENCIA IS NOT DISTINCT FROM OLD.REFERENCIA
-      AND NEW.EMPRESA IS NOT DISTINCT FROM OLD.EMPRESA) THEN
+      AND COALESCE(NEW.EMPRESA, 0) = COALESCE(OLD.EMPRESA, 0)) THEN
   BEGIN
     NEW.REFERENCIA_UNICA = OLD.REFERENCIA_UNICA;
     EXIT;
@@ -55,7 +56,7 @@ BEGIN
     EXIT;
   OUTRO = NULL;
   SELECT FIRST 1 O.CODIGO, LEFT(TRIM(COALESCE(O.DESCRICAO, '')), 200) FROM CAD_PRODUTOS O
-   WHERE O.REFERENCIA = :DIGITADA AND O.EMPRESA IS NOT DISTINCT FROM NEW.EMPRESA
+   WHERE TRIM(O.REFERENCIA) = :DIGITADA AND COALESCE(O.EMPRESA, 0) = COALESCE(NEW.EMPRESA, 0)
      AND O.CODIGO IS DISTINCT FROM NEW.CODIGO
    ORDER BY O.CODIGO
     INTO :OUTRO, :DESCRICAO;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/cadastro/TfrmBaseCadastroLogica.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -79,6 +80,13 @@ public:
     bool ValidarCampos() override { return true; }
     void AntesDeSalvar() override {}
     void DepoisDeSalvar() override {}
+    // A product posts as the product register posts it.
+    bool Gravar(EditBuffer& ARegistro) override
+    {
+        if (FTabela != QStringLiteral("CAD_PRODUTOS"))
+            return ICadastroJanela::Gravar(ARegistro);
+        return TFrmCadProdutos::GravarProduto(ARegistro, [this](const QString& AAviso) { Mensagens.append(AAviso); });
+    }
     void AntesDeExcluir() override {}
     void DepoisDeExcluir() override {}
     void DepoisDeIniciarEdicao() override {}
@@ -221,6 +229,12 @@ protected:
         Query q(FConexao, sql);
         q.execute();
     }
+    QString coluna(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.open();
+        return q.field(0).asString();
+    }
     int comReferencia(const QString& referencia)
     {
         Query q(FConexao, QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE REFERENCIA = :R AND EMPRESA = 1"));
@@ -252,6 +266,22 @@ TEST_P(ServidorBalcaoGuardaCadaPagamentoReferencia, ANewSharedReferenceIsRefused
     EXPECT_EQ(comReferencia(QStringLiteral("VELHA")), 2);
     a.Logica.ExecutarCancelar();
 
+    // An older shared product edited with its reference as stored: saved, still outside the key.
+    a.Logica.Localizar();
+    for (int i = 0; i < a.Logica.QryCadastro().rowCount(); ++i) {
+        a.Logica.QryCadastro().setCurrentRow(i);
+        if (a.Logica.QryCadastro().field(QStringLiteral("CODIGO")).asInteger() == 1001)
+            break;
+    }
+    ASSERT_EQ(a.Logica.QryCadastro().field(QStringLiteral("CODIGO")).asInteger(), 1001);
+    a.Logica.ExecutarEditar();
+    a.Logica.QryCadastro().setValue(QStringLiteral("PRC_VENDA"), 12);
+    a.Logica.ExecutarSalvar();
+    EXPECT_EQ(a.Mensagens.last(), QStringLiteral("Registro alterado com sucesso!"));
+    EXPECT_EQ(coluna(QStringLiteral("SELECT CAST(PRC_VENDA AS INTEGER) || '|' || COALESCE(REFERENCIA_UNICA, '-') "
+                                    "FROM CAD_PRODUTOS WHERE CODIGO = 1001")),
+              QStringLiteral("12|-"));
+
     novo(a, QStringLiteral("NOVA"));
     novo(b, QStringLiteral("NOVA"));
     if (GetParam().aoMesmoTempo) {
@@ -269,8 +299,15 @@ TEST_P(ServidorBalcaoGuardaCadaPagamentoReferencia, ANewSharedReferenceIsRefused
         b.Logica.ExecutarSalvar();
     }
     EXPECT_EQ(a.Mensagens.last(), QStringLiteral("Registro incluído com sucesso!"));
-    EXPECT_NE(b.Mensagens.last(), QStringLiteral("Registro incluído com sucesso!"))
-        << b.Mensagens.join(QStringLiteral(" / ")).toStdString();
+    // At once the second meets the first's key; after it, the trigger names the first's product.
+    const QString primeiro = coluna(QStringLiteral("SELECT CODIGO FROM CAD_PRODUTOS WHERE REFERENCIA = 'NOVA'"));
+    EXPECT_EQ(b.Mensagens.last(),
+              GetParam().aoMesmoTempo
+                  ? QStringLiteral("A referência NOVA acaba de ser gravada para outro produto desta empresa, em outro "
+                                   "terminal: informe outra referência e salve de novo (\"Salvar | F5\").")
+                  : QStringLiteral("Erro ao salvar registro: A referência NOVA já é do produto %1 (CHA NOVA) desta empresa: "
+                                   "informe outra referência.")
+                        .arg(primeiro));
     EXPECT_EQ(comReferencia(QStringLiteral("NOVA")), 1);
 }
 

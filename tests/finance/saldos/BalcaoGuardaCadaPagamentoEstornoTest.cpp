@@ -24,6 +24,8 @@ struct CasoEstornoTrocaCaixa
     // The sale also holds a movement in another register still open, whose ID comes after the
     // register the other terminal opens for the user.
     bool caixaDaVendaAberto;
+    // That register is the user's own too (opened on another terminal).
+    bool daVendaDoUsuario = false;
 };
 
 class ServidorBalcaoGuardaCadaPagamentoEstorno : public CaixaTeste, public ::testing::WithParamInterface<CasoEstornoTrocaCaixa>
@@ -47,9 +49,9 @@ protected:
         if (GetParam().caixaDaVendaAberto) {
             FDaVenda = FCaixaUsuario + 10;
             executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS,"
-                                    " DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (:C, 1, 9, 9, 'CAIXA-03',"
+                                    " DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (:C, 1, :U, :U, 'CAIXA-03',"
                                     " 'ABERTO', '2025-07-30', '08:00:00', 0)"),
-                     {{"C", FDaVenda}});
+                     {{"C", FDaVenda}, {"U", GetParam().daVendaDoUsuario ? 7 : 9}});
             movimentoDaVenda(FDaVenda, "CARTAO", "5");
         }
         ASSERT_TRUE(paraOServidor(QStringLiteral("estorno-troca-caixa"), FOutro, EsperaNaTrava::Longa))
@@ -95,7 +97,7 @@ protected:
     int emVigorNoCaixaDaVenda()
     {
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ID_CAIXA = :C"
-                                           " AND ESTORNADO = 'NAO'"),
+                                           " AND ESTORNADO = 'NAO' AND TIPO_MOVIMENTO <> 'ESTORNO VENDA'"),
                             {{"V", FVenda}, {"C", FDaVenda}});
     }
 
@@ -189,6 +191,44 @@ INSTANTIATE_TEST_SUITE_P(
     Caixas, ServidorBalcaoGuardaCadaPagamentoEstorno,
     ::testing::Values(CasoEstornoTrocaCaixa{"SoCaixaFechado", false},
                       CasoEstornoTrocaCaixa{"ComCaixaDaVendaAberto", true}),
+    [](const ::testing::TestParamInfo<CasoEstornoTrocaCaixa>& p) { return std::string(p.param.nome); });
+
+// The user's register the refund picked is closed by the other terminal while the refund waits on
+// it; the user's other register open, on another terminal, also holds the sale's card and was
+// locked open in the same pass: read again, it is the pick, and the refund goes there at once.
+class ServidorBalcaoGuardaCadaPagamentoEstornoJaTravado : public ServidorBalcaoGuardaCadaPagamentoEstorno
+{
+};
+
+TEST_P(ServidorBalcaoGuardaCadaPagamentoEstornoJaTravado, ARegisterAlreadyHeldIsTakenWithoutRefusal)
+{
+    Transaction outro(FOutro.DBConexao);
+    outro.start();
+    {
+        Query fecha(FOutro.DBConexao, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"));
+        fecha.setTransaction(&outro);
+        fecha.param(QStringLiteral("C")).setInteger(FCaixaUsuario);
+        fecha.execute();
+    }
+    Connection monitor;
+    monitor.open(*FServidor);
+    const EsperaNaTrava::TLado programa = EsperaNaTrava::DoAnexo(dm.DBConexao);
+    std::future<QString> aplicado = aplicarAoLado();
+    const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, programa, QStringLiteral("CAIXA"));
+    outro.commit();
+    const QString resultado = aplicado.get();
+    monitor.close();
+    ASSERT_TRUE(esperou);
+
+    EXPECT_EQ(resultado, QStringLiteral("OK"));
+    EXPECT_EQ(estornos(), QStringList{QStringLiteral("%1:30").arg(FDaVenda)});
+    EXPECT_EQ(emVigorNoCaixaDaVenda(), 0);
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(FVenda), Currency());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caixas, ServidorBalcaoGuardaCadaPagamentoEstornoJaTravado,
+    ::testing::Values(CasoEstornoTrocaCaixa{"CaixaDaVendaDoUsuario", true, true}),
     [](const ::testing::TestParamInfo<CasoEstornoTrocaCaixa>& p) { return std::string(p.param.nome); });
 
 } // namespace

@@ -409,7 +409,10 @@ enum class TComoVendeRef
 {
     CodigoDeBarras,
     BuscaAvancada,
-    PedidoImportado
+    PedidoImportado,
+    // An item an older version wrote, no product stored: the company's active product of its
+    // reference (the first one, the lowest id, made inactive here).
+    PedidoAntigoSemProduto
 };
 
 struct CasoUmProdutoPorCodigo
@@ -440,8 +443,11 @@ TEST_P(BalcaoGuardaCadaPagamentoUmProduto, TheProductFoundIsTheProductSold)
     executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
     const int esperado = c.segundo ? segundo : primeiro;
     // The order's import starts its own sale.
-    if (c.como != TComoVendeRef::PedidoImportado)
+    const bool doPedido = c.como == TComoVendeRef::PedidoImportado || c.como == TComoVendeRef::PedidoAntigoSemProduto;
+    if (!doPedido)
         logica->NovaVenda();
+    if (c.como == TComoVendeRef::PedidoAntigoSemProduto)
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'NAO' WHERE CODIGO = :P"), {{"P", primeiro}});
     switch (c.como) {
     case TComoVendeRef::CodigoDeBarras:
         ASSERT_TRUE(vender(c.segundo ? QStringLiteral("7890002") : QStringLiteral("789DUP"))) << ultimaMensagem().toStdString();
@@ -450,11 +456,12 @@ TEST_P(BalcaoGuardaCadaPagamentoUmProduto, TheProductFoundIsTheProductSold)
         ASSERT_TRUE(logica->AdicionarReferencia(QStringLiteral("DUP"), esperado)) << ultimaMensagem().toStdString();
         break;
     case TComoVendeRef::PedidoImportado:
+    case TComoVendeRef::PedidoAntigoSemProduto:
         executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL) "
                                 "VALUES (900, 1, '2025-07-30', '2025-08-02', 'VENDA', 'ABERTO', 20)"));
         executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA, QTDE, VLR_UNIT, "
                                 "DESCONTO, VLR_DESCONTO, VLR_TOTAL) VALUES (900, 1, 1, :P, 'DUP', 1, 0, 0, 0, 0)"),
-                 {{"P", esperado}});
+                 {{"P", c.como == TComoVendeRef::PedidoImportado ? QVariant(esperado) : QVariant()}});
         pedidoEscolhido = 900;
         tela.answer(true);
         ASSERT_TRUE(logica->ImportarPedido()) << ultimaMensagem().toStdString();
@@ -476,7 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoUmProdutoPorCodigo{"CodigoDeBarrasDoSegundo", TComoVendeRef::CodigoDeBarras, true},
                       CasoUmProdutoPorCodigo{"CodigoDeBarrasDoPrimeiro", TComoVendeRef::CodigoDeBarras, false},
                       CasoUmProdutoPorCodigo{"BuscaAvancadaDoSegundo", TComoVendeRef::BuscaAvancada, true},
-                      CasoUmProdutoPorCodigo{"PedidoDoSegundo", TComoVendeRef::PedidoImportado, true}),
+                      CasoUmProdutoPorCodigo{"PedidoDoSegundo", TComoVendeRef::PedidoImportado, true},
+                      CasoUmProdutoPorCodigo{"PedidoAntigoSemProdutoVendeOAtivo", TComoVendeRef::PedidoAntigoSemProduto, true}),
     [](const ::testing::TestParamInfo<CasoUmProdutoPorCodigo>& p) { return std::string(p.param.nome); });
 
 } // namespace
