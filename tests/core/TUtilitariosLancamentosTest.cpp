@@ -412,14 +412,13 @@ TEST_F(Lancamentos, ADatabaseFailureIsLoggedAndRaisedUnderTheOperationsName)
 }
 
 // Two terminals on the shop's server move one safe, the first holding it uncommitted. In one order
-// the second is seen waiting on the safe's row and the first commits; in the other the first holds
-// past the second's wait. Either way the second fails on the row, told as such, and writes nothing:
-// no amount is lost.
+// the second is seen waiting on the safe's row (code 3) and the first commits; in the other the
+// first holds past the second's wait. Either way the second fails on the row, told as such, and
+// writes nothing: the safe holds the first's amount alone, and nothing is lost.
 struct CasoCofre
 {
     const char* nome;
-    int espera;    // the second's lock wait: Longa outlasts the first's commit
-    bool somou;    // the second's amount added after the first's (no order does: it is refused)
+    int espera; // the second's lock wait: Longa outlasts the first's commit
 };
 
 class ServidorCofre : public ::testing::TestWithParam<CasoCofre>
@@ -482,7 +481,7 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
     // Waited for, the safe's row changed under the second: it is refused as on a held row.
     EXPECT_TRUE(falhou.startsWith(QStringLiteral("Erro ao atualizar saldo do cofre: "))) << falhou.toStdString();
     EXPECT_EQ(ConsultaTeste::Linhas(segundo.DBConexao, QStringLiteral("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE")),
-              QStringList{caso.somou ? QStringLiteral("1150|2") : QStringLiteral("1100|1")});
+              QStringList{QStringLiteral("1100|1")});
 
     dmConexao = anterior;
     primeiro.DBConexao.close();
@@ -492,8 +491,8 @@ TEST_P(ServidorCofre, TwoAttachmentsNeverLoseAnUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ordens, ServidorCofre,
-                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa, false},
-                                           CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta, false}),
+                         ::testing::Values(CasoCofre{"EsperaERecusa", EsperaNaTrava::Longa},
+                                           CasoCofre{"RetidoAlemDaEspera", EsperaNaTrava::Curta}),
                          [](const ::testing::TestParamInfo<CasoCofre>& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -30,7 +30,7 @@ void PrintTo(const CasoDoisAdministradores& c, std::ostream* os)
     *os << c.nome;
 }
 
-class ServidorSaldosVerdadeirosAdministradores : public TesteServidor,
+class ServidorAdministradoresUltimosDois : public TesteServidor,
                                                  public ::testing::WithParamInterface<CasoDoisAdministradores>
 {
 protected:
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_P(ServidorSaldosVerdadeirosAdministradores, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
+TEST_P(ServidorAdministradoresUltimosDois, TwoTerminalsTakingAwayTheLastTwoAdministratorsLeaveOne)
 {
     const CasoDoisAdministradores& c = GetParam();
     FConexao.close();
@@ -98,7 +98,7 @@ TEST_P(ServidorSaldosVerdadeirosAdministradores, TwoTerminalsTakingAwayTheLastTw
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, ServidorSaldosVerdadeirosAdministradores,
+    Casos, ServidorAdministradoresUltimosDois,
     ::testing::Values(CasoDoisAdministradores{"RetiramONivel", "retirar", "retirar", kNaoRetira},
                       CasoDoisAdministradores{"Desativam", "desativar", "desativar", kNaoDesativa},
                       CasoDoisAdministradores{"Excluem", "excluir", "excluir", kNaoExclui},

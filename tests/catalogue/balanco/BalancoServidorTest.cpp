@@ -128,12 +128,12 @@ TEST_F(ServidorBalanco, ServidorEstoqueComoLancadoNoEntryAfterFinalising)
     // count with its zero rows.
     ProgramaCarga finaliza(FParams, fechar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.cabecalho")});
     ASSERT_TRUE(finaliza.esperarParada(QStringLiteral("balanco.cabecalho")));
-    // The scan is seen waiting on the count the finalisation holds, and outlasts its commit.
+    // The scan is seen waiting on the count's header (BALANCO_ESTOQUE, code 1) the finalisation
+    // holds, and outlasts its commit.
     ProgramaCarga tarde(FParams, contar("202", "4"), EsperaNaTrava::Longa);
     ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(tarde.pid()),
-                                              QStringList{QStringLiteral("BALANCO_ESTOQUE"),
-                                                          QStringLiteral("BALANCO_ESTOQUE_ITENS")}))
-        << "the late scan never waited on the count";
+                                              QStringLiteral("BALANCO_ESTOQUE")))
+        << "the late scan never waited on the count's header";
     // And C from a window that saw the count open, writing once the finalisation committed.
     ProgramaCarga vista(FParams, contar("303", "6") + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.entrada")});
     ASSERT_TRUE(vista.esperarParada(QStringLiteral("balanco.entrada")));

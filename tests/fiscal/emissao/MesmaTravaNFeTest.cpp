@@ -693,9 +693,10 @@ TEST_F(MesmaTravaNFeParcelas, DoisGruposDeCartaoSomamOsDois)
 }
 
 // Terminal A adds a juice (5,00) to a store-credit draft of 20,00 while terminal B generates its
-// instalments, in both orders: B's "Gerar" waits for A's item and splits the total it left, or A's
-// item waits for B's instalments and the send then refuses the draft until they are generated
-// again. Either way the NF-e authorised, the sale and its instalments agree.
+// instalments, in both orders, the second seen waiting on the draft's turn before the first is let
+// go: B's "Gerar" waits for A's item and splits the total it left, and the send goes at once; or
+// A's item waits for B's instalments of 20,00, and the send refuses the draft until they are
+// generated again. Either way the NF-e authorised, the sale and its instalments agree.
 TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
 {
     const auto params = levarAoServidor(QStringLiteral("mesma-trava-parcelas-item.fdb"));
@@ -703,9 +704,13 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
     struct Caso
     {
         const char* nome;
-        bool itemPrimeiro; // A's item holds the draft when B generates; else B's rows are written first
+        bool itemPrimeiro;  // A's item holds the draft when B generates; else B's rows are written first
+        const char* saidaA; // A's line
+        const char* saidaB; // B's line
+        Fim envio;          // the first "F3 | Transmitir" afterwards
     };
-    const Caso casos[] = {{"item antes das parcelas", true}, {"parcelas antes do item", false}};
+    const Caso casos[] = {{"item antes das parcelas", true, "ITENS 2 25.00", "GERADAS 2 25.00", Fim::Concluida},
+                          {"parcelas antes do item", false, "ITENS 2 25.00", "GERADAS 2 20.00", Fim::Parcelas}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int v = rascunho(QStringLiteral("FPCREDITOLOJA"));
@@ -728,37 +733,28 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
             saidaB = b->terminar();
             saidaA = a->terminar();
         }
-        SCOPED_TRACE((QStringLiteral("A: ") + saidaA.join(u' ') + QStringLiteral(" / B: ") + saidaB.join(u' ')).toStdString());
-        ASSERT_FALSE(saidaA.isEmpty());
-        ASSERT_FALSE(saidaB.isEmpty());
-        const bool itemGravado = saidaA[0].startsWith(QStringLiteral("ITENS"));
-        const bool parcelasGeradas = saidaB[0].startsWith(QStringLiteral("GERADAS"));
-        EXPECT_TRUE(itemGravado || saidaA[0] == u"RECUSADO") << saidaA.join(u'\n').toStdString();
-        // B's rows split the total as it stood when they were written: A's juice when A came first.
-        if (parcelasGeradas && caso.itemPrimeiro && itemGravado)
-            EXPECT_EQ(saidaB[0], QStringLiteral("GERADAS 2 25.00"));
-        if (parcelasGeradas && !caso.itemPrimeiro)
-            EXPECT_EQ(saidaB[0], QStringLiteral("GERADAS 2 20.00"));
-        if (!parcelasGeradas)
-            gerarDeNovo(v);
+        // What each printed besides its stops (B stops again at its second row).
+        const auto semParadas = [](QStringList linhas) {
+            linhas.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("PARADO ")); });
+            return linhas;
+        };
+        EXPECT_EQ(semParadas(saidaA), QStringList{QString::fromLatin1(caso.saidaA)}) << saidaA.join(u' ').toStdString();
+        EXPECT_EQ(semParadas(saidaB), QStringList{QString::fromLatin1(caso.saidaB)}) << saidaB.join(u' ').toStdString();
 
         tela.clear();
-        const Fim fim = transmitirNoAssistente(v);
-        if (somaDasParcelas(v).toXml(2) != tres(v).venda.section(u'|', 1)) {
+        // Refused before its question when the instalments no longer split the total.
+        EXPECT_EQ(transmitirNoAssistente(v, caso.envio == Fim::Concluida), caso.envio)
+            << mostradas().join(u'\n').toStdString();
+        if (caso.envio == Fim::Parcelas) {
             // Generated before the item: refused, nothing sent, until generated again.
-            EXPECT_EQ(fim, Fim::Parcelas) << mostradas().join(u'\n').toStdString();
             EXPECT_TRUE(mostrou(QStringLiteral("(\"Gerar\")"))) << mostradas().join(u'\n').toStdString();
             EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty()) << "nothing sent";
             EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
             gerarDeNovo(v);
             tela.clear();
             EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-        } else {
-            EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
         }
         parcelasConcordam(v);
-        if (caso.itemPrimeiro && itemGravado && parcelasGeradas)
-            EXPECT_EQ(fim, Fim::Concluida) << "the instalments split the final total: sent at once";
     }
     QFile::remove(params->database);
 }

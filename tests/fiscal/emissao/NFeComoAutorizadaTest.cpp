@@ -33,6 +33,7 @@
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
@@ -400,19 +401,22 @@ TEST_F(NFeComoAutorizada, ImportacaoMortaNaoDeixaMetadeDoRascunho)
 }
 
 // Two attachments on the shop's server take one order: a wizard draft held with the order locked
-// while the counter's F12 (or a second wizard) imports the same order. One wins, the other is
-// refused with the order named; only the winner carries the order, the authority holds one
+// while the counter's F12 (or a second wizard) imports the same order and is seen waiting on the
+// order's row. The first wins; the second, let go by its commit, is refused with the order named; only the winner carries the order, the authority holds one
 // document for it, and its goods left stock at most once. Afterwards no import takes it again.
 TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
 {
     const auto params = levarAoServidor(QStringLiteral("nfe-um-pedido.fdb"));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
-    const auto importarNoAssistente = [&](int p, const QStringList& extra = {}) {
+    const auto importarNoAssistente = [&](int p, const QStringList& extra = {}, int espera = 0) {
         return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), *params,
                                                 QStringList{QStringLiteral("importar"), QStringLiteral("7"),
                                                             QString::number(p), QStringLiteral("CAIXA-01")}
-                                                    + extra);
+                                                    + extra,
+                                                espera);
     };
+    Connection monitor;
+    monitor.open(*params);
     struct Caso
     {
         const char* nome;
@@ -430,11 +434,17 @@ TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
         {
             auto primeiro = importarNoAssistente(p, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.pedido.travado")});
             ASSERT_TRUE(primeiro->esperarParada(QStringLiteral("cadnfe.pedido.travado")));
+            // The first holds the order's row (PEDIDOS, code p); the second is seen waiting on it
+            // before the first is let go, and then finds it billed.
             auto segundo = caso.balcao
                                ? std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *params,
                                                                   QStringList{QStringLiteral("importar"), QStringLiteral("7"),
-                                                                              QStringLiteral("CAIXA-01"), QString::number(p)})
-                               : importarNoAssistente(p);
+                                                                              QStringLiteral("CAIXA-01"), QString::number(p)},
+                                                                  EsperaNaTrava::Longa)
+                               : importarNoAssistente(p, {}, EsperaNaTrava::Longa);
+            ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(segundo->pid()),
+                                                      QStringLiteral("PEDIDOS")))
+                << segundo->erros().toStdString();
             primeiro->continuar();
             primeira = primeiro->terminar();
             segunda = segundo->terminar();
@@ -462,6 +472,7 @@ TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
             << depois->erros().toStdString();
         EXPECT_EQ(vendasDoPedido(p), 1);
     }
+    monitor.close();
     QFile::remove(params->database);
 }
 

@@ -449,9 +449,11 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
 }
 
 // Two terminals on the shop's server transmit one draft through the wizard's "F3 | Transmitir":
-// terminal B read the draft and stopped before its status write while terminal A issued it (A
-// finished, or held in its send and let go while B waits). The authority holds one document, the
-// sale is closed once with one movement, and B is refused with the reason, writing nothing back.
+// terminal B read the draft and stopped before its status write while terminal A issued it. In
+// one order A finished first; in the other A holds its send (the sale's turn with the authority,
+// which is never waited for) and B, let go, runs to its end while A is held. The authority holds
+// one document, the sale is closed once with one movement, and B is refused with the reason of
+// its order, writing nothing back.
 TEST_F(NFeFechadaUmaVez, ServidorDoisTerminaisTransmitemUmRascunho)
 {
     const auto params = levarAoServidor(QStringLiteral("nfe-fechada-dois-terminais.fdb"));
@@ -467,9 +469,13 @@ TEST_F(NFeFechadaUmaVez, ServidorDoisTerminaisTransmitemUmRascunho)
     struct Caso
     {
         const char* nome;
-        bool aEmEnvio; // A held in its send while B goes on; else A finished first
+        bool aEmEnvio;       // A held in its send while B goes on; else A finished first
+        const char* estadoB; // the sale as B leaves it: "STATUS|NFE_SITUACAOCODIGO|" and the number
+        const char* razao;   // what B is told
     };
-    const Caso casos[] = {{"A terminou antes", false}, {"A no meio do envio", true}};
+    const Caso casos[] = {
+        {"A terminou antes", false, "FECHADO|100|", "já foi autorizada pela SEFAZ e não pode mais ser alterada."},
+        {"A no meio do envio", true, "ABERTO|1|", "está sendo transmitida no terminal CAIXA-01 desde "}};
     int numero = 0;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -484,9 +490,9 @@ TEST_F(NFeFechadaUmaVez, ServidorDoisTerminaisTransmitemUmRascunho)
                 auto a = assistente(v, {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.enviar")});
                 ASSERT_TRUE(a->esperarParada(QStringLiteral("transmissaonfe.enviar")));
                 b->continuar();
+                saidaB = b->terminar();
                 a->continuar();
                 saidaA = a->terminar();
-                saidaB = b->terminar();
             } else {
                 auto a = assistente(v);
                 saidaA = a->terminar();
@@ -498,14 +504,13 @@ TEST_F(NFeFechadaUmaVez, ServidorDoisTerminaisTransmitemUmRascunho)
         ASSERT_FALSE(saidaB.isEmpty());
         EXPECT_EQ(saidaA[0], QStringLiteral("TRANSMITIDA %1 FECHADO|100|%2").arg(static_cast<int>(Fim::Concluida)).arg(numero))
             << saidaA.join(u'\n').toStdString();
-        EXPECT_EQ(saidaB[0], QStringLiteral("TRANSMITIDA %1 FECHADO|100|%2").arg(static_cast<int>(Fim::Falhou)).arg(numero))
+        EXPECT_EQ(saidaB[0], QStringLiteral("TRANSMITIDA %1 %2%3")
+                                 .arg(static_cast<int>(Fim::Falhou))
+                                 .arg(QString::fromLatin1(caso.estadoB))
+                                 .arg(numero))
             << saidaB.join(u'\n').toStdString();
         const QString razao = saidaB.mid(1).join(u'\n');
-        EXPECT_TRUE(razao.contains(QStringLiteral("já foi autorizada pela SEFAZ"))
-                    || razao.contains(QStringLiteral("já foi concluída em outro terminal"))
-                    || razao.contains(QStringLiteral("está sendo transmitida ou alterada em outro terminal"))
-                    || razao.contains(QStringLiteral("está sendo transmitida no terminal")))
-            << razao.toStdString();
+        EXPECT_TRUE(razao.contains(QString::fromUtf8(caso.razao))) << razao.toStdString();
         EXPECT_EQ(doNumero(numero).size(), 1);
         EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
         EXPECT_EQ(caixaDaVenda(v).size(), 1);

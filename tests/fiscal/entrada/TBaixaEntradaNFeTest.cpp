@@ -525,7 +525,8 @@ TEST_F(ServidorCompraComoNota, AFractionTypedDuringThePostingIsRefused)
 {
     ProgramaDriver posta(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.saldos")));
     ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.saldos"))) << posta.erros().toStdString();
-    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"));
+    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"), EsperaNaTrava::Longa);
+    ASSERT_TRUE(esperando(outro, QStringLiteral("COMPRAS"))) << "the fraction never waited on the purchase";
     posta.continuar();
     EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
     const QStringList r = outro.terminar();

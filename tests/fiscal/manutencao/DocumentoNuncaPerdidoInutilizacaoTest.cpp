@@ -218,13 +218,10 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
             sinal.wait(l, [&] { return chegou; });
         }
         auto driver = vendedor(QString());
-        // The seller meets this attachment first at its product's stock (the row the office's
-        // transaction holds with the number left at this counter), else at the numbering.
-        // TODO(139): find why the office's attachment holds the product while it voids.
+        // The seller meets the office's numbering (CONFIG_EMPRESAS, company 1) at both steps.
         EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(driver->pid()),
-                                                 QStringList{QStringLiteral("CONFIG_EMPRESAS"),
-                                                             QStringLiteral("CAD_PRODUTOS")}))
-            << "the seller never waited for the office";
+                                                 QStringLiteral("CONFIG_EMPRESAS")))
+            << "the seller never waited on the numbering";
         {
             std::lock_guard<std::mutex> l(trava);
             solto = true;
