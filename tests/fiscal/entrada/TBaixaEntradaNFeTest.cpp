@@ -50,7 +50,7 @@ protected:
         // One product per item, named so that the stock query's order is the items' order.
         for (int i = 0; i < itens.size(); ++i)
             produtos5.append(inserirProduto({{"DESCRICAO", QStringLiteral("ITEM %1").arg(i + 1)},
-                                             {"REFERENCIA", QStringLiteral("REF%1").arg(i + 1)}}));
+                                             {"REFERENCIA", QStringLiteral("ENT%1").arg(i + 1)}}));
     }
     void vincular(int quantos = 5)
     {
