@@ -148,8 +148,8 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     icms.pFCP = Currency();
     // The substitution the wizard computed, for the situations that carry it: the item's ST
     // column is the value-added margin and its ICMS rate the substitution's rate.
-    if (regime != 1 && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
-        && Valor(item, "VLR_ICMS_ST") > Currency()) {
+    if (!RegimeSimplesNacional(regime) && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
+        && (Valor(item, "VLR_ICMS_ST") > Currency() || Valor(item, "BICMS_ST") > Currency())) {
         icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
         icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
         icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
