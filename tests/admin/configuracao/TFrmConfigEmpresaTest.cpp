@@ -329,7 +329,7 @@ TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesEntre0E100)
         const char* gravado; // the column afterwards
     };
     const CasoCreditoSimples casos[] = {
-        {"100,01", false, ""}, {"250", false, ""}, {"-0,5", false, ""}, {"100", true, "100.0000"}, {"0", true, "0.0000"},
+        {"100,01", false, ""}, {"250", false, ""}, {"-0,5", false, ""}, {"100", true, "100"}, {"0", true, "0"},
     };
     for (const CasoCreditoSimples& c : casos) {
         SCOPED_TRACE(c.digitado);
