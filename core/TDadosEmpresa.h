@@ -119,6 +119,13 @@ class Query;
     COLUNA(PLA_CONTAS_DESC_CONCEDIDO, int, 0)                        \
     COLUNA(IMG_LOGO, QByteArray, QByteArray())
 
+// Whether a company of tax regime ARegime (REGIME_TRIB) is of the Simples Nacional and so
+// declares a CSOSN with its credit and substitution (1, and 4, the individual micro-entrepreneur).
+[[nodiscard]] constexpr bool RegimeSimplesNacional(int ARegime)
+{
+    return ARegime == 1 || ARegime == 4;
+}
+
 struct TDadosEmpresa
 {
 #define ZAVO_DECLARAR_CAMPO(nome, Tipo, reset) Tipo nome = reset;

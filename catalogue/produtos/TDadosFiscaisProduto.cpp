@@ -57,14 +57,6 @@ QString FalhaCEST(const TDadosFiscaisProduto::TProduto& AProduto, bool ASimples,
                  .arg(ASituacao);
 }
 
-// The company's Simples Nacional credit rate, as the company session holds it (0 when empty or
-// when no company is active).
-Currency AliquotaCreditoSimples()
-{
-    return SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada() ? SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN
-                                                                : Currency();
-}
-
 QString Documento(int modelo)
 {
     return modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
@@ -96,10 +88,10 @@ const QString ColunasProduto = QStringLiteral(
 
 } // namespace
 
-QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime)
+QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime, Currency ACreditoSN)
 {
     const QString documento = Documento(AModelo);
-    if (ARegime == 1 || ARegime == 4) {
+    if (RegimeSimplesNacional(ARegime)) {
         const int csosn = AProduto.ID_CSOSN_ICMS;
         if (!CSOSNConhecido(csosn))
             return Produto(AProduto)
@@ -115,7 +107,7 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
             return falha;
         if (AModelo != 55)
             return {};
-        if ((csosn == 101 || csosn == 201) && AliquotaCreditoSimples() <= Currency())
+        if ((csosn == 101 || csosn == 201) && ACreditoSN <= Currency())
             return Produto(AProduto)
                    + QStringLiteral(" tem o CSOSN %1 (com permissão de crédito), e a alíquota do crédito de ICMS do "
                                     "Simples Nacional da empresa está vazia: a %2 declararia um crédito que não foi "
@@ -180,13 +172,24 @@ QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, in
         return {};
     const TProduto p = LerProduto(q);
     q.close();
-    if (ASoIndevidos && (ARegime == 1 || ARegime == 4) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
+    if (ASoIndevidos && RegimeSimplesNacional(ARegime) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
         return {};
-    if (QString falha = FalhaICMS(p, AModelo, ARegime); !falha.isEmpty())
+    const Currency credito = AModelo == 55 && RegimeSimplesNacional(ARegime) ? AliquotaCreditoSimples(AConexao) : Currency();
+    if (QString falha = FalhaICMS(p, AModelo, ARegime, credito); !falha.isEmpty())
         return falha;
     if (AModelo == 65 && ACFOP > 0)
         return FalhaCFOPNFCe(p, ACFOP);
     return {};
+}
+
+Currency TDadosFiscaisProduto::AliquotaCreditoSimples(Connection& AConexao)
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        return {};
+    Query q(AConexao, QStringLiteral("SELECT ALIQ_CREDITO_SN FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(SessaoEmpresa->DadosEmpresa().EMPRESA);
+    q.open();
+    return q.isEmpty() ? Currency() : q.field(QStringLiteral("ALIQ_CREDITO_SN")).asCurrency();
 }
 
 int TDadosFiscaisProduto::CFOPDoItemNFCe(int ACFOPProduto)
@@ -249,8 +252,11 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
     return {};
 }
 
-QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
+QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro,
+                                           std::optional<Currency> ACreditoSN)
 {
+    if (!ACreditoSN)
+        ACreditoSN = AModelo == 55 && RegimeSimplesNacional(ARegime) ? AliquotaCreditoSimples(AConexao) : Currency();
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
                               + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM FROM VENDAS_ITENS I JOIN "
                                                "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA "
@@ -264,7 +270,7 @@ QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int
             p.ID_CEST = cest;
         QString falha = ACadastro ? Falha(AConexao, p) : QString();
         if (falha.isEmpty() && AModelo > 0)
-            falha = FalhaICMS(p, AModelo, ARegime);
+            falha = FalhaICMS(p, AModelo, ARegime, *ACreditoSN);
         if (falha.isEmpty() && AModelo == 65)
             falha = FalhaCFOPNFCe(p, itens.field(QStringLiteral("CFOP_ITEM")).asInteger());
         if (!falha.isEmpty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ItemDaVenda.h"
+#include "core/TDadosEmpresa.h"
 #include "core/TUtilitarios.h"
 
 namespace ImpostosNFe {
@@ -45,6 +46,13 @@ void calcularSimplesNFe(TItemNFe& aItem, const Impostos::TEntradaImpostos& e)
 {
     const int csosn = e.ID_CSOSN_ICMS;
     const bool substituicao = csosn == 201 || csosn == 202 || csosn == 203;
+    // Nothing of the normal regime's computation by the product's CST stays (a CRT 4 company
+    // came through it).
+    aItem.ICMS = Currency();
+    aItem.BASE_ICMS = Currency();
+    aItem.VLR_ICMS = Currency();
+    aItem.BICMS_ST = Currency();
+    aItem.VLR_ICMS_ST = Currency();
     if (csosn != 900 && !substituicao)
         return;
     const Currency aliquota = e.ICMS.arredondarABNT(2);
@@ -120,7 +128,7 @@ QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto)
         aItem.VLR_BASE_IS = s.VLR_BASE_IS;
         aItem.VLR_IS = s.VLR_IS;
     }
-    if (aContexto.REGIME_TRIB == 1)
+    if (RegimeSimplesNacional(aContexto.REGIME_TRIB))
         calcularSimplesNFe(aItem, e);
     return s.FalhaPISCOFINS;
 }

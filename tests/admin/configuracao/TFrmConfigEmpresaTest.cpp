@@ -324,6 +324,43 @@ TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesGravadaELid
               QStringLiteral("1"));
 }
 
+// The credit rate is a per cent of the item's value: above 100 or negative it is refused on
+// "&Gravar e Sair" naming the field, with its page shown and nothing written; 0 and 100 are kept.
+TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesEntre0E100)
+{
+    struct CasoCreditoSimples
+    {
+        const char* digitado;
+        bool aceita;
+        const char* gravado; // the column afterwards
+    };
+    const CasoCreditoSimples casos[] = {
+        {"100,01", false, ""}, {"250", false, ""}, {"-0,5", false, ""}, {"100", true, "100"}, {"0", true, "0"},
+    };
+    for (const CasoCreditoSimples& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET ALIQ_CREDITO_SN = NULL WHERE EMPRESA = 1"));
+        abrir();
+        auto* campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+        ASSERT_NE(campo, nullptr);
+        digitarEm(campo, QString::fromLatin1(c.digitado));
+        tela.clear();
+        janela->btnGravar->click();
+        EXPECT_EQ(coluna("ALIQ_CREDITO_SN"), QString::fromLatin1(c.gravado));
+        if (c.aceita) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(textos().size(), 1);
+            EXPECT_TRUE(textos()[0].startsWith(QStringLiteral(
+                "O campo \"Alíquota do crédito de ICMS (Simples Nacional, CSOSN 101 e 201) %\" deve ficar entre 0 e 100")))
+                << textos()[0].toStdString();
+            EXPECT_TRUE(janela->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+        }
+        delete janela.data();
+    }
+}
+
 TEST_F(ConfigEmpresa, TypedSecretsAreStoredEncipheredAndEmptyBoxesKeepTheStoredOnes)
 {
     const QString emailAntes = coluna("EMAIL_SENHA");
