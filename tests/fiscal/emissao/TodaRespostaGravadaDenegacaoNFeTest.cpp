@@ -25,7 +25,6 @@ TEST_F(TodaRespostaGravadaDenegacaoNFe, RascunhoDenegadoF10ConcluiEDizOQueFez)
                             "  IF (NEW.STATUS = 'DENEGADO') THEN EXCEPTION ZAVO_ERRO 'Venda em conferência.';\n"
                             "END"));
     autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
-    tela.answer(true);  // "Finalizar Nota Fiscal e baixar estoque?"
     EXPECT_EQ(transmitir(v), Fim::Falhou);
     executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_NFE"));
     const QString denegada = mostradas().join(u'\n');
