@@ -764,7 +764,10 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 return;
             case D::Denegada:
                 // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
-                Denegar(AVenda, r.Situacao(), r.ProtocoloDenegacao);
+                if (Denegar(AVenda, r.Situacao(), r.ProtocoloDenegacao)) {
+                    FNaoConfirmada = FAvisos.last();
+                    return;
+                }
                 FNaoConfirmada =
                     QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                         .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), r.Texto());
@@ -826,9 +829,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     case TSituacaoNFCe::TSituacao::Autorizada:
         return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo) ? TPreparo::Adotada : TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                       .arg(numero, TSituacaoNFCe::Texto(resposta));
+        if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
@@ -884,9 +887,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
         return TPreparo::Adotada;
     }
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao);
-        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                       .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
+        if (!Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao))
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::SemResposta:
     case TSituacaoNFCe::TSituacao::Indefinida:
@@ -899,15 +902,16 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     return TPreparo::Parar;
 }
 
-void TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
+bool TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
     // A finishing step that failed is told once, with the key that finishes it.
-    if (const QString falha =
-            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
-        !falha.isEmpty())
+    const QString falha =
+        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    if (!falha.isEmpty())
         FAvisos << falha;
     // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
     FDenegadaAgora = FDenegadaAgora || AVenda.STATUS != texto(V::Status::DENEGADO);
+    return !falha.isEmpty();
 }
 
 void TOperacoesNFCe::EstornarSeDenegada(int AIDVenda)
@@ -988,9 +992,9 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
                                                                                    : TAdocaoNFCe::NaoGravada;
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
             // The number is denied for good, whichever of its documents the authority read.
-            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+                FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                               .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return TAdocaoNFCe::Denegada;
         }
     }
@@ -1089,9 +1093,9 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
             return;
         }
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
-            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+                FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                               .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;
         }
         // A document an older version sent and never heard back about, which the authority does

@@ -22,6 +22,7 @@
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
@@ -207,8 +208,22 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
     }
     // A denial is recorded alone, then finished in a step of its own (Denegar).
     FFalhaDenegacao.clear();
+    FDenegacaoNaoGravada.clear();
+    FProtocoloDenegacao.clear();
     if (desfecho == TDesfecho::Denegada) {
-        FFalhaDenegacao = Denegar(conexao, AIDVenda, venda.Status, FResposta, protocolo.nProt);
+        FProtocoloDenegacao = protocolo.nProt;
+        try {
+            FFalhaDenegacao = Denegar(conexao, AIDVenda, venda.Status, FResposta, protocolo.nProt);
+        } catch (const DbError& e) {
+            // A row another terminal held: asked again once it lets go (Resolver).
+            if (e.isLockConflict())
+                throw;
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Denegação da venda %1").arg(AIDVenda));
+            FDenegacaoNaoGravada = TClassificacaoErro::Mensagem(e);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Denegação da venda %1").arg(AIDVenda));
+            FDenegacaoNaoGravada = TClassificacaoErro::Mensagem(e);
+        }
         return desfecho;
     }
     // The outcome in one short transaction that locks the row in the state it was settled from
@@ -334,6 +349,15 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
     return aviso;
 }
 
+QString TResolucaoVendaNFCe::TextoDenegacaoNaoGravada(const QString& ATecla) const
+{
+    return QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3), mas a denegação não foi gravada nesta venda: "
+                          "%4\r\n%5")
+        .arg(QString::number(FNumero), TSituacaoNFCe::Texto(FResposta),
+             FProtocoloDenegacao.isEmpty() ? QString() : QStringLiteral(", protocolo %1").arg(FProtocoloDenegacao),
+             FDenegacaoNaoGravada, ATecla);
+}
+
 TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
 {
     TDesfecho desfecho = TDesfecho::Aguardando;
@@ -359,8 +383,17 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
     case TDesfecho::Excluir:
         return TDestinoVendaComNFCe::Excluir;
     case TDesfecho::Denegada:
+        if (!FDenegacaoNaoGravada.isEmpty()) {
+            TSistemaMensagens::Erro(TextoDenegacaoNaoGravada(QStringLiteral("A venda continua aberta neste caixa: \"F6 - "
+                                                                            "Cancelar Venda\" nesta venda consulta a "
+                                                                            "SEFAZ de novo e grava a denegação.")),
+                                    TituloNFCe);
+            return TDestinoVendaComNFCe::Retida;
+        }
         if (!FFalhaDenegacao.isEmpty()) {
-            TSistemaMensagens::Atencao(FFalhaDenegacao, TituloNFCe);
+            // What the customer paid is named even when the rest of the denial waits.
+            TSistemaMensagens::Atencao(FFalhaDenegacao + TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
+                                       TituloNFCe);
             return TDestinoVendaComNFCe::Mantida;
         }
         TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2).\rA venda foi mantida "
@@ -426,6 +459,13 @@ bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
     // never move a sale back open at its counter.
     FOperacao = TTransicaoVenda::TOperacao::Transmissao;
     const QString numero = QString::number(TVenda::Ler(AIDVenda).Numero);
+    // What the customer paid, named when the rest of a denial waits.
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(*dmConexao).PagamentosGravados(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda %1").arg(AIDVenda));
+    }
     TDesfecho desfecho = TDesfecho::Aguardando;
     {
         const TEsperaConsulta espera(numero.toInt());
@@ -439,8 +479,16 @@ bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
                                     TituloNFCe);
         return true;
     case TDesfecho::Denegada:
+        if (!FDenegacaoNaoGravada.isEmpty()) {
+            TSistemaMensagens::Erro(TextoDenegacaoNaoGravada(QStringLiteral("\"F4 | Recuperar\" nesta venda, na janela "
+                                                                            "\"Manutenção NFC-e\", consulta a SEFAZ de "
+                                                                            "novo e grava a denegação.")),
+                                    TituloNFCe);
+            return false;
+        }
         if (!FFalhaDenegacao.isEmpty()) {
-            TSistemaMensagens::Atencao(FFalhaDenegacao, TituloNFCe);
+            TSistemaMensagens::Atencao(FFalhaDenegacao + TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
+                                       TituloNFCe);
             return true;
         }
         TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a venda fica em "

@@ -136,6 +136,11 @@ private:
     TSituacaoNFCe::TResposta FResposta;
     // A denial recorded whose finishing step failed: what the user is told (Denegar).
     QString FFalhaDenegacao;
+    // A denial the authority gave that could not be recorded: the failure, and the protocol.
+    QString FDenegacaoNaoGravada;
+    QString FProtocoloDenegacao;
+    // What the user is told of it: the denial, the failure and ATecla, the key that records it.
+    [[nodiscard]] QString TextoDenegacaoNaoGravada(const QString& ATecla) const;
     int FNumero = 0;
     QString FChave;
 };

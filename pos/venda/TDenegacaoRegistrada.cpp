@@ -110,6 +110,13 @@ void TDenegacaoRegistrada::ConcluirNaTransacao(Connection& AConexao, int AIDVend
     Checkpoint::reach(QStringLiteral("resolucaonfce.pagamentos"));
 }
 
+QString TDenegacaoRegistrada::TextoConcluida(int AIDVenda)
+{
+    return QStringLiteral("Denegação da venda %1 concluída: os produtos que ela tirou do estoque voltaram a ele, o "
+                          "pedido foi reaberto e os títulos dela deixaram de valer.")
+        .arg(AIDVenda);
+}
+
 QString TDenegacaoRegistrada::TextoAguardando(int AIDVenda, const QString& AProtocolo, const QString& AFalha, bool ANFe)
 {
     return QStringLiteral("A denegação da SEFAZ está gravada na venda %1%2 e não se desfaz.\r\n"

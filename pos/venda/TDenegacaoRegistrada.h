@@ -49,6 +49,10 @@ public:
     // (TCancelamentoRegistrado::Concluir). Raises the database's errors and the stock's failure.
     static void ConcluirNaTransacao(Connection& AConexao, int AIDVenda);
 
+    // What the user is told when the finishing step was done now by a key: the sale denied, its
+    // stock back and its order open again.
+    [[nodiscard]] static QString TextoConcluida(int AIDVenda);
+
     // What the user is told when the finishing failed: the denial recorded (protocol), what waits
     // and the key that finishes it. ANFe: the NF-e list's key, else the NFC-e list's.
     [[nodiscard]] static QString TextoAguardando(int AIDVenda, const QString& AProtocolo, const QString& AFalha,

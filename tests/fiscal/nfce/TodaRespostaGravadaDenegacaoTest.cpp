@@ -132,7 +132,10 @@ TEST_P(TodaRespostaGravadaDenegacaoPasso, ListaRegistraADenegacaoEF9ConcluiUmaVe
                                   .arg(protocolo)))
         << dito.toStdString();
     EXPECT_TRUE(dito.contains(QStringLiteral("\"F9 | Lançar no Caixa\" na aba \"Aguardando Caixa\""))) << dito.toStdString();
+    // One notice for one denial: the one that names the key.
+    EXPECT_EQ(dito.count(QStringLiteral("denega")), 1) << dito.toStdString();
     EXPECT_EQ(dito.count(QStringLiteral("está gravada")), 1) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("a denegação foi registrada"))) << dito.toStdString();
 
     // The key the message names: the rest done once, the denial kept.
     apresentador.clear();
@@ -269,6 +272,68 @@ TEST_F(TodaRespostaGravadaDenegacao, BalcaoRestauradaDenegadaUmaCaixa)
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
     EXPECT_EQ(estoque(), inicial);
     EXPECT_EQ(caixa.logica.VendaID(), 0);
+}
+
+// The cashier gives up (F6) a sale whose document the authority denied (110), paid in cash.
+// When the rest of the denial fails the message names what the customer paid; when the denial
+// itself cannot be recorded it says so, naming F6, which asks the authority again and records it.
+TEST_F(TodaRespostaGravadaDenegacao, BalcaoF6FalhasDizemOPagoEATecla)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    RecordingPresenter apresentador;
+    const struct
+    {
+        const char* nome;
+        const char* gatilho;  // what the shop's database refuses
+        bool registrada;      // the denial stays recorded
+        const char* trecho;   // the message names it
+    } casos[] = {
+        {"estoque recusado",
+         "CREATE TRIGGER TESTE_DENEGACAO_F6 FOR MOV_ESTOQUE ACTIVE BEFORE INSERT POSITION 10 AS\n"
+         "BEGIN\n  IF (NEW.TIPO_MOVIMENTO = 'E') THEN EXCEPTION ZAVO_ERRO 'Produto em contagem de estoque.';\nEND",
+         true, "Os pagamentos já recebidos desta venda serão descartados:\r\nDinheiro: R$ "},
+        {"registro recusado",
+         "CREATE TRIGGER TESTE_DENEGACAO_F6 FOR VENDAS ACTIVE BEFORE UPDATE POSITION 30 AS\n"
+         "BEGIN\n  IF (NEW.NFE_SITUACAOCODIGO = '110') THEN "
+         "EXCEPTION ZAVO_ERRO 'Banco indisponível.';\nEND",
+         false, "mas a denegação não foi gravada nesta venda: "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int v = 0;
+        {
+            Tela caixa(dm);
+            v = vender(caixa, QStringLiteral("2"), [this] {
+                autoridade->roteirizarProximos(110, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
+            });
+            ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO")) << mensagens(apresentador).toStdString();
+            executar(QString::fromUtf8(caso.gatilho));
+            apresentador.clear();
+            apresentador.answer(true);  // "Deseja cancelar venda atual?"
+            caixa.logica.ConfirmarCancelamento();
+            executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_F6"));
+            const QString dito = mensagens(apresentador);
+            EXPECT_TRUE(dito.contains(QString::fromUtf8(caso.trecho))) << dito.toStdString();
+            if (caso.registrada) {
+                EXPECT_EQ(situacaoDenegacao(v), SV::DenegadaEstornoAguardando);
+                EXPECT_TRUE(dito.contains(QStringLiteral("A denegação da SEFAZ está gravada na venda %1").arg(v)))
+                    << dito.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(dito.contains(QStringLiteral("\"F6 - Cancelar Venda\" nesta venda consulta a SEFAZ de novo e "
+                                                     "grava a denegação")))
+                << dito.toStdString();
+            EXPECT_FALSE(dito.contains(QStringLiteral("Não foi possível resolver"))) << dito.toStdString();
+            // F6 again: the authority asked, the denial recorded and finished.
+            apresentador.clear();
+            apresentador.answer(true);
+            caixa.logica.ConfirmarCancelamento();
+            EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO")) << mensagens(apresentador).toStdString();
+            EXPECT_EQ(coluna(v, "NFE_PROTOCOLO_DENEGACAO"), protocoloDaAutoridade(v));
+        }
+        autoridade->restabelecer();
+    }
 }
 
 } // namespace
