@@ -1461,10 +1461,10 @@ TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
     EXPECT_EQ(reabertas.first().CODIGO, primeira);
     const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(reabertas);
     // Each named with its company, code and name: the start-up runs before one is chosen.
-    const QString empresa = valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
-    ASSERT_FALSE(empresa.isEmpty());
+    const QString razaoLoja = valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+    ASSERT_FALSE(razaoLoja.isEmpty());
     for (const QString& nome : {QStringLiteral("001 (empresa 1 - %1, NF-e 931, compra %2, R$ 60,00)")
-                                    .arg(empresa, QString::number(codigo)),
+                                    .arg(razaoLoja, QString::number(codigo)),
                                 QStringLiteral("entrando na empresa dela"),
                                 QStringLiteral("\"Manter Parcelas\""), QStringLiteral("\"Excluir\"")})
         EXPECT_TRUE(texto.contains(nome)) << texto.toStdString();
