@@ -1497,7 +1497,16 @@ TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
         EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
         int paga = primeira;
         if (caso.emParte) {
-            // 20,00 of its 60,00 paid, the remainder of 40,00 left as a new payable.
+            // 20,00 of its 60,00 paid, the remainder of 40,00 left as a new payable; paid on the
+            // document's day when it is ahead of the clock, as pagar does.
+            Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+            data.param(QStringLiteral("C")).setInteger(primeira);
+            data.open();
+            const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
+            data.close();
+            const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
+                                        ? QDateTime(documento, relogio.now().time())
+                                        : relogio.now());
             TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
             ASSERT_TRUE(l.Abrir(primeira));
             l.IniciarBaixa();
