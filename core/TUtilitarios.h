@@ -354,12 +354,15 @@ public:
     // title's purchase as a receivable's carries its sale: nIdCompra (IDCOMPRA, none when <= 0)
     // and the purchase line nOrigem ('COMPRA' or 'FRETE'; none when empty), so every figure that
     // leaves a purchase's payables out (the income statement counts the purchase by its total)
-    // leaves its remainders out too; its carried charges are written as a receivable's.
+    // leaves its remainders out too; its carried charges are written as a receivable's;
+    // nMantida writes MANTIDA_FORNECEDOR 'SIM' (its title was kept after its supplier's
+    // cancellation).
     static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                          const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
                                          const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
                                          const QString& wAcao, int nTituloOrigem, int nIdPlanoConta = 0,
-                                         int nIdCompra = 0, const QString& nOrigem = QString());
+                                         int nIdCompra = 0, const QString& nOrigem = QString(),
+                                         bool nMantida = false);
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);

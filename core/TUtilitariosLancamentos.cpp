@@ -396,7 +396,8 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
                                             const QString& nNotafiscal, const QString& nDocumento,
                                             Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
                                             const QString& shitorico, const QString& wAcao, int nTituloOrigem,
-                                            int nIdPlanoConta, int nIdCompra, const QString& nOrigem)
+                                            int nIdPlanoConta, int nIdCompra, const QString& nOrigem,
+                                            bool nMantida)
 {
     exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasPagarBaixaParcial"), [&] {
@@ -417,10 +418,14 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
             colunas << colunasOpcionais(opcionais);
             if (!nOrigem.trimmed().isEmpty())
                 colunas << QStringLiteral("origem");
+            if (nMantida)
+                colunas << QStringLiteral("mantida_fornecedor");
             q = novaConsulta(insercao(QStringLiteral("fin_ctapagar"), colunas));
             ligarOpcionais(*q, opcionais);
             if (!nOrigem.trimmed().isEmpty())
                 q->param(QStringLiteral("origem")).setString(nOrigem.trimmed());
+            if (nMantida)
+                q->param(QStringLiteral("mantida_fornecedor")).setString(QStringLiteral("SIM"));
             q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
             q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);

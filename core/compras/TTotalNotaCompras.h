@@ -32,6 +32,9 @@ struct TFreteDobrado
     int IDCOMPRA = 0;
     QString NOTAFISCAL;
     Currency VALOR;
+    // Its purchase's company: named to the user, since the start-up runs before one is chosen.
+    int EMPRESA = 0;
+    QString NOME_EMPRESA;  // CONFIG_EMPRESAS.RAZAO_SOCIAL
 };
 
 // An open payable of a purchase its supplier cancelled that is neither refused at settlement
@@ -46,6 +49,9 @@ struct TParcelaReaberta
     int IDCOMPRA = 0;
     QString NOTAFISCAL;
     Currency VALOR;
+    // Its purchase's company: named to the user, since the start-up runs before one is chosen.
+    int EMPRESA = 0;
+    QString NOME_EMPRESA;  // CONFIG_EMPRESAS.RAZAO_SOCIAL
 };
 
 class TTotalNotaCompras

@@ -55,7 +55,7 @@ TFrmIncluirCtaPagarLogica::TDevidoCompra TFrmIncluirCtaPagarLogica::DevidoDaComp
 {
     TDevidoCompra d;
     Query q(AConexao, QStringLiteral("SELECT COALESCE(C.TOTAL_NF, 0), COALESCE(C.FRETE_VALOR, 0), TRIM(P.DOCUMENTO), P.VALOR,\n"
-                                     "  IIF(TRIM(COALESCE(P.ORIGEM, '')) = 'FRETE', 1, 0)\n"
+                                     "  IIF(TRIM(COALESCE(P.ORIGEM, '')) = 'FRETE', 1, 0), IIF(C.TOTAL_NF_NOTA = 'SIM', 1, 0)\n"
                                      "FROM COMPRAS C LEFT JOIN FIN_CTAPAGAR P ON P.IDCOMPRA = C.CODIGO\n"
                                      "  AND P.ID_TITULO_ORIGEM IS NULL AND P.CODIGO <> :EXCETO\n"
                                      "WHERE C.CODIGO = :C ORDER BY P.CODIGO"));
@@ -64,6 +64,7 @@ TFrmIncluirCtaPagarLogica::TDevidoCompra TFrmIncluirCtaPagarLogica::DevidoDaComp
     for (q.open(); !q.eof(); q.next()) {
         d.Nota = q.field(0).asCurrency();
         d.Frete = q.field(1).asCurrency();
+        d.Teto = q.field(5).asInteger() == 1;
         if (q.field(3).isNull())
             continue;
         const Currency v = q.field(3).asCurrency();
@@ -107,7 +108,9 @@ bool TFrmIncluirCtaPagarLogica::NovoDaCompra(int ACompra, bool AFrete)
     const QString nota = q.field(2).asString().trimmed();
     const int conta = q.field(3).asInteger();
     q.close();
-    const Currency devido = DevidoDaCompra(FConexao, ACompra).Falta(AFrete);
+    const TDevidoCompra compra = DevidoDaCompra(FConexao, ACompra);
+    // An older purchase's TOTAL_NF is its products' sum, not what the invoice owes: nothing offered.
+    const std::optional<Currency> devido = compra.Teto ? std::optional<Currency>(compra.Falta(AFrete)) : std::nullopt;
     IdFornecedor = credor;
     Novo();
     FDaCompra = true;
@@ -118,8 +121,8 @@ bool TFrmIncluirCtaPagarLogica::NovoDaCompra(int ACompra, bool AFrete)
     DOCUMENTO = AFrete ? QStringLiteral("FRETE-") + nota : nota + QStringLiteral("-001");
     HISTORICO = AFrete ? QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + nota + u')'
                        : QStringLiteral("(NOTA FISCAL DE COMPRA: ") + nota + u')';
-    if (devido > Currency(0))
-        VALOR = devido.toText(2, false);
+    if (devido.has_value() && *devido > Currency(0))
+        VALOR = devido->toText(2, false);
     return true;
 }
 
@@ -289,7 +292,8 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
     }
     if (FIdCompra > 0) {
         // Every payable of the purchase, read under the purchase's lock every such entry takes:
-        // together they never pass what the invoice owes (its freight apart, within the invoice).
+        // together they never pass what the invoice owes (its freight apart, within the invoice), when
+        // the purchase's total is the invoice's.
         // An edit that does not raise its title is let be (an older row may be above already).
         Currency antes;
         if (!Inserindo()) {
@@ -302,7 +306,7 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
         const bool frete = FOrigem == u"FRETE";
         const TDevidoCompra devido = DevidoDaCompra(FConexao, FIdCompra, FCodigo);
         const Currency falta = devido.Falta(frete);
-        if (valor > antes && valor > falta)
+        if (devido.Teto && valor > antes && valor > falta)
             throw TErroBaixa(MensagemAcimaDaCompra(frete, frete ? devido.Frete : devido.Nota, devido.Lancadas, falta));
     }
     const QString colunas = QStringLiteral(

@@ -44,7 +44,10 @@ public:
     // out, title AExceto too): the one rule the entry's offer and its write both read.
     struct TDevidoCompra
     {
-        Currency Nota;          // TOTAL_NF, the invoice's vNF
+        Currency Nota;          // TOTAL_NF, the invoice's vNF when Teto
+        // TOTAL_NF_NOTA 'SIM': TOTAL_NF is the invoice's vNF and bounds the payables. An older
+        // purchase's (NULL or 'NAO') is its products' sum, without IPI, ST or freight: no bound.
+        bool Teto = false;
         Currency Frete;         // FRETE_VALOR, inside vNF
         Currency Lancado;       // every payable of the purchase
         Currency FreteLancado;  // those of ORIGEM 'FRETE'

@@ -768,6 +768,9 @@ struct TCasoAcimaCompra
     bool editarParcela;   // the imported instalment edited instead of a new entry
     const char* digitado;
     const char* falta;    // what the refusal names as left; null when accepted
+    // As an older version left the purchase: TOTAL_NF its products' sum (100,00, the freight and
+    // taxes out) and TOTAL_NF_NOTA this ("NULL" or "NAO"); null for the import's own row.
+    const char* notaAntiga;
 };
 void PrintTo(const TCasoAcimaCompra& c, std::ostream* os) { *os << c.nome; }
 
@@ -789,6 +792,10 @@ TEST_P(CompraComoChegouAcima, NuncaAlemDaNota)
         return valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
                              {{"C", r.CODIGO}});
     };
+    if (caso.notaAntiga)
+        executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = 100, TOTAL_NF_NOTA = %1 WHERE CODIGO = :C")
+                     .arg(qstrcmp(caso.notaAntiga, "NULL") == 0 ? QStringLiteral("NULL") : QStringLiteral("'NAO'")),
+                 {{"C", r.CODIGO}});
     const Currency antes = soma();
 
     TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
@@ -807,6 +814,8 @@ TEST_P(CompraComoChegouAcima, NuncaAlemDaNota)
     if (!caso.falta) {
         EXPECT_EQ(foco, TCampoEntradaPagar::Nenhum)
             << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+        // Written as typed: the edited instalment's 100,00 replaced, or one more payable.
+        EXPECT_EQ(soma(), antes + digitado - (caso.editarParcela ? dinheiro("100") : Currency(0)));
         EXPECT_LE(soma(), dinheiro(caso.comFrete ? "130" : "100"));
         return;
     }
@@ -820,13 +829,17 @@ TEST_P(CompraComoChegouAcima, NuncaAlemDaNota)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CompraComoChegouAcima,
-    testing::Values(TCasoAcimaCompra{"ParcelaAcimaDaNota", false, false, false, "100.01", "100,00"},
-                    TCasoAcimaCompra{"ParcelaIgualANota", false, false, false, "100.00", nullptr},
-                    TCasoAcimaCompra{"FreteAcimaDoFrete", true, true, false, "30.01", "30,00"},
-                    TCasoAcimaCompra{"FreteIgualAoFrete", true, true, false, "30.00", nullptr},
-                    TCasoAcimaCompra{"ParcelaAlemDaParcelaImportada", true, false, false, "30.01", "30,00"},
-                    TCasoAcimaCompra{"ParcelaImportadaEditadaAcimaDaNota", true, false, true, "130.01", "130,00"},
-                    TCasoAcimaCompra{"ParcelaImportadaEditadaAbaixo", true, false, true, "90.00", nullptr}),
+    testing::Values(TCasoAcimaCompra{"ParcelaAcimaDaNota", false, false, false, "100.01", "100,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaIgualANota", false, false, false, "100.00", nullptr, nullptr},
+                    TCasoAcimaCompra{"FreteAcimaDoFrete", true, true, false, "30.01", "30,00", nullptr},
+                    TCasoAcimaCompra{"FreteIgualAoFrete", true, true, false, "30.00", nullptr, nullptr},
+                    TCasoAcimaCompra{"ParcelaAlemDaParcelaImportada", true, false, false, "30.01", "30,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaImportadaEditadaAcimaDaNota", true, false, true, "130.01", "130,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaImportadaEditadaAbaixo", true, false, true, "90.00", nullptr, nullptr},
+                    // An older purchase's total is no ceiling: its instalment raised past the
+                    // products' sum, and one more entered, both stand.
+                    TCasoAcimaCompra{"AntigaParcelaEditadaAlemDosProdutos", true, false, true, "120.00", nullptr, "NULL"},
+                    TCasoAcimaCompra{"AntigaParcelaNovaAlemDosProdutos", true, false, false, "30.00", nullptr, "NAO"}),
     [](const testing::TestParamInfo<TCasoAcimaCompra>& i) { return std::string(i.param.nome); });
 
 // Two terminals enter the payable of one purchase at once, each offered the 100,00 it owes: the
@@ -969,7 +982,10 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
     if (caso.dobrado) {
         EXPECT_EQ(dobrados.first().CODIGO, frete);
         EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados(dobrados).contains(
-            QStringLiteral("FRETE-991 (NF-e 991, compra %1, R$ 30,00)").arg(r.CODIGO)));
+            QStringLiteral("FRETE-991 (empresa 1 - %1, NF-e 991, compra %2, R$ 30,00)")
+                .arg(valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+                     QString::number(r.CODIGO))))
+            << TTotalNotaCompras::MensagemFretesDobrados(dobrados).toStdString();
     }
 
     tela.clear();
@@ -977,7 +993,8 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
         // The key the notice names deletes it, nothing paid; a freight the instalments leave out
         // is refused and stays.
         EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados({{frete, QStringLiteral("FRETE-991"), r.CODIGO,
-                                                                QStringLiteral("991"), dinheiro("30")}})
+                                                                QStringLiteral("991"), dinheiro("30"), 1,
+                                                                QStringLiteral("LOJA")}})
                         .contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado))));
         QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
         ASSERT_TRUE(j);
@@ -1416,6 +1433,7 @@ struct TCasoReabertaAntiga
     const char* nome;
     bool manter;   // the purchase window's "Manter Parcelas"
     bool excluir;  // the purchase window's "Excluir"
+    bool emParte;  // kept, then paid in part: its remainder is kept as it was
 };
 void PrintTo(const TCasoReabertaAntiga& c, std::ostream* os) { *os << c.nome; }
 
@@ -1442,7 +1460,12 @@ TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
     ASSERT_EQ(reabertas.size(), 1);
     EXPECT_EQ(reabertas.first().CODIGO, primeira);
     const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(reabertas);
-    for (const QString& nome : {QStringLiteral("001 (NF-e 931, compra %1, R$ 60,00)").arg(codigo),
+    // Each named with its company, code and name: the start-up runs before one is chosen.
+    const QString razaoLoja = valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+    ASSERT_FALSE(razaoLoja.isEmpty());
+    for (const QString& nome : {QStringLiteral("001 (empresa 1 - %1, NF-e 931, compra %2, R$ 60,00)")
+                                    .arg(razaoLoja, QString::number(codigo)),
+                                QStringLiteral("entrando na empresa dela"),
                                 QStringLiteral("\"Manter Parcelas\""), QStringLiteral("\"Excluir\"")})
         EXPECT_TRUE(texto.contains(nome)) << texto.toStdString();
 
@@ -1472,11 +1495,48 @@ TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
                                {{"C", codigo}}),
                   2);
         EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
-        // Paid as any payable: the settlement's two usual questions only.
+        int paga = primeira;
+        if (caso.emParte) {
+            // 20,00 of its 60,00 paid, the remainder of 40,00 left as a new payable; paid on the
+            // document's day when it is ahead of the clock, as pagar does.
+            Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+            data.param(QStringLiteral("C")).setInteger(primeira);
+            data.open();
+            const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
+            data.close();
+            const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
+                                        ? QDateTime(documento, relogio.now().time())
+                                        : relogio.now());
+            TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+            ASSERT_TRUE(l.Abrir(primeira));
+            l.IniciarBaixa();
+            l.ConfigurarDestino(0);
+            l.VALOR_PAGO = QStringLiteral("20,00");
+            // "Deseja baixar?", the remainder's question, the drawer left below zero.
+            for (int i = 0; i < 3; ++i)
+                tela.answer(true);
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string()
+                                                                        : tela.messages().last().text.toStdString());
+            paga = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE ID_TITULO_ORIGEM = :C"),
+                                {{"C", primeira}});
+            ASSERT_GT(paga, 0);
+            EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", paga}}),
+                      dinheiro("40"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(MANTIDA_FORNECEDOR, '-') || '/' || COALESCE(IDCOMPRA, 0) "
+                                           "FROM FIN_CTAPAGAR WHERE CODIGO = :C"),
+                            {{"C", paga}}),
+                      QStringLiteral("SIM/%1").arg(codigo));
+            // Never named again at start.
+            EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+        }
+        // Paid as any payable: never asked about the supplier's cancellation again.
         tela.clear();
-        pagar(primeira);
-        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+        pagar(paga);
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", paga}}),
                   QStringLiteral("SIM"));
+        for (const auto& m : tela.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("cancelada pelo fornecedor"))) << m.text.toStdString();
     }
     if (caso.excluir) {
         const TResultadoBaixa r = baixa.Excluir(codigo, 1);
@@ -1495,9 +1555,10 @@ TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouReabertaAntiga,
-                         testing::Values(TCasoReabertaAntiga{"NadaDecidido", false, false},
-                                         TCasoReabertaAntiga{"Mantida", true, false},
-                                         TCasoReabertaAntiga{"Excluida", false, true}),
+                         testing::Values(TCasoReabertaAntiga{"NadaDecidido", false, false, false},
+                                         TCasoReabertaAntiga{"Mantida", true, false, false},
+                                         TCasoReabertaAntiga{"MantidaPagaEmParte", true, false, true},
+                                         TCasoReabertaAntiga{"Excluida", false, true, false}),
                          [](const testing::TestParamInfo<TCasoReabertaAntiga>& i) { return std::string(i.param.nome); });
 
 } // namespace
