@@ -117,6 +117,7 @@ class Query;
     COLUNA(PLA_CONTAS_PGTOMULTA, int, 0)                             \
     COLUNA(PLA_CONTAS_DESC_RECEBIDO, int, 0)                         \
     COLUNA(PLA_CONTAS_DESC_CONCEDIDO, int, 0)                        \
+    COLUNA(PLA_CONTAS_TARIFA_CARTAO, int, 0)                         \
     COLUNA(IMG_LOGO, QByteArray, QByteArray())
 
 // Whether a company of tax regime ARegime (REGIME_TRIB) is of the Simples Nacional and so

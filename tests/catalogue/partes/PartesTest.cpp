@@ -1095,13 +1095,15 @@ TEST_F(ClientesJanela, CadaNumeroPelaRegra_HistoryOfTheActiveCompanyCountsItsSal
         const QVariant total = QVariant::fromValue(Currency::fromScaled(v.centavos, 2));
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, TIPO_NF, MODELO, SERIE, CUPOM, STATUS, "
                                 "OPERACAO, NFE_TRANSMITIDO, EMISSAO, TOTAL_NF) VALUES (:V, :E, :C, 'PDV', 'PDV', 'PDV', "
-                                "'SIM', 'ABERTO', :O, 'NAO', '2025-07-10', :T)"),
-                 {{"V", codigo}, {"E", v.empresa}, {"C", v.cliente}, {"O", QString::fromLatin1(v.operacao)}, {"T", total}});
+                                "'SIM', 'ABERTO', 'SAIDA', 'NAO', '2025-07-10', :T)"),
+                 {{"V", codigo}, {"E", v.empresa}, {"C", v.cliente}, {"T", total}});
         // Its item rung up while it was open, then its state.
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO, QUANTIDADE, VLR_TOTAL, STATUS) "
                                 "VALUES (:V, 1, :E, 'ITEM', :Q, :T, 'N')"),
                  {{"V", codigo}, {"E", v.empresa}, {"Q", QVariant::fromValue(Currency::fromInt64(v.qtde))}, {"T", total}});
-        SituacaoDeTeste::Levar(dm.DBConexao, codigo, {{QStringLiteral("STATUS"), QString::fromLatin1(v.status), {}}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo,
+                               {{QStringLiteral("STATUS"), QString::fromLatin1(v.status), {}},
+                                {QStringLiteral("OPERACAO"), QString::fromLatin1(v.operacao), {}}});
     }
     struct Titulo
     {
