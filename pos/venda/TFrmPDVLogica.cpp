@@ -1627,11 +1627,14 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     const auto lerItens = [this, aPedido] {
         QList<TItemPedido> lidos;
         // The product the order stored; an item without one (rows older versions wrote) by its
-        // reference, the company's lowest id first, as the counter finds it.
+        // reference, the company's lowest active id first, as the counter finds it. Only an
+        // inactive product holding the reference is still found, so the sale refuses it by name.
         Query q(FConexao.DBConexao, QStringLiteral(
             "SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, PERCENTUAL_DESCONTO, VALOR_DESCONTO,\n"
             "  COALESCE(NULLIF(I.CODIGO_PRODUTO, 0), (SELECT MIN(P.CODIGO) FROM CAD_PRODUTOS P\n"
-            "    WHERE P.EMPRESA = I.EMPRESA AND P.REFERENCIA = I.PRODUTO_REFERENCIA AND P.ATIVO = 'SIM'), 0)\n"
+            "    WHERE P.EMPRESA = I.EMPRESA AND P.REFERENCIA = I.PRODUTO_REFERENCIA AND P.ATIVO = 'SIM'),\n"
+            "    (SELECT MIN(P.CODIGO) FROM CAD_PRODUTOS P\n"
+            "    WHERE P.EMPRESA = I.EMPRESA AND P.REFERENCIA = I.PRODUTO_REFERENCIA), 0)\n"
             "FROM VIEW_PEDIDOSITENS I WHERE I.CODIGO_PEDIDO = :C AND I.EMPRESA = :EMPRESA ORDER BY I.ITEM"));
         q.param(QStringLiteral("C")).setInteger(aPedido);
         q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());

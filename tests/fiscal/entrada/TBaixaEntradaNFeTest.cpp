@@ -189,7 +189,7 @@ TEST_F(BaixaEntrada, SavePostReverseAndPostAgain)
     EXPECT_EQ(valor(QStringLiteral("SELECT FIRST 1 OBSERVACAO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C AND PRODUTO_CODIGO "
                                    "= :P ORDER BY ID"),
                     {{"C", compra}, {"P", produtos5.at(2)}}),
-              QStringLiteral("Entrada NFe - Entrada de mercadoria - Produto: ITEM 3 (REF3) - Qtd: 144,0000 - Valor: 0,5417 - "
+              QStringLiteral("Entrada NFe - Entrada de mercadoria - Produto: ITEM 3 (ENT3) - Qtd: 144,0000 - Valor: 0,5417 - "
                              "Usuario: ANA"));
 }
 
