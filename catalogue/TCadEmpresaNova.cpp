@@ -1,6 +1,7 @@
 #include "catalogue/TCadEmpresaNova.h"
 
 #include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
 
 const QList<TValorEmpresaNova>& TCadEmpresaNova::Valores()
 {
@@ -24,8 +25,17 @@ const QList<TValorEmpresaNova>& TCadEmpresaNova::Valores()
     return valores;
 }
 
-void TCadEmpresaNova::Aplicar(EditBuffer& ABuffer)
+void TCadEmpresaNova::Aplicar(Connection& AConexao, EditBuffer& ABuffer)
 {
     for (const TValorEmpresaNova& v : Valores())
         ABuffer.setValue(v.Coluna, v.Valor);
+    ABuffer.setValue(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"), ContaTarifaCartao(AConexao));
+}
+
+QVariant TCadEmpresaNova::ContaTarifaCartao(Connection& AConexao)
+{
+    Query q(AConexao, QStringLiteral("SELECT CODIGO FROM PLANO_CONTAS_DETALHES WHERE CODIGO = 336 AND NOME = :NOME"));
+    q.param(QStringLiteral("NOME")).setString(QStringLiteral("TARIFAS DE CARTÃO"));
+    q.open();
+    return q.eof() ? QVariant() : QVariant(336);
 }

@@ -47,8 +47,8 @@ TFrmCadEmpresa::TFrmCadEmpresa(Connection& AConexao, QWidget* AOwner)
     FBuffer->setSql(QStringLiteral("SELECT * FROM CONFIG_EMPRESAS\nWHERE EMPRESA=:EMPRESA"));
     FBuffer->setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
     FBuffer->param(QStringLiteral("EMPRESA")).setInteger(-1);
-    FBuffer->setNewRecord([](EditBuffer& ABuffer) {
-        TCadEmpresaNova::Aplicar(ABuffer);
+    FBuffer->setNewRecord([this](EditBuffer& ABuffer) {
+        TCadEmpresaNova::Aplicar(FConexao, ABuffer);
         ABuffer.setValue(QStringLiteral("REGIME_TRIB"), 1);
     });
     FBuffer->open();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
 class Query;
@@ -29,6 +30,7 @@ class Query;
     COLUNA(INSC_ESTADUAL, QString, QString())                        \
     COLUNA(INSC_MUNICIPAL, QString, QString())                       \
     COLUNA(REGIME_TRIB, int, 1)                                      \
+    COLUNA(ALIQ_CREDITO_SN, Currency, Currency())                    \
     COLUNA(EMP_CARNE_MSG, QString, QString())                        \
     COLUNA(TIPO, QString, QString())                                 \
     COLUNA(GERA_REFORMA_TRIBUTARIA, QString, QStringLiteral("NAO"))  \
@@ -115,7 +117,15 @@ class Query;
     COLUNA(PLA_CONTAS_PGTOMULTA, int, 0)                             \
     COLUNA(PLA_CONTAS_DESC_RECEBIDO, int, 0)                         \
     COLUNA(PLA_CONTAS_DESC_CONCEDIDO, int, 0)                        \
+    COLUNA(PLA_CONTAS_TARIFA_CARTAO, int, 0)                         \
     COLUNA(IMG_LOGO, QByteArray, QByteArray())
+
+// Whether a company of tax regime ARegime (REGIME_TRIB) is of the Simples Nacional and so
+// declares a CSOSN with its credit and substitution (1, and 4, the individual micro-entrepreneur).
+[[nodiscard]] constexpr bool RegimeSimplesNacional(int ARegime)
+{
+    return ARegime == 1 || ARegime == 4;
+}
 
 struct TDadosEmpresa
 {

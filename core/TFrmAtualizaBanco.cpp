@@ -122,6 +122,12 @@ const TScriptRegistrado kScripts[] = {
     {103, "Memo104", "FINANCAS CONCORDAM: ESTORNO BANCARIO MARCADO, RESTOS ANTIGOS E TITULOS SEM CONTA COMO O DRE", teFDScript},
     {104, "Memo105", "COMPRA COMO CHEGOU: CONTA REABERTA DA COMPRA CANCELADA MARCADA, RECUSA PELA TECLA DA COMPRA", teLinhaALinha},
     {106, "Memo107", "FINANCAS CONCORDAM: ENCARGOS DO TITULO COM RESTO CONTADOS INTEIROS", teFDScript},
+    {107, "Memo108", "FINANCAS CONCORDAM: ENCARGOS NAO PAGOS CONTADOS NO RESTO E TARIFA DO CARTAO NO DRE", teFDScript},
+    {109, "Memo110", "RECUSADO ANTES DO NUMERO: ALIQUOTA DE CREDITO DO SIMPLES NACIONAL", teLinhaALinha},
+    {110, "Memo111", "COMPRA COMO CHEGOU: CONTAS MANTIDAS DA COMPRA CANCELADA MARCADAS", teLinhaALinha},
+    {111, "Memo112", "UM PRODUTO POR CODIGO: REFERENCIA UNICA NA EMPRESA", teLinhaALinha},
+    {112, "Memo113", "TODA RESPOSTA GRAVADA: NFC-E ENVIADA SEM RESPOSTA E NAO RECEBIDA VOLTA A TRANSMITIR", teLinhaALinha},
+    {113, "Memo114", "TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
@@ -520,6 +526,26 @@ void TotalDaNotaDasComprasAntigas(Connection& AConexao)
     }
 }
 
+// The version whose upgrade adds the kept mark of a cancelled purchase's payables.
+constexpr int kVersaoParcelaMantida = 110;
+
+// The open payables of cancelled purchases an older version left neither marked nor kept are
+// named (never changed), in the log and to the user at every start while any is left; their
+// settlement asks again.
+void ParcelasReabertasDeComprasCanceladas(Connection& AConexao)
+{
+    try {
+        if (const QList<TParcelaReaberta> r = TTotalNotaCompras::ParcelasReabertas(AConexao); !r.isEmpty()) {
+            const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(r);
+            TSistemaMensagens::Logar(QStringLiteral("COMPRAS_CANCELADAS_CONTAS_REABERTAS: ") + texto,
+                                     TTipoMensagem::tmAviso, true);
+            TSistemaMensagens::Avisar(texto, QStringLiteral("Compra cancelada pelo fornecedor"));
+        }
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("COMPRAS_CANCELADAS_CONTAS_REABERTAS"));
+    }
+}
+
 // The version whose upgrade makes the one-open-count index of BALANCO_ESTOQUE (also read by
 // Executar above for an embedded database).
 constexpr int kVersaoBalancoAbertoUnico = 101;
@@ -615,6 +641,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarEntradasSemValorPago(FConexao);
         if (atual >= kVersaoTotalDaNota)
             TotalDaNotaDasComprasAntigas(FConexao);
+        if (atual >= kVersaoParcelaMantida)
+            ParcelasReabertasDeComprasCanceladas(FConexao);
         if (atual >= kVersaoBalancoAbertoUnico)
             BalancoAbertoUnico(FConexao);
         FConcluida = true;

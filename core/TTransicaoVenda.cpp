@@ -87,9 +87,11 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::CanceladaAutorizadaEstornoAguardando, S::CanceladaAutorizada, O::Estorno},
     {S::CanceladaEstornoAguardando, S::Cancelada, O::Estorno},
     // An NFC-e an older version sent and never heard back about: nothing sends it again; the
-    // recovery's query records what the authority holds, authorised or denied.
+    // recovery's query records what the authority holds, authorised or denied, or that it holds
+    // nothing (217): the off-line NFC-e waiting to be sent again (upgrade 112).
     {S::NFCeEnviadaSemResposta, S::NFCeAutorizada, O::Consulta},
     {S::NFCeEnviadaSemResposta, S::Denegada, O::Denegacao},
+    {S::NFCeEnviadaSemResposta, S::NFCeContingencia, O::Consulta},
 };
 
 // The columns the situation is read from (TSituacaoVenda::TLeitura).

@@ -168,6 +168,8 @@ public:
     [[nodiscard]] static bool GetChecarMesmaUF(int aCliente);
     // True when the company's product with that reference has an NCM missing from CAD_NCM.
     [[nodiscard]] static bool ChecarNCMProduto(const QString& aReferencia);
+    // The same check for the product of id aProduto (a reference may be shared by older rows).
+    [[nodiscard]] static bool ChecarNCMProdutoID(int aProduto);
     // DESCRICAO in upper case, its first 60 characters.
     [[nodiscard]] static QString GetCFOPDescricao(int nCFOP);
     [[nodiscard]] static QString GetCFOPDetalhe(int nCFOP);
@@ -339,7 +341,8 @@ public:
     // company's complementary receivable linked to that title, whatever its document, date or
     // party. The remainder keeps its title's chart-of-accounts entry: the classification
     // nPlanoConta (PLANO_CONTAS) and the entry's CODIGO nIdPlanoConta (ID_PLANO_CONTA, none when
-    // <= 0), by which the income statement counts what is paid of it. Raises
+    // <= 0), by which the income statement counts what is paid of it; and the charges the title's
+    // payment left unpaid, which the statement counts in it (ENCARGOS_LEVADOS, JUROS_LEVADOS). Raises
     // InvalidOperationError for a title <= 0.
     static void pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
                                            const QString& nNotafiscal, const QString& nDocumento,
@@ -351,12 +354,15 @@ public:
     // title's purchase as a receivable's carries its sale: nIdCompra (IDCOMPRA, none when <= 0)
     // and the purchase line nOrigem ('COMPRA' or 'FRETE'; none when empty), so every figure that
     // leaves a purchase's payables out (the income statement counts the purchase by its total)
-    // leaves its remainders out too.
+    // leaves its remainders out too; its carried charges are written as a receivable's;
+    // nMantida writes MANTIDA_FORNECEDOR 'SIM' (its title was kept after its supplier's
+    // cancellation).
     static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                          const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
                                          const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
                                          const QString& wAcao, int nTituloOrigem, int nIdPlanoConta = 0,
-                                         int nIdCompra = 0, const QString& nOrigem = QString());
+                                         int nIdCompra = 0, const QString& nOrigem = QString(),
+                                         bool nMantida = false);
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);

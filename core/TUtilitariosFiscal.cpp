@@ -215,6 +215,21 @@ bool TUtilitarios::ChecarNCMProduto(const QString& aReferencia)
     });
 }
 
+bool TUtilitarios::ChecarNCMProdutoID(int aProduto)
+{
+    return protegido(QStringLiteral("ChecarNCMProduto"), false, [&] {
+        auto q = novaConsulta(QStringLiteral(" SELECT 1 FROM CAD_PRODUTOS P\n"
+                                             " LEFT JOIN CAD_NCM NCM ON NCM.CODIGO = P.ID_NCM\n"
+                                             " WHERE NCM.CODIGO IS NULL\n"
+                                             " AND P.EMPRESA=:EMPRESA\n"
+                                             " AND P.CODIGO=:PRODUTO"));
+        q->param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva().EMPRESA);
+        q->param(QStringLiteral("PRODUTO")).setInteger(aProduto);
+        q->open();
+        return !q->isEmpty();
+    });
+}
+
 QString TUtilitarios::GetCFOPDescricao(int nCFOP)
 {
     return textoDoCfop(nCFOP, QStringLiteral("GetCFOPDescricao"), QStringLiteral("DESCRICAO"), 60);

@@ -318,6 +318,29 @@ void TUtilitarios::SQLUpdateCofreConferido(int aIDCaixa, const QString& aStatus)
 
 namespace {
 
+// The charges the settled title nOrigem leaves to its new remainder, written on the remainder
+// once (the income statement reads them there): what its payment left unpaid of its own charges
+// and of those it carried itself, the charges paid first, never more than the remainder's value;
+// the interest among them as far as they reach.
+void levarEncargosAoRestoDoTitulo(const QString& tabela, int empresa, int origem)
+{
+    const QString origemLida = QStringLiteral(
+        "(SELECT COALESCE(T.DESPESAS_TOTAL, 0) + COALESCE(T.ENCARGOS_LEVADOS, 0) AS D,\n"
+        "        COALESCE(T.DESPESAS_JUROSVALOR, 0) + COALESCE(T.JUROS_LEVADOS, 0) AS J,\n"
+        "        MAXVALUE(COALESCE(T.VALOR_PAGO, 0), 0) AS P\n"
+        "   FROM %1 T WHERE T.CODIGO = :ORIGEM AND T.EMPRESA = :EMPRESA) O").arg(tabela);
+    const QString levados = QStringLiteral("MAXVALUE(0, MINVALUE(O.D - MINVALUE(O.D, O.P), COALESCE(X.VALOR, 0)))");
+    auto q = novaConsulta(
+        QStringLiteral("UPDATE %1 X SET\n"
+                       "  X.ENCARGOS_LEVADOS = (SELECT %2 FROM %3),\n"
+                       "  X.JUROS_LEVADOS = (SELECT MINVALUE(O.J - MINVALUE(O.J, MINVALUE(O.D, O.P)), %2) FROM %3)\n"
+                       "WHERE X.EMPRESA = :EMPRESA AND X.ID_TITULO_ORIGEM = :ORIGEM AND X.COMPLEMENTAR = 'SIM'")
+            .arg(tabela, levados, origemLida));
+    q->param(QStringLiteral("EMPRESA")).setInteger(empresa);
+    q->param(QStringLiteral("ORIGEM")).setInteger(origem);
+    q->execute();
+}
+
 void exigirTituloOrigem(int titulo)
 {
     if (titulo <= 0)
@@ -364,6 +387,8 @@ void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDate
         q->param(QStringLiteral("empresa")).setInteger(empresa);
         q->param(QStringLiteral("id_titulo_origem")).setInteger(nTituloOrigem);
         q->execute();
+        if (wAcao != u"D")
+            levarEncargosAoRestoDoTitulo(QStringLiteral("FIN_CTARECEBER"), empresa, nTituloOrigem);
     });
 }
 
@@ -371,7 +396,8 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
                                             const QString& nNotafiscal, const QString& nDocumento,
                                             Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
                                             const QString& shitorico, const QString& wAcao, int nTituloOrigem,
-                                            int nIdPlanoConta, int nIdCompra, const QString& nOrigem)
+                                            int nIdPlanoConta, int nIdCompra, const QString& nOrigem,
+                                            bool nMantida)
 {
     exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasPagarBaixaParcial"), [&] {
@@ -392,10 +418,14 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
             colunas << colunasOpcionais(opcionais);
             if (!nOrigem.trimmed().isEmpty())
                 colunas << QStringLiteral("origem");
+            if (nMantida)
+                colunas << QStringLiteral("mantida_fornecedor");
             q = novaConsulta(insercao(QStringLiteral("fin_ctapagar"), colunas));
             ligarOpcionais(*q, opcionais);
             if (!nOrigem.trimmed().isEmpty())
                 q->param(QStringLiteral("origem")).setString(nOrigem.trimmed());
+            if (nMantida)
+                q->param(QStringLiteral("mantida_fornecedor")).setString(QStringLiteral("SIM"));
             q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
             q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);
@@ -410,6 +440,8 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
         q->param(QStringLiteral("empresa")).setInteger(empresaAtiva().EMPRESA);
         q->param(QStringLiteral("id_titulo_origem")).setInteger(nTituloOrigem);
         q->execute();
+        if (wAcao != u"D")
+            levarEncargosAoRestoDoTitulo(QStringLiteral("FIN_CTAPAGAR"), empresaAtiva().EMPRESA, nTituloOrigem);
     });
 }
 

@@ -6,11 +6,13 @@
 // first, and the engine's progress becomes the text of the wait window.
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
 #include "nfe/model/codes/ConversaoDFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
 class Query;
@@ -96,6 +98,10 @@ public:
     // NFe: ...") and raised again; a reform warning ends it by EGeracaoAbortada without more.
     // Both queries are closed on every exit.
     void GerarNFe(int CodigoVenda, const QString& aTipoOperacao);
+    // The company's Simples Nacional credit rate the builds declare on CSOSN 101 and 201 items:
+    // the one the wizard's F3 read and checked the items with (TConferenciaPreviaNFe); unset, the
+    // company session's.
+    std::optional<Currency> CreditoSimplesNacional;
 
     // The engine's status-change handler: the state's text in the wait window titled
     // "Enviando NF-e"; stIdle and the states without a text close the window.

@@ -205,7 +205,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
         "COALESCE(SUM(CASE WHEN ESPECIE IN ('C-DEBITO', 'C-CREDITO') THEN VLR_CREDITO END), 0) AS VLR_CARTAO, "
         "COALESCE(SUM(CASE WHEN ESPECIE = 'PRAZO' THEN VLR_CREDITO END), 0) AS VLR_PRAZO "
         "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA"));
-    QryFBProduto = std::make_unique<Query>(db, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA AND EMPRESA = :EMPRESA"));
+    QryFBProduto = std::make_unique<Query>(db, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :PRODUTO AND EMPRESA = :EMPRESA"));
     QryCalcularVenda = std::make_unique<Query>(db, QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN STATUS IS DISTINCT FROM 'C' THEN 1 ELSE 0 END), 0) AS QTDITENS, "
         "COALESCE(SUM(CASE WHEN STATUS = 'C' THEN 1 ELSE 0 END), 0) AS QTDITENSCANCELADOS, "

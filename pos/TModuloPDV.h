@@ -77,7 +77,7 @@ public:
     std::unique_ptr<Query> QryPedidoVenda;         // :CODIGO, :EMPRESA
     std::unique_ptr<Query> QryPedidoVendaItens;    // :CODIGO, :EMPRESA
     std::unique_ptr<Query> QryTotaisValoresCaixa;  // :ID_CAIXA
-    std::unique_ptr<Query> QryFBProduto;           // :CBARRA, :EMPRESA
+    std::unique_ptr<Query> QryFBProduto;           // :PRODUTO (its id), :EMPRESA
     std::unique_ptr<Query> QryCalcularVenda;       // :ID
 
     // The product search of the sale screen: the base text up to "/*where*/" and then the one

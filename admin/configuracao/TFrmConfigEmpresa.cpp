@@ -19,6 +19,7 @@
 
 #include "catalogue/cadastro/TCampoLista.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
+#include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/cadastro/TGradeBuffer.h"
@@ -110,6 +111,16 @@ public:
         campo->setToolTip(ADica);
         Ligar(campo, AColuna);
         FForm->addRow(campo);
+        return campo;
+    }
+
+    TCampoNumero* Numero(const QString& ARotulo, const char* AColuna, const QString& AFormato)
+    {
+        auto* campo = new TCampoNumero(FPagina);
+        campo->setObjectName(QLatin1String(AColuna));
+        campo->DefinirFormato(AFormato);
+        Ligar(campo, AColuna);
+        FForm->addRow(ARotulo, campo);
         return campo;
     }
 
@@ -395,6 +406,10 @@ void TFrmConfigEmpresa::CriarPaginas()
         n.Texto(QStringLiteral("Série:"), "NFE_SERIE");
         n.Texto(QStringLiteral("Ultima Sequência NF-e:"), "NFE_SEQUENCIA");
         n.Texto(QStringLiteral("Lote de Envio:"), "NFE_LOTE");
+        n.Numero(QStringLiteral("Alíquota do crédito de ICMS (Simples Nacional, CSOSN 101 e 201) %:"),
+                 "ALIQ_CREDITO_SN", QStringLiteral("0.00##"))
+            ->setToolTip(QStringLiteral("O percentual de crédito de ICMS que o comprador pode aproveitar (LC 123/2006, "
+                                        "art. 23). Vazio: itens com CSOSN 101 ou 201 são recusados."));
     }
 
     // 4. Configurações NFC-e
@@ -498,7 +513,7 @@ void TFrmConfigEmpresa::CriarPaginas()
 
         TabConfPlanoContas = new QWidget;
         TabConfPlanoContas->setObjectName(QStringLiteral("TabConfPlanoContas"));
-        PgConfigSistema->addTab(TabConfPlanoContas, QStringLiteral("Plano de Conas Padrão"));
+        PgConfigSistema->addTab(TabConfPlanoContas, QStringLiteral("Plano de Contas Padrão"));
         auto* layoutPlano = new QVBoxLayout(TabConfPlanoContas);
         PgPlanoContas = new QTabWidget(TabConfPlanoContas);
         PgPlanoContas->setObjectName(QStringLiteral("PgPlanoContas"));
@@ -525,6 +540,7 @@ void TFrmConfigEmpresa::CriarPaginas()
         plano(pp, "Recebimento de Juros", "PLA_CONTAS_RECEBJUROS");
         plano(pp, "Recebimento de Multa", "PLA_CONTAS_RECEBEMULTA");
         plano(pp, "Descontos Recebidos", "PLA_CONTAS_DESC_RECEBIDO");
+        plano(pp, "Tarifa de Cartão", "PLA_CONTAS_TARIFA_CARTAO");
 
         auto* venda = new QWidget;
         venda->setObjectName(QStringLiteral("TabVenda"));

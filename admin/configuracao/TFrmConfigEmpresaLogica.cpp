@@ -1,5 +1,7 @@
 #include "admin/configuracao/TFrmConfigEmpresaLogica.h"
 
+#include "catalogue/TCadEmpresaNova.h"
+
 #include "catalogue/partes/TRegrasParte.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "core/TClassificacaoErro.h"
@@ -23,6 +25,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/devices/DevicePortAddress.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 
@@ -282,6 +285,14 @@ QString TFrmConfigEmpresaLogica::ValidarNumeracaoEDocumento(QString* ACampo)
         if (campo.asString() != TSerieFiscal::Texto(*serie))
             FQryParametros->setValue(QLatin1String(n.Coluna), TSerieFiscal::Texto(*serie));
     }
+    // The Simples Nacional credit rate is a per cent of the item's value: empty, or 0 to 100.
+    if (const Field credito = FQryParametros->field(QStringLiteral("ALIQ_CREDITO_SN")); !credito.isNull()
+        && (credito.asCurrency() < Currency() || credito.asCurrency() > Currency(100)))
+        return recusar("ALIQ_CREDITO_SN",
+                       QStringLiteral("O campo \"Alíquota do crédito de ICMS (Simples Nacional, CSOSN 101 e 201) %\" "
+                                      "deve ficar entre 0 e 100 (é um percentual do valor do item); vazio, os itens "
+                                      "com CSOSN 101 ou 201 são recusados.\r\nCorrija-o na aba \"Configurarções "
+                                      "NFe\" e grave de novo."));
     const QString documento = Texto(*FQryParametros, "CNPJ").trimmed();
     if (documento != FDocumentoOriginal.trimmed()) {
         if (!FDocumentoEditavel)
@@ -457,6 +468,7 @@ int TFrmConfigEmpresaLogica::CadastrarEmpresa()
             {"PLA_CONTAS_DESC_CONCEDIDO", 331}};
         for (const auto& [coluna, conta] : contas)
             copia.setValue(QLatin1String(coluna), conta);
+        copia.setValue(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"), TCadEmpresaNova::ContaTarifaCartao(FConexao));
         copia.post();
         const int empresa = copia.field(QStringLiteral("EMPRESA")).asInteger();
         TSistemaMensagens::Sucesso(

@@ -86,8 +86,8 @@ public:
     [[nodiscard]] bool DocumentoEditavel() const { return FDocumentoEditavel; }
     // The company has issued a fiscal document. Raises DbError.
     [[nodiscard]] static bool EmitiuDocumentos(Connection& AConexao, int AEmpresa);
-    // The series, the last numbers and the document: the first refusal's text and column
-    // (ACampo), or "" when all pass. A changed document is written back formatted.
+    // The series, the last numbers, the Simples Nacional credit rate (empty, or 0 to 100) and the
+    // document: the first refusal's text and column (ACampo), or "" when all pass. A changed document is written back formatted.
     [[nodiscard]] QString ValidarNumeracaoEDocumento(QString* ACampo = nullptr);
     // The column of the last refusal of Gravar's checks ("" when none).
     [[nodiscard]] const QString& CampoRecusado() const { return FCampoRecusado; }

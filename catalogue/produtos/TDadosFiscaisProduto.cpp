@@ -77,19 +77,21 @@ TDadosFiscaisProduto::TProduto LerProduto(const Query& q)
     p.ID_CST_ICMS = q.field(QStringLiteral("ID_CST_ICMS")).asInteger();
     p.ID_CSOSN_ICMS = q.field(QStringLiteral("ID_CSOSN_ICMS")).asInteger();
     p.ID_CEST = q.field(QStringLiteral("ID_CEST")).asString();
+    p.ALIQ_ICMS = q.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+    p.ALIQ_ICMS1 = q.field(QStringLiteral("ALIQ_ICMS1")).asCurrency();
     return p;
 }
 
 const QString ColunasProduto = QStringLiteral(
     "P.DESCRICAO, P.REFERENCIA, P.ID_NCM, P.ID_CST_PIS, P.ID_CST_COFINS, P.CUSTOM_ID_CST_IBS_CBS, P.CUSTOM_ALIQ_IBS_UF, "
-    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.ID_CEST");
+    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.ID_CEST, P.ALIQ_ICMS, P.ALIQ_ICMS1");
 
 } // namespace
 
-QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime)
+QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime, Currency ACreditoSN)
 {
     const QString documento = Documento(AModelo);
-    if (ARegime == 1 || ARegime == 4) {
+    if (RegimeSimplesNacional(ARegime)) {
         const int csosn = AProduto.ID_CSOSN_ICMS;
         if (!CSOSNConhecido(csosn))
             return Produto(AProduto)
@@ -101,7 +103,31 @@ QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, i
                                     "tributária).\r\nCorrija o campo CSOSN no cadastro do produto (102, 103, 300, "
                                     "400, 500 ou 900), ou emita uma NF-e.")
                          .arg(csosn);
-        return FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn));
+        if (QString falha = FalhaCEST(AProduto, true, QStringLiteral("CSOSN %1").arg(csosn)); !falha.isEmpty())
+            return falha;
+        if (AModelo != 55)
+            return {};
+        if ((csosn == 101 || csosn == 201) && ACreditoSN <= Currency())
+            return Produto(AProduto)
+                   + QStringLiteral(" tem o CSOSN %1 (com permissão de crédito), e a alíquota do crédito de ICMS do "
+                                    "Simples Nacional da empresa está vazia: a %2 declararia um crédito que não foi "
+                                    "calculado.\r\nInforme a \"Alíquota do crédito de ICMS (Simples Nacional, CSOSN "
+                                    "101 e 201) %\" nas configurações da empresa (aba \"Configurarções NFe\"), ou "
+                                    "corrija o campo CSOSN no cadastro do produto.")
+                         .arg(csosn)
+                         .arg(documento);
+        if ((csosn == 201 || csosn == 202 || csosn == 203)
+            && (AProduto.ALIQ_ICMS <= Currency() || AProduto.ALIQ_ICMS1 <= Currency()))
+            return Produto(AProduto)
+                   + QStringLiteral(" tem o CSOSN %1 (substituição tributária) e está sem %2: a %3 declararia o ICMS ST "
+                                    "zerado.\r\nInforme %4 no cadastro do produto.")
+                         .arg(csosn)
+                         .arg(AProduto.ALIQ_ICMS <= Currency() ? QStringLiteral("a alíquota de ICMS")
+                                                               : QStringLiteral("a MVA da substituição"),
+                              documento,
+                              AProduto.ALIQ_ICMS <= Currency() ? QStringLiteral("o campo \"Alíquota ICMS (%)\"")
+                                                               : QStringLiteral("o campo \"MVA (%)\""));
+        return {};
     }
     const int cst = AProduto.ID_CST_ICMS;
     const QString codigo = QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
@@ -146,13 +172,24 @@ QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, in
         return {};
     const TProduto p = LerProduto(q);
     q.close();
-    if (ASoIndevidos && (ARegime == 1 || ARegime == 4) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
+    if (ASoIndevidos && RegimeSimplesNacional(ARegime) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
         return {};
-    if (QString falha = FalhaICMS(p, AModelo, ARegime); !falha.isEmpty())
+    const Currency credito = AModelo == 55 && RegimeSimplesNacional(ARegime) ? AliquotaCreditoSimples(AConexao) : Currency();
+    if (QString falha = FalhaICMS(p, AModelo, ARegime, credito); !falha.isEmpty())
         return falha;
     if (AModelo == 65 && ACFOP > 0)
         return FalhaCFOPNFCe(p, ACFOP);
     return {};
+}
+
+Currency TDadosFiscaisProduto::AliquotaCreditoSimples(Connection& AConexao)
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        return {};
+    Query q(AConexao, QStringLiteral("SELECT ALIQ_CREDITO_SN FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(SessaoEmpresa->DadosEmpresa().EMPRESA);
+    q.open();
+    return q.isEmpty() ? Currency() : q.field(QStringLiteral("ALIQ_CREDITO_SN")).asCurrency();
 }
 
 int TDadosFiscaisProduto::CFOPDoItemNFCe(int ACFOPProduto)
@@ -215,8 +252,11 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
     return {};
 }
 
-QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
+QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro,
+                                           std::optional<Currency> ACreditoSN)
 {
+    if (!ACreditoSN)
+        ACreditoSN = AModelo == 55 && RegimeSimplesNacional(ARegime) ? AliquotaCreditoSimples(AConexao) : Currency();
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
                               + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM FROM VENDAS_ITENS I JOIN "
                                                "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA "
@@ -230,7 +270,7 @@ QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int
             p.ID_CEST = cest;
         QString falha = ACadastro ? Falha(AConexao, p) : QString();
         if (falha.isEmpty() && AModelo > 0)
-            falha = FalhaICMS(p, AModelo, ARegime);
+            falha = FalhaICMS(p, AModelo, ARegime, *ACreditoSN);
         if (falha.isEmpty() && AModelo == 65)
             falha = FalhaCFOPNFCe(p, itens.field(QStringLiteral("CFOP_ITEM")).asInteger());
         if (!falha.isEmpty())

@@ -7,6 +7,8 @@
 // product and the field to correct, in the words of the product form, so the cashier and the
 // owner read the cause instead of a failed transmission.
 
+#include <optional>
+
 #include <QString>
 
 #include "platform/money/Currency.h"
@@ -34,6 +36,9 @@ public:
         int ID_CSOSN_ICMS = 0;
         // The CEST (CAD_PRODUTOS.ID_CEST), as typed.
         QString ID_CEST;
+        // The ICMS rate and the substitution's value-added margin ("MVA (%)", ALIQ_ICMS1) an
+        // item takes from the product.
+        Currency ALIQ_ICMS, ALIQ_ICMS1;
     };
 
     // The first thing missing or unknown, as the text shown to the person; empty when the
@@ -44,16 +49,23 @@ public:
     // CFOP.
     // ACadastro false leaves Falha out (the NF-e wizard, whose products' NCM and PIS/COFINS the
     // document's own check judges).
+    // ACreditoSN is the company's Simples Nacional credit rate the document will declare; when
+    // absent it is read now (AliquotaCreditoSimples).
     [[nodiscard]] static QString FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo = 0, int ARegime = 0,
-                                              bool ACadastro = true);
+                                              bool ACadastro = true, std::optional<Currency> ACreditoSN = std::nullopt);
     // What a document of model AModelo (55 NF-e, 65 NFC-e) of a company under tax regime ARegime
     // (REGIME_TRIB: 1 and 4 declare a CSOSN, the others a CST) cannot carry of the product's ICMS
     // situation, named with the field to correct; empty when it can. Refused: a situation the
     // product register does not know, the single-phase fuel situations (02, 15, 53, 61), whose
     // amounts the program does not compute, on an NFC-e what the authority refuses on one
     // (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203), and a situation of substitution
-    // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST.
-    [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime);
+    // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST. On an NF-e of the
+    // Simples Nacional: CSOSN 101 and 201 while the company's credit rate ACreditoSN is empty, and
+    // CSOSN 201, 202 and 203 without the rate and margin their substitution is computed with.
+    [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime, Currency ACreditoSN);
+    // The Simples Nacional credit rate of the session's company as CONFIG_EMPRESAS holds it now
+    // on AConexao (0 when empty or when no company is chosen): what a CSOSN 101 or 201 item declares.
+    [[nodiscard]] static Currency AliquotaCreditoSimples(Connection& AConexao);
     // The CFOP ACFOP on an item of an NFC-e: empty when one may carry it, else the refusal
     // naming the product and where the CFOP comes from.
     [[nodiscard]] static QString FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP);

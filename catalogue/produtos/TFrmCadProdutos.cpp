@@ -35,6 +35,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/BuscaTexto.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Clock.h"
@@ -479,8 +480,18 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
     if (referencia.isEmpty())
         return true;
     try {
+        // An edit that keeps the stored reference is no new claim on it: an older product that
+        // shares its reference with another saves as it is.
+        if (QryCadastro->state() == EditBuffer::State::Edit) {
+            Query gravada(ConexaoDoPrograma(), QStringLiteral("SELECT REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+            gravada.param(QStringLiteral("CODIGO")).setInteger(QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
+            gravada.open();
+            if (!gravada.isEmpty() && gravada.field(0).asString().trimmed() == referencia)
+                return true;
+        }
         Query q(ConexaoDoPrograma(),
-                QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA AND CODIGO <> :CODIGO"));
+                QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA "
+                               "AND CODIGO <> :CODIGO ORDER BY CODIGO"));
         q.param(QStringLiteral("REFERENCIA")).setString(referencia);
         q.param(QStringLiteral("CODIGO")).setInteger(QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
         q.open();
@@ -491,7 +502,6 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
         q.close();
         MessagePresenter::current().showStandardBox(StandardBox::Information, QStringLiteral("Cadastro de Produtos"), texto,
                                                     StandardButtons::Ok);
-        QryCadastro->setNull(QStringLiteral("REFERENCIA"));
         return false;
     } catch (const std::exception& e) {
         ExibirMensagem(QStringLiteral("Erro ao verificar referência: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
@@ -585,6 +595,27 @@ void TFrmCadProdutos::AntesDeSalvar()
         QryCadastro->setValue(QStringLiteral("USUARIO_ULT_ALTERACAO"),
                               SessaoUsuario && SessaoUsuario->EstaLogado() ? SessaoUsuario->UsuarioID() : 0);
     }
+}
+
+bool TFrmCadProdutos::Gravar(EditBuffer& ARegistro)
+{
+    return GravarProduto(ARegistro, [this](const QString& AAviso) { ExibirMensagem(AAviso, QStringLiteral("AVISO")); });
+}
+
+bool TFrmCadProdutos::GravarProduto(EditBuffer& ARegistro, const std::function<void(const QString&)>& AAviso)
+{
+    const QString referencia = ARegistro.field(QStringLiteral("REFERENCIA")).asString().trimmed();
+    try {
+        ARegistro.post();
+    } catch (const DbError& e) {
+        if (!e.isUniqueKeyViolation() || !e.engineText().contains(QStringLiteral("UNQ_CAD_PRODUTOS_REFERENCIA")))
+            throw;
+        AAviso(QStringLiteral("A referência %1 acaba de ser gravada para outro produto desta empresa, em outro "
+                              "terminal: informe outra referência e salve de novo (\"Salvar | F5\").")
+                   .arg(referencia));
+        return false;
+    }
+    return true;
 }
 
 void TFrmCadProdutos::DepoisDeSalvar()

@@ -69,6 +69,11 @@ public:
     bool ValidarCampos() override;
     void AntesDeSalvar() override;
     void DepoisDeSalvar() override;
+    // The post; a reference another terminal saved for another product of the company meanwhile
+    // (the database's unique key) is refused by name, nothing written.
+    [[nodiscard]] bool Gravar(EditBuffer& ARegistro) override;
+    // That post, the refusal told to AAviso: every register that writes a product posts by it.
+    [[nodiscard]] static bool GravarProduto(EditBuffer& ARegistro, const std::function<void(const QString&)>& AAviso);
     void QryCadastroNewRecord() override;
     void btnNovoClick() override;
     void btnSalvarClick() override;

@@ -11,6 +11,7 @@
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Currency.h"
@@ -44,7 +45,8 @@ TVendaEstorno lerVenda(Connection& conexao, int venda)
 }
 
 // The register a refund's cash would leave, as TTravaCaixa::TravarAbertoDoUsuario picks it, read
-// without a lock: it is locked with the sale's registers, in one ascending pass.
+// without a lock: it is locked with the sale's registers, in one ascending pass, and used only
+// when that lock found it open (caixaDoEstornoTravado).
 int caixaDoEstorno(Connection& conexao, int venda, int preferido)
 {
     Query q(conexao, QStringLiteral(
@@ -57,6 +59,31 @@ int caixaDoEstorno(Connection& conexao, int venda, int preferido)
     q.param(QStringLiteral("TERMINAL")).setString(terminal());
     q.open();
     return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+// The register the refund's cash leaves, locked, after the ascending pass that took the sale's
+// registers (ATravados, ascending, those it found open) and AEscolhido: AEscolhido when that pass
+// found it open. Picked before its lock, it may have closed meanwhile (another terminal closed it,
+// and perhaps opened the user another one): the pick is read again now, and taken when this
+// transaction already holds it open, or when its ID comes after every register held, so the
+// registers are still taken in ascending order; else the cancellation is told to run again,
+// nothing written (a lock conflict, named as TOrdemTravas names it). 0 when the user has no
+// register open.
+int caixaDoEstornoTravado(Connection& conexao, int venda, int preferido, int empresa, int escolhido,
+                          const QList<int>& travados)
+{
+    if (escolhido > 0 && TTravaCaixa::TravarAberto(conexao, nullptr, escolhido, empresa))
+        return escolhido; // held since the pass: locking it again waits for nothing
+    const int agora = caixaDoEstorno(conexao, venda, preferido);
+    if (agora <= 0)
+        return 0;
+    if (travados.contains(agora))
+        return agora;
+    if (!travados.isEmpty() && agora <= travados.last()) {
+        const QString texto = QStringLiteral("Outro terminal está gravando o caixa %1; tente de novo.").arg(agora);
+        throw DbError(texto, DbError::Meaning::RecordInUse).withUserText(texto);
+    }
+    return TTravaCaixa::TravarAberto(conexao, nullptr, agora, empresa) ? agora : 0;
 }
 
 } // namespace
@@ -232,8 +259,9 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     // into the register names its title, not the sale, and stays. Only in the registers locked
     // open here, the lock their closing takes: a closing under way finishes first and keeps the
     // movement it counted, whose cash is then handed back below, from a register open now.
-    for (const int aberto :
-         TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda, {caixaDoEstorno(conexao, AIdVenda, AIDCaixa)})) {
+    const int escolhido = caixaDoEstorno(conexao, AIdVenda, AIDCaixa);
+    const QList<int> abertosDaVenda = TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda, {escolhido});
+    for (const int aberto : abertosDaVenda) {
         if (antiga.CaixaAberto && antiga.Caixa == aberto) {
             const TVendaEstorno v = lerVenda(conexao, AIdVenda);
             TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),
@@ -258,7 +286,7 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     // open refuses the whole cancellation (the lists asked before anything was sent).
     if (const Currency estorno = EstornoEmDinheiro(AIdVenda); estorno > Currency()) {
         const TVendaEstorno v = lerVenda(conexao, AIdVenda);
-        const int aberto = TTravaCaixa::TravarAbertoDoUsuario(conexao, nullptr, v.Empresa, usuario(), terminal(), AIDCaixa);
+        const int aberto = caixaDoEstornoTravado(conexao, AIdVenda, AIDCaixa, v.Empresa, escolhido, abertosDaVenda);
         if (aberto <= 0)
             throw TCaixaFechado(MensagemSemCaixa(AIdVenda, estorno));
         TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),

@@ -32,11 +32,38 @@ struct TFreteDobrado
     int IDCOMPRA = 0;
     QString NOTAFISCAL;
     Currency VALOR;
+    // Its purchase's company: named to the user, since the start-up runs before one is chosen.
+    int EMPRESA = 0;
+    QString NOME_EMPRESA;  // CONFIG_EMPRESAS.RAZAO_SOCIAL
+};
+
+// An open payable of a purchase its supplier cancelled that is neither refused at settlement
+// (CANCELADA_FORNECEDOR 'SIM') nor kept by the shop (MANTIDA_FORNECEDOR 'SIM', upgrade 110): an
+// older version reopened it by reversing its payment after the cancellation, or kept it before it
+// could say so. Never changed by the program: named to the user at start and asked about before it
+// is paid; the purchase window's keys keep it or delete the purchase with it.
+struct TParcelaReaberta
+{
+    int CODIGO = 0;     // FIN_CTAPAGAR.CODIGO
+    QString DOCUMENTO;
+    int IDCOMPRA = 0;
+    QString NOTAFISCAL;
+    Currency VALOR;
+    // Its purchase's company: named to the user, since the start-up runs before one is chosen.
+    int EMPRESA = 0;
+    QString NOME_EMPRESA;  // CONFIG_EMPRESAS.RAZAO_SOCIAL
 };
 
 class TTotalNotaCompras
 {
 public:
+    // The purchase window's key that keeps a cancelled purchase's payables payable.
+    static constexpr const char* TeclaManterParcelas = "Manter Parcelas";
+    // Those payables of every company (ATitulo 0), or that one payable, by code.
+    [[nodiscard]] static QList<TParcelaReaberta> ParcelasReabertas(Connection& AConexao, int ATitulo = 0);
+    // What the user is told of them: each named with its purchase, and the keys that decide.
+    [[nodiscard]] static QString MensagemParcelasReabertas(const QList<TParcelaReaberta>& AParcelas);
+
     // The purchase window's key that deletes a doubled freight payable (nothing paid, nothing
     // counted).
     static constexpr const char* TeclaExcluirFreteDobrado = "Excluir Frete em Dobro";

@@ -201,7 +201,8 @@ QString TFrmDemonstrativosLogica::ExplicacaoDRE()
                           "compras lançadas pelo total da nota (o custo das mercadorias, como no \"Lucro Bruto\" da "
                           "análise), títulos a receber e a pagar quitados pelo valor pago (os que nasceram de uma venda "
                           "ou compra não contam de novo); juros, multas e descontos de qualquer título nas contas da "
-                          "empresa para eles. Deduções aparecem negativas; as linhas de total mostram o resultado "
+                          "empresa para eles; a tarifa que a administradora do cartão reteve na conta da empresa "
+                          "para ela. Deduções aparecem negativas; as linhas de total mostram o resultado "
                           "acumulado até elas.");
 }
 
@@ -346,8 +347,8 @@ QString TFrmDemonstrativosLogica::TextoSemLinha() const
     QString texto;
     if (FSemLinha != Currency(0))
         texto = QStringLiteral("R$ %1 pagos ou recebidos no período não estão em nenhuma linha do DRE: títulos sem conta "
-                               "analítica, contas sem linha do DRE ou contas da empresa para juros, multas e descontos "
-                               "não informadas (Configurações da empresa, \"Plano de Contas Padrão\"). ")
+                               "analítica, contas sem linha do DRE ou contas da empresa para juros, multas, descontos e "
+                               "tarifa de cartão não informadas (Configurações da empresa, \"Plano de Contas Padrão\"). ")
                     .arg(FormatFloat(u"#,##0.00", FSemLinha));
     if (FTitulosSemConta > 0)
         texto += QStringLiteral("%1 título(s) sem conta analítica: F9 | Títulos sem Conta.").arg(FTitulosSemConta);

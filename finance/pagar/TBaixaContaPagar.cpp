@@ -67,14 +67,17 @@ Currency TBaixaContaPagar::saldoComplementar(const TTitulo& ATitulo, const TEdic
 
 void TBaixaContaPagar::inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo)
 {
-    // The purchase and its line the title belongs to, as stored under the lock this settlement
-    // holds: the remainder stays the purchase's.
-    Query compra(FConexao, QStringLiteral("SELECT COALESCE(IDCOMPRA, 0), COALESCE(ORIGEM, '') FROM FIN_CTAPAGAR\n"
+    // The purchase and its line the title belongs to, and whether the shop kept it after its
+    // supplier's cancellation, as stored under the lock this settlement holds: the remainder stays
+    // the purchase's, kept as its title was (never named or asked about again).
+    Query compra(FConexao, QStringLiteral("SELECT COALESCE(IDCOMPRA, 0), COALESCE(ORIGEM, ''),\n"
+                                          "  IIF(MANTIDA_FORNECEDOR = 'SIM', 1, 0) FROM FIN_CTAPAGAR\n"
                                           "WHERE CODIGO = :CODIGO"));
     compra.param(QStringLiteral("CODIGO")).setInteger(ATitulo.CODIGO);
     compra.open();
     const int idCompra = compra.field(0).asInteger();
     const QString origem = compra.field(1).asString();
+    const bool mantida = compra.field(2).asInteger() == 1;
     compra.close();
     const QDate vencimento = AEdicao.DATA_PAGTO.isValid() ? AEdicao.DATA_PAGTO.addDays(30) : QDate();
     TUtilitarios::pContasPagarBaixaParcial(
@@ -82,7 +85,7 @@ void TBaixaContaPagar::inserirComplementar(const TTitulo& ATitulo, const TEdicao
         vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(), ATitulo.NOTAFISCAL,
         DocumentoComplementar(ATitulo.DOCUMENTO), ASaldo, ATitulo.PLANO_CONTAS, ATitulo.FORMA_PAGTO,
         QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.DOCUMENTO, QString(), ATitulo.CODIGO,
-        ATitulo.ID_PLANO_CONTA, idCompra, origem);
+        ATitulo.ID_PLANO_CONTA, idCompra, origem, mantida);
 }
 
 void TBaixaContaPagar::excluirComplementar(const TTitulo& ATitulo)

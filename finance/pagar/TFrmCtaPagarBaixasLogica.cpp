@@ -91,6 +91,14 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
                                              + QStringLiteral("\rDeseja baixar esta conta mesmo assim?"),
                                          QStringLiteral("Confirmação")))
         return false;
+    // An older version reopened it after its supplier's cancellation (or kept it before it could
+    // say so): paid only on the user's word.
+    if (const QList<TParcelaReaberta> reaberta = TTotalNotaCompras::ParcelasReabertas(FConexao, CODIGO);
+        !reaberta.isEmpty()
+        && !TSistemaMensagens::Confirmar(TTotalNotaCompras::MensagemParcelasReabertas(reaberta)
+                                             + QStringLiteral("\rDeseja baixar esta conta mesmo assim?"),
+                                         QStringLiteral("Confirmação")))
+        return false;
     if (!DATA_PAGTO.isValid()) {
         TSistemaMensagens::Informar(QStringLiteral("Informe a data de pagamento do Documento"));
         AFoco = TCampoBaixaPagar::DataPagamento;

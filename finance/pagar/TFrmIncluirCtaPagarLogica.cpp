@@ -8,6 +8,7 @@
 #include "finance/baixa/TTravaTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -49,40 +50,79 @@ void TFrmIncluirCtaPagarLogica::Novo()
     OBSERVACAO.clear();
 }
 
+TFrmIncluirCtaPagarLogica::TDevidoCompra TFrmIncluirCtaPagarLogica::DevidoDaCompra(Connection& AConexao, int ACompra,
+                                                                                   int AExceto)
+{
+    TDevidoCompra d;
+    Query q(AConexao, QStringLiteral("SELECT COALESCE(C.TOTAL_NF, 0), COALESCE(C.FRETE_VALOR, 0), TRIM(P.DOCUMENTO), P.VALOR,\n"
+                                     "  IIF(TRIM(COALESCE(P.ORIGEM, '')) = 'FRETE', 1, 0), IIF(C.TOTAL_NF_NOTA = 'SIM', 1, 0)\n"
+                                     "FROM COMPRAS C LEFT JOIN FIN_CTAPAGAR P ON P.IDCOMPRA = C.CODIGO\n"
+                                     "  AND P.ID_TITULO_ORIGEM IS NULL AND P.CODIGO <> :EXCETO\n"
+                                     "WHERE C.CODIGO = :C ORDER BY P.CODIGO"));
+    q.param(QStringLiteral("EXCETO")).setInteger(AExceto);
+    q.param(QStringLiteral("C")).setInteger(ACompra);
+    for (q.open(); !q.eof(); q.next()) {
+        d.Nota = q.field(0).asCurrency();
+        d.Frete = q.field(1).asCurrency();
+        d.Teto = q.field(5).asInteger() == 1;
+        if (q.field(3).isNull())
+            continue;
+        const Currency v = q.field(3).asCurrency();
+        d.Lancado += v;
+        if (q.field(4).asInteger() == 1)
+            d.FreteLancado += v;
+        d.Lancadas.append(QStringLiteral("%1 (R$ %2)").arg(q.field(2).asString(), v.toText(2, true)));
+    }
+    return d;
+}
+
+Currency TFrmIncluirCtaPagarLogica::TDevidoCompra::Falta(bool AFrete) const
+{
+    // The invoice's value (vNF) is owed once, whoever is paid; the freight inside it, owed to a
+    // carrier apart, never beyond the invoice's freight.
+    Currency falta = Nota > Lancado ? Nota - Lancado : Currency(0);
+    if (AFrete) {
+        const Currency frete = Frete > FreteLancado ? Frete - FreteLancado : Currency(0);
+        if (frete < falta)
+            falta = frete;
+    }
+    return falta;
+}
+
 bool TFrmIncluirCtaPagarLogica::NovoDaCompra(int ACompra, bool AFrete)
 {
-    Query q(FConexao, QStringLiteral("SELECT FORNECEDOR, TRANSPORTADORA, NOTAFISCAL, ID_PLANO_CONTAS, COALESCE(TOTAL_NF, 0),\n"
-                                     "  COALESCE(FRETE_VALOR, 0), COALESCE(CANCELADA_FORNECEDOR, 'NAO'),\n"
-                                     "  (SELECT COALESCE(SUM(P.VALOR), 0) FROM FIN_CTAPAGAR P WHERE P.IDCOMPRA = C.CODIGO\n"
-                                     "     AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM AND P.ID_TITULO_ORIGEM IS NULL)\n"
+    Query q(FConexao, QStringLiteral("SELECT FORNECEDOR, TRANSPORTADORA, NOTAFISCAL, ID_PLANO_CONTAS,\n"
+                                     "  COALESCE(CANCELADA_FORNECEDOR, 'NAO')\n"
                                      "FROM COMPRAS C WHERE C.CODIGO = :CODIGO AND C.EMPRESA = :EMPRESA"));
     const QString origem = AFrete ? QStringLiteral("FRETE") : QStringLiteral("COMPRA");
-    q.param(QStringLiteral("ORIGEM")).setString(origem);
     q.param(QStringLiteral("CODIGO")).setInteger(ACompra);
     q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
     q.open();
     if (q.eof())
         return false;
-    if (q.field(6).asString() == u"SIM") {
+    if (q.field(4).asString() == u"SIM") {
         TSistemaMensagens::Informar(MensagemCompraCancelada(q.field(2).asString()));
         return false;
     }
     const int credor = q.field(AFrete ? 1 : 0).asInteger();
     const QString nota = q.field(2).asString().trimmed();
-    // What the invoice owes (vNF, or the freight) less what is already entered for it.
-    const Currency devido = q.field(AFrete ? 5 : 4).asCurrency() - q.field(7).asCurrency();
+    const int conta = q.field(3).asInteger();
+    q.close();
+    const TDevidoCompra compra = DevidoDaCompra(FConexao, ACompra);
+    // An older purchase's TOTAL_NF is its products' sum, not what the invoice owes: nothing offered.
+    const std::optional<Currency> devido = compra.Teto ? std::optional<Currency>(compra.Falta(AFrete)) : std::nullopt;
     IdFornecedor = credor;
     Novo();
     FDaCompra = true;
     FIdCompra = ACompra;
     FOrigem = origem;
-    ID_PLANO_CONTA = q.field(3).asInteger() > 0 ? QString::number(q.field(3).asInteger()) : QString();
+    ID_PLANO_CONTA = conta > 0 ? QString::number(conta) : QString();
     NOTAFISCAL = nota;
     DOCUMENTO = AFrete ? QStringLiteral("FRETE-") + nota : nota + QStringLiteral("-001");
     HISTORICO = AFrete ? QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + nota + u')'
                        : QStringLiteral("(NOTA FISCAL DE COMPRA: ") + nota + u')';
-    if (devido > Currency(0))
-        VALOR = devido.toText(2, false);
+    if (devido.has_value() && *devido > Currency(0))
+        VALOR = devido->toText(2, false);
     return true;
 }
 
@@ -92,20 +132,24 @@ QString TFrmIncluirCtaPagarLogica::MensagemCompraCancelada(const QString& ANota)
         .arg(ANota.trimmed());
 }
 
-QString TFrmIncluirCtaPagarLogica::MensagemCompraJaLancada(bool AFrete, Currency ADevido, const QStringList& ALancadas,
-                                                           Currency AFalta)
+QString TFrmIncluirCtaPagarLogica::MensagemAcimaDaCompra(bool AFrete, Currency ADevido, const QStringList& ALancadas,
+                                                         Currency AFalta)
 {
-    return QStringLiteral("%1 desta compra é R$ %2 e já tem contas a pagar lançadas: %3. Falta lançar R$ %4: nada foi "
-                          "gravado. Corrija o valor e salve de novo (\"Salvar | F5\"), ou cancele (\"Cancelar | F4\").")
-        .arg(AFrete ? QStringLiteral("O frete") : QStringLiteral("O valor da nota"), ADevido.toText(2, true),
-             ALancadas.join(QStringLiteral("; ")), AFalta.toText(2, true));
+    const QString lancadas = ALancadas.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" e já tem contas a pagar lançadas: ") + ALancadas.join(QStringLiteral("; "));
+    return QStringLiteral("%1 desta compra é R$ %2%3. Falta lançar R$ %4: nada foi gravado. Corrija o valor e salve de "
+                          "novo (\"Salvar | F5\"), ou cancele (\"Cancelar | F4\").")
+        .arg(AFrete ? QStringLiteral("O frete") : QStringLiteral("O valor da nota"), ADevido.toText(2, true), lancadas,
+             AFalta.toText(2, true));
 }
 
 bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
 {
     Query q(FConexao, QStringLiteral("SELECT DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR, FORNECEDOR,\n"
                                      "  ID_PLANO_CONTA, HISTORICO, OBSERVACAO, QUITADO, PROTESTOSTATUS, EMPRESA, TIPO,\n"
-                                     "  IIF(COALESCE(IDCOMPRA, 0) > 0 AND TRIM(COALESCE(ORIGEM, '')) <> 'FRETE', 1, 0) AS DA_COMPRA\n"
+                                     "  IIF(COALESCE(IDCOMPRA, 0) > 0 AND TRIM(COALESCE(ORIGEM, '')) <> 'FRETE', 1, 0) AS DA_COMPRA,\n"
+                                     "  COALESCE(IDCOMPRA, 0) AS IDCOMPRA, TRIM(COALESCE(ORIGEM, '')) AS ORIGEM\n"
                                      "FROM FIN_CTAPAGAR WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
     q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
     q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
@@ -133,9 +177,13 @@ bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
     EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
     TIPO = q.field(QStringLiteral("TIPO")).asString();
     FDaCompra = q.field(QStringLiteral("DA_COMPRA")).asInteger() == 1;
+    FIdCompra = q.field(QStringLiteral("IDCOMPRA")).asInteger();
+    FOrigem = q.field(QStringLiteral("ORIGEM")).asString();
     const QString motivo = TTravaTitulo::MotivoFechado(QUITADO);
     if (!motivo.isEmpty()) {
         FCodigo = 0;
+        FIdCompra = 0;
+        FOrigem.clear();
         TSistemaMensagens::Informar(motivo);
         return false;
     }
@@ -224,45 +272,42 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
 {
     TransactionGuard guarda(FConexao);
     Currency valor = AValor;
-    if (Inserindo() && FIdCompra > 0) {
+    if (FIdCompra > 0) {
         // The purchase first (the order of locks), as it is now: one its supplier cancelled
-        // meanwhile gets no payable.
+        // meanwhile gets no new payable.
         Query c(FConexao, QStringLiteral("SELECT NOTAFISCAL, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM COMPRAS WHERE "
                                          "CODIGO = :C AND EMPRESA = :EMPRESA WITH LOCK"));
         c.param(QStringLiteral("C")).setInteger(FIdCompra);
         c.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
         c.open();
-        if (c.eof())
+        if (c.eof() && Inserindo())
             throw TErroBaixa(QStringLiteral("A compra desta conta a pagar foi excluída: nada foi gravado."));
-        if (c.field(1).asString() == u"SIM")
+        if (!c.eof() && c.field(1).asString() == u"SIM" && Inserindo())
             throw TErroBaixa(MensagemCompraCancelada(c.field(0).asString()));
         c.close();
-        // What another user entered for this purchase since the window opened, read under the
-        // purchase's lock every such entry takes: the invoice is owed once.
-        Query j(FConexao, QStringLiteral("SELECT COALESCE(C.FRETE_VALOR, 0), COALESCE(C.TOTAL_NF, 0), TRIM(P.DOCUMENTO), P.VALOR\n"
-                                         "FROM COMPRAS C LEFT JOIN FIN_CTAPAGAR P ON P.IDCOMPRA = C.CODIGO\n"
-                                         "  AND TRIM(COALESCE(P.ORIGEM, '')) = :ORIGEM AND P.ID_TITULO_ORIGEM IS NULL\n"
-                                         "WHERE C.CODIGO = :C ORDER BY P.CODIGO"));
-        j.param(QStringLiteral("ORIGEM")).setString(FOrigem);
-        j.param(QStringLiteral("C")).setInteger(FIdCompra);
-        Currency devido;
-        Currency lancado;
-        QStringList lancadas;
-        for (j.open(); !j.eof(); j.next()) {
-            devido = j.field(FOrigem == u"FRETE" ? 0 : 1).asCurrency();
-            if (j.field(3).isNull())
-                continue;
-            lancado += j.field(3).asCurrency();
-            lancadas.append(QStringLiteral("%1 (R$ %2)").arg(j.field(2).asString(), j.field(3).asCurrency().toText(2, true)));
-        }
-        j.close();
-        if (!lancadas.isEmpty() && lancado + AValor > devido)
-            throw TErroBaixa(MensagemCompraJaLancada(FOrigem == u"FRETE", devido, lancadas,
-                                                     devido > lancado ? devido - lancado : Currency(0)));
     }
     if (!Inserindo()) {
         TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, FEmpresa);
         valor = TTravaTitulo::ValorEditado(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, AValor);
+    }
+    if (FIdCompra > 0) {
+        // Every payable of the purchase, read under the purchase's lock every such entry takes:
+        // together they never pass what the invoice owes (its freight apart, within the invoice), when
+        // the purchase's total is the invoice's.
+        // An edit that does not raise its title is let be (an older row may be above already).
+        Currency antes;
+        if (!Inserindo()) {
+            Query v(FConexao, QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+            v.param(QStringLiteral("C")).setInteger(FCodigo);
+            v.open();
+            if (!v.eof())
+                antes = v.field(0).asCurrency();
+        }
+        const bool frete = FOrigem == u"FRETE";
+        const TDevidoCompra devido = DevidoDaCompra(FConexao, FIdCompra, FCodigo);
+        const Currency falta = devido.Falta(frete);
+        if (devido.Teto && valor > antes && valor > falta)
+            throw TErroBaixa(MensagemAcimaDaCompra(frete, frete ? devido.Frete : devido.Nota, devido.Lancadas, falta));
     }
     const QString colunas = QStringLiteral(
         "DATA = :DATA, VENCIMENTO = :VENCIMENTO, NOTAFISCAL = :NOTAFISCAL, DOCUMENTO = :DOCUMENTO,\n"
@@ -308,5 +353,6 @@ void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
     q.execute();
     if (!Inserindo() && q.rowsAffected() != 1)
         throw TErroBaixa(TTravaTitulo::MensagemNaoGravado);
+    Checkpoint::reach(QStringLiteral("pagar.incluir.gravado"));
     guarda.commit();
 }

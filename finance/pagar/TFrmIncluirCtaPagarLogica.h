@@ -35,10 +35,27 @@ public:
     // when there is no such purchase, or when its supplier cancelled it (told).
     bool NovoDaCompra(int ACompra, bool AFrete);
     [[nodiscard]] static QString MensagemCompraCancelada(const QString& ANota);
-    // A purchase's payable beyond what its invoice (or its freight) still owes, entered by another
-    // user since the window opened: names what is entered and what is left.
-    [[nodiscard]] static QString MensagemCompraJaLancada(bool AFrete, Currency ADevido, const QStringList& ALancadas,
-                                                         Currency AFalta);
+    // A purchase's payable beyond what its invoice (or its freight) still owes, whether one user
+    // typed more or another entered one since the window opened: names the invoice's figure, what
+    // is entered and what is left.
+    [[nodiscard]] static QString MensagemAcimaDaCompra(bool AFrete, Currency ADevido, const QStringList& ALancadas,
+                                                       Currency AFalta);
+    // What purchase ACompra owes and has entered as payables (remainders of a settlement left
+    // out, title AExceto too): the one rule the entry's offer and its write both read.
+    struct TDevidoCompra
+    {
+        Currency Nota;          // TOTAL_NF, the invoice's vNF when Teto
+        // TOTAL_NF_NOTA 'SIM': TOTAL_NF is the invoice's vNF and bounds the payables. An older
+        // purchase's (NULL or 'NAO') is its products' sum, without IPI, ST or freight: no bound.
+        bool Teto = false;
+        Currency Frete;         // FRETE_VALOR, inside vNF
+        Currency Lancado;       // every payable of the purchase
+        Currency FreteLancado;  // those of ORIGEM 'FRETE'
+        QStringList Lancadas;   // "DOCUMENTO (R$ VALOR)" of each
+        // What one more payable (the freight's, AFrete) may still carry.
+        [[nodiscard]] Currency Falta(bool AFrete) const;
+    };
+    [[nodiscard]] static TDevidoCompra DevidoDaCompra(Connection& AConexao, int ACompra, int AExceto = 0);
     [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
 
     // The supplier's name; empty for none or an unknown code.
@@ -86,7 +103,7 @@ private:
     // The title edited is a purchase's goods: the purchase counts its money, so an entry is asked
     // only if typed.
     bool FDaCompra = false;
-    // The purchase a new payable is tied to (NovoDaCompra), 0 none; its ORIGEM.
+    // The purchase the payable is tied to (NovoDaCompra, or the title edited), 0 none; its ORIGEM.
     int FIdCompra = 0;
     QString FOrigem;
 };

@@ -68,7 +68,10 @@ void CalcularTotalItem(TItemNFe& aItem);
 // ICMS by situation and regime with its tail: ICMS-ST where due, PIS/COFINS, IPI and, with the
 // reform on, IBS/CBS/IS. Returns '' or the text of the PIS/COFINS failure, which the caller shows
 // after "Erro ao calcular PIS/COFINS: "; the four PIS/COFINS columns are then 0. In Simples
-// Nacional the PIS and COFINS situations 1 to 5 become 49.
+// Nacional the PIS and COFINS situations 1 to 5 become 49, and the product's CSOSN gives the
+// amounts the item declares: 900 its base, rate (the item's ICMS) and ICMS, and a substitution
+// where the item has a margin (ICMS_ST); 201, 202 and 203 the substitution, at the item's rate
+// on its total raised by the margin, less the ICMS of the operation at that rate.
 [[nodiscard]] QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto);
 
 // The whole chain run before an item is posted: the total, then ICMS with its tail.

@@ -63,6 +63,8 @@ struct TConstrucaoNFe
     TNFe& nfe;
     bool contribuinte = true;
     bool devolucao = false;
+    // The Simples Nacional credit rate the CSOSN 101 and 201 items declare.
+    Currency creditoSN;
     Currency somaProdutos, somaDescontos;
     GeracaoDFe::TSomaReforma reforma;
 };
@@ -126,9 +128,12 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     icms.vICMS = valorICMS;
     if (Valor(item, "VLR_ICMS") > Currency())
         icms.vBC = bruto;
-    if (regime == 1) {
+    if (RegimeSimplesNacional(regime)) {
         if (csosn == 900) {
-            icms.vBC = bruto;
+            // Its own base, rate and ICMS as the wizard computed them from the item.
+            icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
+            if (icms.vBC <= Currency())
+                icms.pICMS = Currency();
         } else if (cstProduto == 60) {
             icms.vBC = Currency();
         } else {
@@ -143,12 +148,26 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     icms.pFCP = Currency();
     // The substitution the wizard computed, for the situations that carry it: the item's ST
     // column is the value-added margin and its ICMS rate the substitution's rate.
-    if (regime != 1 && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
-        && Valor(item, "VLR_ICMS_ST") > Currency()) {
+    if (!RegimeSimplesNacional(regime) && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
+        && (Valor(item, "VLR_ICMS_ST") > Currency() || Valor(item, "BICMS_ST") > Currency())) {
         icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
         icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
         icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
         icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
+    }
+    // The row's substitution, its base alone included (an amount that came out 0 still declares
+    // the base it was computed on).
+    if (RegimeSimplesNacional(regime) && (csosn == 201 || csosn == 202 || csosn == 203 || csosn == 900)
+        && (Valor(item, "VLR_ICMS_ST") > Currency() || Valor(item, "BICMS_ST") > Currency())) {
+        icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
+        icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
+        icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
+        icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
+    }
+    // The credit a buyer may take (LC 123/2006, art. 23): the company's rate on the item's value.
+    if (RegimeSimplesNacional(regime) && (csosn == 101 || csosn == 201)) {
+        icms.pCredSN = c.creditoSN.arredondarABNT(4);
+        icms.vCredICMSSN = Currency::multiplicarDividirABNT(bruto - desconto + prod.vOutro, icms.pCredSN, Currency(100), 2);
     }
     if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
@@ -472,7 +491,8 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar itens da venda: ") + Mensagem(erro));
         throw;
     }
-    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}};
+    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}, {}};
+    construcao.creditoSN = CreditoSimplesNacional.value_or(empresa.ALIQ_CREDITO_SN);
     construcao.contribuinte = dest.indIEDest == TindIEDest::inContribuinte;
     construcao.devolucao = devolucao;
     for (; !itens.eof(); itens.next())

@@ -51,8 +51,13 @@ QString TCalculoImpostosNFe::SqlSomaProduto()
         "COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS TOT_VUNIT_QTDE, "
         "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, "
         "COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
-        "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, "
-        "COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
+        // In Simples Nacional only the CSOSN 900 items declare an ICMS of their own (as the
+        // document's items do); a row of another CSOSN that holds one, from an older version or
+        // a product changed since, is left out.
+        "COALESCE(SUM(CASE WHEN :SIMPLES = 0 OR (SELECT P.ID_CSOSN_ICMS FROM CAD_PRODUTOS P "
+        "WHERE P.CODIGO = VENDAS_ITENS.ID_PRODUTO) = 900 THEN BASE_ICMS END), 0) AS TOT_BCICMS, "
+        "COALESCE(SUM(CASE WHEN :SIMPLES = 0 OR (SELECT P.ID_CSOSN_ICMS FROM CAD_PRODUTOS P "
+        "WHERE P.CODIGO = VENDAS_ITENS.ID_PRODUTO) = 900 THEN VLR_ICMS END), 0) AS TOT_VICMS, "
         "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, "
         "COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
         "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, "
@@ -82,12 +87,12 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     } guarda(FCalculandoImpostos);
 
     const TDadosEmpresa& e = empresa();
-    const bool simples = e.REGIME_TRIB == 1;
     const bool reforma = e.GERA_REFORMA_TRIBUTARIA == u"SIM";
 
     TransactionGuard transacao(FConexao);
     Query soma(FConexao, SqlSomaProduto());
     soma.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    soma.param(QStringLiteral("SIMPLES")).setInteger(RegimeSimplesNacional(e.REGIME_TRIB) ? 1 : 0);
     soma.open();
     auto s = [&soma](const char* campo) { return soma.field(QString::fromLatin1(campo)).asCurrency(); };
 
@@ -98,8 +103,8 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     if (venda.isEmpty())
         throw InvalidArgumentError(QStringLiteral("Venda %1 não encontrada.").arg(aVenda));
 
-    const Currency icmsValor = simples ? Currency() : s("TOT_VICMS");
-    const Currency icmsBase = simples ? Currency() : s("TOT_BCICMS");
+    const Currency icmsValor = s("TOT_VICMS");
+    const Currency icmsBase = s("TOT_BCICMS");
     const Currency ipi = s("TOT_VIPI");
     const Currency outros = s("TOT_OUTROS");
     // The substitution is the items' own, as the document declares it item by item.

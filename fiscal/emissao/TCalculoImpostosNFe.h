@@ -36,8 +36,8 @@ public:
     [[nodiscard]] QString CalcularItem(ImpostosNFe::TItemNFe& aItem);
 
     // The sale's totals from the sums of its items (QrySomaProduto), stored in the sale row in one
-    // transaction (the caller's when active): discount, quantity, products, ICMS (0 in Simples
-    // Nacional), IPI, PIS, COFINS, other charges, cost, the reform sums with the reform on, and
+    // transaction (the caller's when active): discount, quantity, products, ICMS (in Simples
+    // Nacional the CSOSN 900 items'), IPI, PIS, COFINS, other charges, cost, the reform sums with the reform on, and
     // TOTAL_NF = items + the items' ST + freight + insurance + IPI + other charges (+ the selective tax with
     // the reform on). While it runs CalculandoImpostos() is true, so that the item events the
     // wizard attaches do not run again.

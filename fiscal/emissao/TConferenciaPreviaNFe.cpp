@@ -1,5 +1,8 @@
 #include "fiscal/emissao/TConferenciaPreviaNFe.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -71,7 +74,7 @@ struct TCFOPItem
 };
 
 // The item columns the taxes are written to, in the order they are compared and written.
-const char* const ColunasImpostos[] = {"ICMS",     "IPI",           "PPIS", "PCOFINS",       "IDCSTPIS", "IDCSTCOFINS",
+const char* const ColunasImpostos[] = {"ICMS",     "ICMS_ST",       "IPI", "PPIS", "PCOFINS",  "IDCSTPIS", "IDCSTCOFINS",
                                        "BASE_ICMS", "VLR_ICMS",     "BICMS_ST", "VLR_ICMS_ST", "BASE_PIS_ICMS", "VPIS",
                                        "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI"};
 
@@ -82,12 +85,16 @@ struct TImpostosItem
     QString DESCRICAO;
     ImpostosNFe::TItemNFe Gravado;
     ImpostosNFe::TItemNFe Atual;
+    // The item was saved without the product's substitution margin (by an older version, which
+    // did not take it, or before the margin was typed in the product), and that alone differs.
+    bool SemMargem = false;
 };
 
 Currency Coluna(const ImpostosNFe::TItemNFe& AItem, const QString& AColuna)
 {
     static const QMap<QString, Currency ImpostosNFe::TItemNFe::*> colunas = {
         {QStringLiteral("ICMS"), &ImpostosNFe::TItemNFe::ICMS},
+        {QStringLiteral("ICMS_ST"), &ImpostosNFe::TItemNFe::ICMS_ST},
         {QStringLiteral("IPI"), &ImpostosNFe::TItemNFe::IPI},
         {QStringLiteral("PPIS"), &ImpostosNFe::TItemNFe::PPIS},
         {QStringLiteral("PCOFINS"), &ImpostosNFe::TItemNFe::PCOFINS},
@@ -126,6 +133,8 @@ bool DeclaradoDiferente(const ImpostosNFe::TItemNFe& AGravado, const ImpostosNFe
     };
     if (AColuna == u"ICMS")
         return comBase({"BASE_ICMS", "BICMS_ST"});
+    if (AColuna == u"ICMS_ST")
+        return comBase({"BICMS_ST"});
     if (AColuna == u"IPI")
         return comBase({"BASE_IPI"});
     if (AColuna == u"PPIS")
@@ -150,6 +159,12 @@ QString DeclaraICMS(const ImpostosNFe::TItemNFe& AItem)
 TConferenciaPreviaNFe::TConferenciaPreviaNFe(TdmConexao& AConexao, TdmNFe& AModulo, int AVenda)
     : FConexao(AConexao), FModulo(AModulo), FVenda(AVenda)
 {
+    // The credit rate as the company's settings hold it now (another computer may have changed
+    // it since this one chose the company): the items are checked and the document built with it.
+    FCreditoSN = RegimeSimplesNacional(Empresa().REGIME_TRIB)
+                     ? TDadosFiscaisProduto::AliquotaCreditoSimples(FConexao.DBConexao)
+                     : Currency();
+    FModulo.CreditoSimplesNacional = FCreditoSN;
 }
 
 TConferenciaPreviaNFe::TResultado TConferenciaPreviaNFe::Conferir()
@@ -186,7 +201,7 @@ TConferenciaPreviaNFe::TResultado TConferenciaPreviaNFe::Conferir()
 
 QString TConferenciaPreviaNFe::RecusaProdutos()
 {
-    return TDadosFiscaisProduto::FalhaDaVenda(FConexao.DBConexao, FVenda, 55, Empresa().REGIME_TRIB, false);
+    return TDadosFiscaisProduto::FalhaDaVenda(FConexao.DBConexao, FVenda, 55, Empresa().REGIME_TRIB, false, FCreditoSN);
 }
 
 QString TConferenciaPreviaNFe::RecusaDestinatario()
@@ -330,6 +345,7 @@ QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
             ImpostosNFe::TItemNFe& a = d.Atual;
             a = g;
             a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
+            a.ICMS_ST = produto.field(QStringLiteral("ALIQ_ICMS1")).asCurrency();
             a.IPI = produto.field(QStringLiteral("ALIQ_IPI")).asCurrency();
             a.PPIS = produto.field(QStringLiteral("ALIQ_PIS")).asCurrency();
             a.PCOFINS = produto.field(QStringLiteral("ALIQ_COFINS")).asCurrency();
@@ -341,24 +357,48 @@ QString TConferenciaPreviaNFe::RecusaImpostos(bool APerguntar)
             a.ICMS = produto.field(QStringLiteral("ALIQ_ICMS")).asCurrency();
             a.IDCSTPIS = produto.field(QStringLiteral("ID_CST_PIS")).asInteger();
             a.IDCSTCOFINS = produto.field(QStringLiteral("ID_CST_COFINS")).asInteger();
-            produto.close();
-            for (const char* coluna : ColunasImpostos)
-                if (DeclaradoDiferente(g, a, QLatin1String(coluna))) {
-                    diferentes << d;
-                    break;
+            const auto difere = [&g](const ImpostosNFe::TItemNFe& AOutro) {
+                return std::any_of(std::begin(ColunasImpostos), std::end(ColunasImpostos), [&](const char* coluna) {
+                    return DeclaradoDiferente(g, AOutro, QLatin1String(coluna));
+                });
+            };
+            if (difere(a)) {
+                // The same computation with the margin the item holds: when nothing else differs,
+                // the item lacks only the product's margin, and the product need not have changed.
+                if (g.ICMS_ST <= Currency() && a.ICMS_ST > Currency()) {
+                    ImpostosNFe::TItemNFe semMargem = a;
+                    semMargem.ICMS_ST = g.ICMS_ST;
+                    (void)ImpostosNFe::CalcularICMS(semMargem, calculo.LerContexto(semMargem));
+                    semMargem.ICMS = a.ICMS;
+                    semMargem.IDCSTPIS = a.IDCSTPIS;
+                    semMargem.IDCSTCOFINS = a.IDCSTCOFINS;
+                    d.SemMargem = !difere(semMargem);
                 }
+                diferentes << d;
+            }
+            produto.close();
         }
     }
     if (diferentes.isEmpty())
         return {};
-    QStringList linhas;
+    QStringList mudou, semMargem;
     for (const TImpostosItem& d : diferentes)
-        linhas << QStringLiteral("item %1 (%2): %3 gravados; pelo cadastro atual do produto, %4")
-                      .arg(d.ITEM)
-                      .arg(d.DESCRICAO, DeclaraICMS(d.Gravado), DeclaraICMS(d.Atual));
-    const QString lista = QStringLiteral("Os impostos destes itens foram calculados com o produto como ele era, e o "
-                                         "cadastro mudou depois:\r\n- ")
-                          + linhas.join(QStringLiteral("\r\n- "));
+        (d.SemMargem ? semMargem : mudou)
+            << QStringLiteral("item %1 (%2): %3 gravados; pelo cadastro atual do produto, %4")
+                   .arg(d.ITEM)
+                   .arg(d.DESCRICAO, DeclaraICMS(d.Gravado), DeclaraICMS(d.Atual));
+    QStringList partes;
+    if (!mudou.isEmpty())
+        partes << QStringLiteral("Os impostos destes itens foram calculados com o produto como ele era, e o "
+                                 "cadastro mudou depois:\r\n- ")
+                      + mudou.join(QStringLiteral("\r\n- "));
+    if (!semMargem.isEmpty())
+        partes << QStringLiteral("Estes itens foram gravados sem a MVA do produto (por uma versão anterior do programa, "
+                                 "que não a levava para a nota, ou antes de a MVA ser informada no cadastro); os "
+                                 "impostos do item foram recalculados pelo programa com a substituição tributária "
+                                 "pela MVA:\r\n- ")
+                      + semMargem.join(QStringLiteral("\r\n- "));
+    const QString lista = partes.join(QStringLiteral("\r\n"));
     if (APerguntar
         && TSistemaMensagens::Confirmar(lista + QStringLiteral("\r\n\r\nCalcular de novo os impostos destes itens pelo "
                                                                "cadastro atual?"),

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include "platform/money/Currency.h"
+
 class TdmConexao;
 class TdmNFe;
 
@@ -48,4 +50,7 @@ private:
     TdmConexao& FConexao;
     TdmNFe& FModulo;
     int FVenda = 0;
+    // The company's Simples Nacional credit rate read at F3, given to the items' check and to the
+    // builder alike.
+    Currency FCreditoSN;
 };

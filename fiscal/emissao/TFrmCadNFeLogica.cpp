@@ -549,6 +549,8 @@ void TFrmCadNFeLogica::PreencherItemProduto()
     i.setValue(QStringLiteral("NCM"), texto("ID_NCM"));
     i.setValue(QStringLiteral("CEST"), texto("ID_CEST"));
     i.setValue(QStringLiteral("ICMS"), valor("ALIQ_ICMS"));
+    // The substitution's value-added margin ("MVA (%)" of the product form).
+    i.setValue(QStringLiteral("ICMS_ST"), valor("ALIQ_ICMS1"));
     i.setValue(QStringLiteral("IPI"), valor("ALIQ_IPI"));
     i.setValue(QStringLiteral("PPIS"), valor("ALIQ_PIS"));
     i.setValue(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));

@@ -852,8 +852,8 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
         FConsultaAdotada = consulta;
         return comArquivo ? TAdocao::Adotada : TAdocao::AdotadaSemArquivo;
     case S::Denegada:
-        gravarDenegacao(r, consulta.ProtocoloDenegacao);
-        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
+        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r)
+                                + gravarDenegacao(r, consulta.ProtocoloDenegacao));
         return TAdocao::Parar;
     case S::Desconhecida:
         fis.NotasFiscais().Clear();
@@ -971,8 +971,8 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
         return TEnvio::Autorizada;
     case D::Denegada:
         fecharEspera();
-        gravarDenegacao(r.Situacao(), r.ProtocoloDenegacao);
-        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + r.Texto());
+        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + r.Texto()
+                                + gravarDenegacao(r.Situacao(), r.ProtocoloDenegacao));
         return TEnvio::Denegada;
     case D::Retida:
     case D::Desconhecida:
@@ -1010,20 +1010,32 @@ TTransmissaoNFe::TEnvio TTransmissaoNFe::enviarDocumento()
     return r.Desfecho == D::SemResposta ? TEnvio::SemResposta : TEnvio::Recusada;
 }
 
-void TTransmissaoNFe::gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
+QString TTransmissaoNFe::gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
-    // The marks every denial leaves, the lists' and the counter's: out of the sales in force, its
-    // order open again, its own stock exits returned, the denial's protocol in its own column;
-    // over the state read, committed alone.
-    TResolucaoVendaNFCe::Denegar(FConexao.DBConexao, FVenda.CODIGO, FVenda.STATUS,
-                                 {TSituacaoNFCe::TSituacao::Denegada, AResposta.cStat, AResposta.xMotivo}, AProtocolo,
-                                 QString::fromUtf8(V::TipoNF::NFE));
-    FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
+    // The denial recorded first and alone, with its protocol; then its rest (out of the sales in
+    // force, its order open again, its own stock exits returned) in a step of its own. What failed
+    // is told with the denial, once, naming the key that finishes it.
+    QString falha;
+    try {
+        falha = TResolucaoVendaNFCe::Denegar(FConexao.DBConexao, FVenda.CODIGO, FVenda.STATUS,
+                                             {TSituacaoNFCe::TSituacao::Denegada, AResposta.cStat, AResposta.xMotivo},
+                                             AProtocolo, QString::fromUtf8(V::TipoNF::NFE));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Denegação da NF-e da venda %1").arg(FVenda.CODIGO));
+        return QStringLiteral("\r\nA denegação%1 não foi gravada nesta NF-e: %2\r\n\"F3 | Transmitir\" no assistente "
+                              "consulta a SEFAZ e grava a denegação.")
+            .arg(AProtocolo.isEmpty() ? QString() : QStringLiteral(" (protocolo %1)").arg(AProtocolo),
+                 TClassificacaoErro::Mensagem(e));
+    }
     FVenda.NFE_SITUACAOCODIGO = QString::number(AResposta.cStat);
     FVenda.NFE_PROTOCOLOUSO.clear();
+    if (!falha.isEmpty())
+        return QStringLiteral("\r\n") + falha;
+    FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
     // A contingency NF-e closed with its payment: that money is reversed in its own step, offered
     // to the user once the sale's turn is given back (nothing for a draft).
     FEstornoDenegada = true;
+    return {};
 }
 
 void TTransmissaoNFe::oferecerEstornoDenegada()

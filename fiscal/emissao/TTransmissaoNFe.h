@@ -166,7 +166,7 @@ private:
     enum class TEnvio { Autorizada, Denegada, Retida, Recusada, SemResposta };
     TEnvio enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
-    void gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {});
+    [[nodiscard]] QString gravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {});
     // After the sale's turn was given back (no transaction open, the wait box closed): the refund
     // of a closed NF-e whose denial this run stored, offered to the user
     // (TResolucaoVendaNFCe::EstornarDenegada); what waits is told.

@@ -305,8 +305,11 @@ TResultadoBaixa TBaixaEntradaNFe::ManterParcelas(int aCompra)
                              titulo});
             return r;
         }
+        // The marked ones, and the open ones an older version left neither marked nor kept
+        // (TTotalNotaCompras::ParcelasReabertas).
         Query q(FConexao, QStringLiteral("SELECT CODIGO, DOCUMENTO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
-                                         "CANCELADA_FORNECEDOR = 'SIM' ORDER BY CODIGO WITH LOCK"));
+                                         "(CANCELADA_FORNECEDOR = 'SIM' OR (COALESCE(QUITADO, 'NAO') <> 'SIM' AND "
+                                         "MANTIDA_FORNECEDOR IS DISTINCT FROM 'SIM')) ORDER BY CODIGO WITH LOCK"));
         q.param(QStringLiteral("C")).setInteger(aCompra);
         QList<int> codigos;
         QStringList documentos;
@@ -323,7 +326,7 @@ TResultadoBaixa TBaixaEntradaNFe::ManterParcelas(int aCompra)
                              titulo});
             return r;
         }
-        Query u(FConexao, QStringLiteral("UPDATE FIN_CTAPAGAR SET CANCELADA_FORNECEDOR = 'NAO' WHERE CODIGO = :C"));
+        Query u(FConexao, QStringLiteral("UPDATE FIN_CTAPAGAR SET CANCELADA_FORNECEDOR = 'NAO', MANTIDA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
         for (const int codigo : codigos) {
             u.param(QStringLiteral("C")).setInteger(codigo);
             u.execute();

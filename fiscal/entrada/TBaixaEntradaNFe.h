@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/compras/TTotalNotaCompras.h"
 #include "platform/money/Currency.h"
 
 class Connection;
@@ -51,7 +52,7 @@ public:
         "Existem parcelas pagas desta compra. Estorne os pagamentos antes de excluir.";
     // The caption of the purchase window's key that keeps a cancelled purchase's payables; the
     // refusals name it.
-    static constexpr const char* TeclaManterParcelas = "Manter Parcelas";
+    static constexpr const char* TeclaManterParcelas = TTotalNotaCompras::TeclaManterParcelas;
     static constexpr const char* MsgConfirmarManter =
         "Compra | Entrada\rA NF-e desta compra foi cancelada pelo fornecedor.\rA loja pagou (ou vai pagar) este "
         "fornecedor mesmo assim?\rAs contas a pagar desta compra voltam a poder ser baixadas em Contas a Pagar; a "

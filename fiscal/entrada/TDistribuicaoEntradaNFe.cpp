@@ -189,13 +189,10 @@ QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpr
     if (chave.isEmpty())
         return {};
     TransactionGuard t(aConexao);
-    // The company's row first, as the import takes it: an import of this key on another terminal
-    // either committed before (its purchase is found below) or waits and then finds the key kept.
-    {
-        Query trava(aConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
-        trava.param(QStringLiteral("EMPRESA")).setInteger(empresa);
-        trava.open();
-    }
+    // The company's import turn first, as the import takes it: an import of this key on another
+    // terminal either committed before (its purchase is found below) or waits and then finds the
+    // key kept.
+    TImportacaoNFeEntrada::TomarVezDaEntrada(aConexao, empresa);
     Query q(aConexao, QStringLiteral("SELECT CODIGO, NOTAFISCAL, ATUALIZADO, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM "
                                      "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA ORDER BY CODIGO WITH LOCK"));
     q.param(QStringLiteral("CHAVE")).setString(chave);

@@ -23,7 +23,9 @@
 #include "platform/xml/LimitesXml.h"
 #include "nfe/model/xml/TNFeXmlReader.h"
 #include "platform/crypto/TAssinaturaXml.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
@@ -390,11 +392,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         TransactionGuard transacao(FConexao);
         // One import of the company at a time: the second terminal waits here, then finds the
         // first one's purchase.
-        {
-            Query trava(FConexao, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
-            trava.param(QStringLiteral("EMPRESA")).setInteger(dados.EMPRESA);
-            trava.open();
-        }
+        TomarVezDaEntrada(FConexao, dados.EMPRESA);
         if (ChaveJaImportada(aArquivo.Chave))
             return naoImportou(QString::fromUtf8(MsgDuplicada), TSituacaoImportacao::Duplicada);
 
@@ -681,6 +679,40 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         return naoImportou(QString::fromUtf8(MsgErroImportar) + mensagem, TSituacaoImportacao::Falhou);
     }
     return r;
+}
+
+void TImportacaoNFeEntrada::TomarVezDaEntrada(Connection& aConexao, int aEmpresa)
+{
+    const QString sql = QStringLiteral("SELECT EMPRESA FROM COMPRAS_ENTRADA_VEZ WHERE EMPRESA = :EMPRESA WITH LOCK");
+    {
+        Query trava(aConexao, sql);
+        trava.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+        trava.open();
+        if (!trava.isEmpty())
+            return;
+    }
+    // A company made after the upgrade: its row is written and committed apart, so that a second
+    // terminal waits on the row itself; one written meanwhile by another terminal is its own.
+    {
+        Transaction propria(aConexao);
+        propria.start();
+        try {
+            Query novo(aConexao, QStringLiteral("INSERT INTO COMPRAS_ENTRADA_VEZ (EMPRESA) SELECT :EMPRESA FROM "
+                                                "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM COMPRAS_ENTRADA_VEZ V "
+                                                "WHERE V.EMPRESA = :EMPRESA)"));
+            novo.setTransaction(&propria);
+            novo.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+            novo.execute();
+            propria.commit();
+        } catch (const DbError&) {
+            propria.rollback();
+        }
+    }
+    Query trava(aConexao, sql);
+    trava.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    trava.open();
+    if (trava.isEmpty())
+        throw InvalidOperationError(QStringLiteral("Empresa %1 não encontrada.").arg(aEmpresa));
 }
 
 QString TImportacaoNFeEntrada::MensagemHomologacao(const QString& aChave)

@@ -120,6 +120,10 @@ public:
 
     // The folder of accepted files, created: "ENTRADA" under the data root.
     [[nodiscard]] static QString PastaEntrada();
+    // The company's turn of purchase imports (its row of COMPRAS_ENTRADA_VEZ, locked in the open
+    // transaction; written there the first time): an import and a supplier's cancellation of the
+    // company take it before anything else they write, so one of a key waits for the other.
+    static void TomarVezDaEntrada(Connection& aConexao, int aEmpresa);
     // Why an NF-e of the homologation environment (tpAmb 2) is refused, naming its key.
     [[nodiscard]] static QString MensagemHomologacao(const QString& aChave);
     // What an import of an invoice without instalments (no cobr/dup) tells: no payable was

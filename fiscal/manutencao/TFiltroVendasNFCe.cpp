@@ -16,12 +16,6 @@ const QString Base = QStringLiteral(
     "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','150','D','I','G','0','3','110','301','302')  "
     "AND (NFE.TIPO_NF IN ('NFCE','PDV') OR (NFE.TIPO_NF IS NULL AND NFE.MODELO = '65'))  /*where*/");
 
-// A voided number's row of an older version carries no TIPO_NF: its model tells it.
-const QString NaoCancelada = QStringLiteral(" AND COALESCE(NFE.OPERACAO, '') <> 'CANCELADO'");
-
-// The row is a sale in force (VIEW_VENDAS_VIGENTES, the rule every figure of the sales reads).
-const QString Vigente = QStringLiteral("(SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = NFE.CODIGO)");
-
 // The text searches by column; an empty entry searches nothing by text.
 QString condicaoBusca(int AIdx)
 {
@@ -61,28 +55,39 @@ const QStringList& TFiltroVendasNFCe::Abas()
     return abas;
 }
 
-QStringList TFiltroVendasNFCe::CodigosDaAba(int AAba)
+const QList<TAbaNFCe>& TFiltroVendasNFCe::AbasPorSituacao()
 {
-    static const QList<QStringList> codigos{
-        {QStringLiteral("100"), QStringLiteral("150")},
-        {QStringLiteral("D")},
-        {QStringLiteral("I")},
-        {QStringLiteral("G")},
-        {QStringLiteral("0")},
-        {QStringLiteral("3")},
-        {QStringLiteral("301"), QStringLiteral("110"), QStringLiteral("302")},
-        {QStringLiteral("A")},
-        {QStringLiteral("A")},
-        {},
+    using S = TSituacaoVenda::TSituacao;
+    static const QList<TAbaNFCe> abas{
+        {{S::NFCeAutorizada}, {}},
+        {{}, {QStringLiteral("D")}},
+        {{S::Inutilizada}, {}},
+        {{S::AguardandoSefaz, S::NFCeEnviadaSemResposta}, {QStringLiteral("G")}},
+        {{S::NFCeContingencia}, {}},
+        {{S::CanceladaAutorizada, S::Cancelada, S::CanceladaAutorizadaEstornoAguardando, S::CanceladaEstornoAguardando},
+         {}},
+        {{S::Denegada, S::DenegadaEstornoAguardando}, {}},
+        {{S::Faturada, S::Outra}, {}},
+        {{}, {}, true},
+        {{}, {}},
     };
-    return codigos.value(AAba, codigos.first());
+    return abas;
 }
 
 namespace {
 
 int abaValida(int AAba) { return AAba >= 0 && AAba < TFiltroVendasNFCe::Abas().size() ? AAba : 0; }
 
-// The tab's condition; its codes are the parameters :ABA0, :ABA1 ...
+// The counter's marks that split its open sales among the tabs; the others are "Em Aberto no Caixa".
+const QStringList& marcasDaAberta()
+{
+    static const QStringList marcas{QStringLiteral("D"), QStringLiteral("G")};
+    return marcas;
+}
+
+// The tab's condition: the row's situation as VIEW_VENDAS_SITUACAO reads it (the codes are the
+// parameters :SITUACAO0, :SITUACAO1 ...), and a sale open at a counter by the counter's mark
+// (:MARCA0 ...).
 QString condicaoAba(int AAba)
 {
     const int aba = abaValida(AAba);
@@ -92,24 +97,31 @@ QString condicaoAba(int AAba)
         return QStringLiteral(" AND (EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA W WHERE W.CODIGO = NFE.CODIGO)"
                               " OR EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S WHERE S.CODIGO = NFE.CODIGO AND "
                               "S.AGUARDA_ESTORNO = 'SIM'))");
-    QStringList marcas;
-    for (int i = 0; i < TFiltroVendasNFCe::CodigosDaAba(aba).size(); ++i)
-        marcas << QStringLiteral(":ABA%1").arg(i);
-    const QString codigos = QStringLiteral("NFE.NFE_SITUACAO_CODIGO IN (") + marcas.join(u',') + u')';
-    if (aba == TFiltroVendasNFCe::AbaCancelados)
-        return QStringLiteral(" AND (") + codigos +
-               QStringLiteral(" OR (NFE.OPERACAO = 'CANCELADO' AND NFE.NFE_SITUACAO_CODIGO <> 'I'))");
-    // A voided number stays voided whatever its row says besides.
-    if (aba == TFiltroVendasNFCe::AbaInutilizados)
-        return QStringLiteral(" AND ") + codigos;
-    // The rows without a document are split by the rule of which sales count: the concluded
-    // sales in one tab, those still open at a counter in the other, so that neither tab's total
-    // adds up the two.
-    if (aba == TFiltroVendasNFCe::AbaSemDocumento)
-        return QStringLiteral(" AND ") + codigos + NaoCancelada + QStringLiteral(" AND EXISTS ") + Vigente;
-    if (aba == TFiltroVendasNFCe::AbaEmAberto)
-        return QStringLiteral(" AND ") + codigos + NaoCancelada + QStringLiteral(" AND NOT EXISTS ") + Vigente;
-    return QStringLiteral(" AND ") + codigos + NaoCancelada;
+    const TAbaNFCe& a = TFiltroVendasNFCe::AbasPorSituacao().at(aba);
+    QStringList termos;
+    if (!a.Situacoes.isEmpty()) {
+        QStringList marcas;
+        for (int i = 0; i < a.Situacoes.size(); ++i)
+            marcas << QStringLiteral(":SITUACAO%1").arg(i);
+        termos << QStringLiteral("S_ABA.SITUACAO IN (") + marcas.join(u',') + u')';
+    }
+    const QString codigo = QStringLiteral("COALESCE(TRIM(NFE.NFE_SITUACAO_CODIGO), '')");
+    if (!a.MarcasDaAberta.isEmpty()) {
+        QStringList marcas;
+        for (int i = 0; i < a.MarcasDaAberta.size(); ++i)
+            marcas << QStringLiteral(":MARCA%1").arg(i);
+        termos << QStringLiteral("(S_ABA.SITUACAO = 'ABERTA' AND ") + codigo + QStringLiteral(" IN (") +
+                      marcas.join(u',') + QStringLiteral("))");
+    }
+    if (a.AbertaSemMarca) {
+        QStringList marcas;
+        for (const QString& m : marcasDaAberta())
+            marcas << u'\'' + m + u'\'';
+        termos << QStringLiteral("(S_ABA.SITUACAO = 'ABERTA' AND ") + codigo + QStringLiteral(" NOT IN (") +
+                      marcas.join(u',') + QStringLiteral("))");
+    }
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S_ABA WHERE S_ABA.CODIGO = NFE.CODIGO AND (") +
+           termos.join(QStringLiteral(" OR ")) + QStringLiteral("))");
 }
 
 } // namespace
@@ -183,9 +195,15 @@ bool preparar(Q& AAlvo, const TFiltroNFCe& AFiltro, const std::function<void()>&
         AAlvo.param(QStringLiteral("TOTAL")).setCurrency(*total);
     else if (!busca.isEmpty() && !condicaoBusca(idx).isEmpty())
         AAlvo.param(QStringLiteral("BUSCA")).setString(busca + u'%');
-    const QStringList codigos = TFiltroVendasNFCe::CodigosDaAba(abaValida(AFiltro.Aba));
-    for (int i = 0; i < codigos.size(); ++i)
-        AAlvo.param(QStringLiteral("ABA%1").arg(i)).setString(codigos.at(i));
+    const int aba = abaValida(AFiltro.Aba);
+    if (aba != TFiltroVendasNFCe::AbaAguardandoCaixa) {
+        const TAbaNFCe& a = TFiltroVendasNFCe::AbasPorSituacao().at(aba);
+        for (int i = 0; i < a.Situacoes.size(); ++i)
+            AAlvo.param(QStringLiteral("SITUACAO%1").arg(i))
+                .setString(QString::fromLatin1(TSituacaoVenda::Respostas(a.Situacoes.at(i)).Codigo));
+        for (int i = 0; i < a.MarcasDaAberta.size(); ++i)
+            AAlvo.param(QStringLiteral("MARCA%1").arg(i)).setString(a.MarcasDaAberta.at(i));
+    }
     return true;
 }
 

@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include "core/TSituacaoVenda.h"
 
 class Query;
 class QueryModel;
@@ -27,6 +30,15 @@ struct TFiltroNFCe
     int Aba = 0;
 };
 
+// What one tab lists: the sales in its situations (VIEW_VENDAS_SITUACAO), and the sales open at a
+// counter ('ABERTA') that carry one of the counter's marks, or none of them.
+struct TAbaNFCe
+{
+    QList<TSituacaoVenda::TSituacao> Situacoes;
+    QStringList MarcasDaAberta;   // 'D' (a duplicate it could not resolve), 'G' (its document written ahead)
+    bool AbertaSemMarca = false;  // a sale still open at a counter with neither mark
+};
+
 class TFiltroVendasNFCe
 {
 public:
@@ -43,28 +55,26 @@ public:
 
     // "Transmitidos", "Duplicidade", "Inutilizados", "Gravados", "OFF Line", "Cancelados",
     // "Denegado", "Sem Documento Fiscal", "Em Aberto no Caixa", "Aguardando Caixa". Every sale of
-    // the period is in exactly one of the first nine:
-    // - "Transmitidos": authorised (100, or 150 when late) and not cancelled;
-    // - "Duplicidade" 'D': the counter's attempts ended on a duplicate it could not resolve;
-    // - "Inutilizados" 'I': voided numbers;
-    // - "Gravados" 'G': a document written ahead and never authorised (a failed issue, to resend);
-    // - "OFF Line" '0': issued in contingency, not yet sent;
-    // - "Cancelados": code '3', or any sale whose OPERACAO is 'CANCELADO' (also a cancellation
-    //   made at the counter, which keeps the authorisation code);
-    // - "Denegado": the denials 110, 301 and 302;
-    // - "Sem Documento Fiscal" 'A': the concluded sales without a fiscal document (non-fiscal
-    //   sales in force, as VIEW_VENDAS_VIGENTES has them);
-    // - "Em Aberto no Caixa" 'A': the sales with no document that are no sale yet, still open at
-    //   a counter (being rung up, or an NFC-e whose document could not be made: the counter
-    //   issues it again).
-    // The list's total adds up the tab's rows, so neither of those two mixes the other's. The last
-    // tab lists again the sales of the others whose money waits for a register
-    // (VIEW_VENDAS_AGUARDANDO_CAIXA), for the office to post or cancel, and the denied sales whose
-    // reversal waits for one (ESTORNOS_AGUARDANDO_CAIXA), for the office to post.
+    // the period is in exactly one of the first nine, by its situation (TSituacaoVenda), so that
+    // each row stands on the tab whose keys it takes:
+    // - "Transmitidos": an authorised NFC-e;
+    // - "Duplicidade": open at a counter whose attempts ended on a duplicate it could not resolve ('D');
+    // - "Inutilizados": voided numbers;
+    // - "Gravados": open at a counter with its document written ahead and never authorised ('G'),
+    //   given up at the counter while the authority could not be asked, and an NFC-e an older
+    //   version sent and never heard back about ("F4 | Recuperar" asks the authority);
+    // - "OFF Line": issued in contingency, not yet sent;
+    // - "Cancelados": cancelled, before or after the authorisation, its refund waiting or not;
+    // - "Denegado": denied;
+    // - "Sem Documento Fiscal": concluded without a fiscal document, and marks that hold nothing;
+    // - "Em Aberto no Caixa": any other sale still open at a counter (being rung up, or an NFC-e
+    //   whose document could not be made: the counter issues it again).
+    // The list's total adds up the tab's rows. The last tab lists again the sales of the others
+    // whose money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA), for the office to post or
+    // cancel, and the denied sales whose reversal waits for one (ESTORNOS_AGUARDANDO_CAIXA).
     [[nodiscard]] static const QStringList& Abas();
-    // The situation codes each tab lists ('100' and '150', 'D', 'I', 'G', '0', '3', '110', '301'
-    // and '302', 'A', 'A', and none for "Aguardando Caixa"); the first is the tab's own code.
-    [[nodiscard]] static QStringList CodigosDaAba(int AAba);
+    // What each of the tabs lists, in the order of Abas (the last lists by its own rule).
+    [[nodiscard]] static const QList<TAbaNFCe>& AbasPorSituacao();
     // The grid's fields and titles ("Número" ... "Total"), in column order.
     [[nodiscard]] static const QStringList& Campos();
     [[nodiscard]] static const QStringList& Titulos();

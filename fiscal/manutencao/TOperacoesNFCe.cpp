@@ -500,15 +500,16 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     Connection& conexao = ConexaoDoPrograma();
     TConversaSefaz::TRegistroInutilizacao registro;
     registro.Aba = QStringLiteral("Inutilizados");
-    registro.Faixa = [&](int AInicial, int AFinal) {
+    registro.Faixa = [&](int AInicial, int AFinal, const QString& AProtocolo) {
         (void)retryOnConflict(conexao, [&] {
-            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, AInicial, AFinal);
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, AInicial, AFinal, AProtocolo);
             return true;
         });
     };
-    registro.Numero = [&](int ANumero) {
-        return retryOnConflict(conexao,
-                               [&] { return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(empresa, serie, ANumero); });
+    registro.Numero = [&](int ANumero, const QString& AProtocolo) {
+        return retryOnConflict(conexao, [&] {
+            return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(empresa, serie, ANumero, AProtocolo);
+        });
     };
     const TConversaSefaz::TInutilizacao feita = TConversaSefaz::Inutilizar(
         FDm.FisNFe1(), cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final, registro);
@@ -763,7 +764,10 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 return;
             case D::Denegada:
                 // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
-                Denegar(AVenda, r.Situacao(), r.ProtocoloDenegacao);
+                if (Denegar(AVenda, r.Situacao(), r.ProtocoloDenegacao)) {
+                    FNaoConfirmada = FAvisos.last();
+                    return;
+                }
                 FNaoConfirmada =
                     QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                         .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), r.Texto());
@@ -825,9 +829,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     case TSituacaoNFCe::TSituacao::Autorizada:
         return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo) ? TPreparo::Adotada : TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                       .arg(numero, TSituacaoNFCe::Texto(resposta));
+        if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
@@ -883,9 +887,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
         return TPreparo::Adotada;
     }
     case TSituacaoNFCe::TSituacao::Denegada:
-        Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao);
-        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                       .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
+        if (!Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao))
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::SemResposta:
     case TSituacaoNFCe::TSituacao::Indefinida:
@@ -898,11 +902,16 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     return TPreparo::Parar;
 }
 
-void TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
+bool TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
-    TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    // A finishing step that failed is told once, with the key that finishes it.
+    const QString falha =
+        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    if (!falha.isEmpty())
+        FAvisos << falha;
     // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
     FDenegadaAgora = FDenegadaAgora || AVenda.STATUS != texto(V::Status::DENEGADO);
+    return !falha.isEmpty();
 }
 
 void TOperacoesNFCe::EstornarSeDenegada(int AIDVenda)
@@ -983,9 +992,9 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
                                                                                    : TAdocaoNFCe::NaoGravada;
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
             // The number is denied for good, whichever of its documents the authority read.
-            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+                FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                               .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return TAdocaoNFCe::Denegada;
         }
     }
@@ -1084,9 +1093,16 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
             return;
         }
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
-            Denegar(AVenda, resposta, consulta.ProtocoloDenegacao);
-            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            if (!Denegar(AVenda, resposta, consulta.ProtocoloDenegacao))
+                FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                               .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            return;
+        }
+        // A document an older version sent and never heard back about, which the authority does
+        // not hold: never received. Recorded alone as the off-line NFC-e waiting to be sent.
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Desconhecida && situacao.Consultavel
+            && !TConversaSefaz::NomeiaGemea(resposta, chave)) {
+            VoltarATransmitir(AVenda, leitura.STATUS, resposta);
             return;
         }
         // The authority names the key it holds for this number: only the sale's own on-line twin,
@@ -1107,6 +1123,44 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     if (!FArquivoNaoGravado)
         GerarDANFCeRecuperada(AVenda);
     return true;
+}
+
+void TOperacoesNFCe::VoltarATransmitir(const TVendaNFCe& AVenda, const QString& AStatus,
+                                       const TSituacaoNFCe::TResposta& AResposta)
+{
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Consulta;
+    escrita.Colunas = {{QStringLiteral("STATUS"), texto(V::Status::CONTIGENCIA), {}},
+                       {QStringLiteral("NFE_TRANSMITIDO"), texto(V::Transmitido::OFFLINE), {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("0"), {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), TSituacaoNFCe::Texto(AResposta).left(255), {}}};
+    escrita.Condicao = QStringLiteral("STATUS = :VISTO");
+    escrita.Parametros = {{QStringLiteral("VISTO"), AStatus}};
+    Connection& conexao = ConexaoDoPrograma();
+    bool gravada = false;
+    QString falha;
+    try {
+        TransactionGuard guarda(conexao);
+        gravada = TTransicaoVenda::Escrever(conexao, AVenda.CODIGO, escrita);
+        guarda.commit();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFC-e %1 não recebida pela SEFAZ").arg(AVenda.CODIGO));
+        falha = TClassificacaoErro::Mensagem(e);
+    }
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    const QString tecla = FLista == TListaNFCe::Escritorio ? QStringLiteral("\"F5 | Transmitir\"")
+                                                            : QStringLiteral("\"Reenviar NFCe\"");
+    if (!gravada) {
+        FAvisos << QStringLiteral("A SEFAZ não recebeu a NFC-e nº %1 (%2), mas isso não foi gravado na venda%3.\r\n"
+                                  "\"F4 | Recuperar\" consulta a SEFAZ de novo e grava.")
+                       .arg(numero, TSituacaoNFCe::Texto(AResposta),
+                            falha.isEmpty() ? QStringLiteral(" (ela mudou de situação em outra tela)")
+                                            : QStringLiteral(": ") + falha);
+        return;
+    }
+    FAvisos << QStringLiteral("A SEFAZ não recebeu a NFC-e nº %1 (%2): ela volta a aguardar a transmissão, na aba "
+                              "\"OFF Line\".\r\n%3 a envia.")
+                   .arg(numero, TSituacaoNFCe::Texto(AResposta), tecla);
 }
 
 namespace {
@@ -1193,7 +1247,8 @@ void TOperacoesNFCe::EnviarEmailNFCe(const TVendaNFCe& AVenda)
     TDevolverDANFE devolver{nfe, nfe.DANFE()};
     nfe.setDANFE(&FDm.FisNFeDANFCeFortes1());
     PrepararDANFCe(AVenda);
-    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1());
+    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1(),
+                                 QStringLiteral("F7 | Email"));
 }
 
 void TOperacoesNFCe::PrepararDANFCe(const TVendaNFCe& AVenda)

@@ -210,8 +210,13 @@ private:
     [[nodiscard]] static QString RecusaReenvio(const TSituacaoVenda::TRespostas& ASituacao,
                                                const TSituacaoVenda::TLeitura& AVenda);
     // The denial's marks written over the state the list read (TResolucaoVendaNFCe::Denegar), inside
-    // the operation's transaction; FDenegadaAgora tells that this operation stored it.
-    void Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo);
+    // the operation's transaction; FDenegadaAgora tells that this operation stored it. True when its
+    // finishing step failed: that notice, naming the key, is the one told (the caller adds none).
+    [[nodiscard]] bool Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo);
+    // An NFC-e an older version sent and never heard back about, which the authority does not hold
+    // (217): recorded alone, over state AStatus, as the off-line NFC-e waiting to be sent; told
+    // with the key that sends it (or, when the record failed, the key that asks again).
+    void VoltarATransmitir(const TVendaNFCe& AVenda, const QString& AStatus, const TSituacaoNFCe::TResposta& AResposta);
     bool FDenegadaAgora = false;
     // After the operation committed a denial (and only then): the concluded money's refund offered
     // where the user chooses (TResolucaoVendaNFCe::EstornarDenegada), else left waiting (told). A

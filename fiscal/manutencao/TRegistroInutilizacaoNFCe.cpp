@@ -45,7 +45,7 @@ TSequencia travarSequencia(Connection& AConexao, int AEmpresa)
 // The numbers AInicial..AFinal recorded as voided in the caller's transaction, the sequence locked
 // (read into sequencia): a sequence of the series behind the range is moved to its last number.
 void gravarInutilizados(Connection& conexao, const TSequencia& sequencia, int AEmpresa, int ASerie, int AInicial,
-                        int AFinal)
+                        int AFinal, const QString& AProtocolo)
 {
     if (sequencia.Serie == ASerie && sequencia.Ultimo < AFinal) {
         Query avanca(conexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :FINAL WHERE EMPRESA = :EMPRESA"));
@@ -56,7 +56,8 @@ void gravarInutilizados(Connection& conexao, const TSequencia& sequencia, int AE
     TRegistroInutilizacaoNFCe::GravarNumeros(conexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFCE),
                                              QString::fromUtf8(V::Modelo::NFCE),
                                              QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe), ASerie, AInicial,
-                                             AFinal, QString::fromLatin1(TRegistroInutilizacaoNFCe::PassoNumero));
+                                             AFinal, QString::fromLatin1(TRegistroInutilizacaoNFCe::PassoNumero),
+                                             AProtocolo);
     // The numbers left behind that this range voids are done with.
     TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
 }
@@ -127,18 +128,19 @@ QString TRegistroInutilizacaoNFCe::NumerosEmUso(int AEmpresa, int AModelo, int A
                           "usa.");
 }
 
-void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal)
+void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal,
+                                                      const QString& AProtocolo)
 {
     if (AFinal < AInicial)
         return;
     Connection& conexao = ConexaoDoPrograma();
     TransactionGuard guarda(conexao);
     const TSequencia sequencia = travarSequencia(conexao, AEmpresa);
-    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, AInicial, AFinal);
+    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, AInicial, AFinal, AProtocolo);
     guarda.commit();
 }
 
-bool TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero)
+bool TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AProtocolo)
 {
     Connection& conexao = ConexaoDoPrograma();
     TransactionGuard guarda(conexao);
@@ -146,14 +148,15 @@ bool TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie,
     // A number a sale carries is never recorded as voided, whatever the answer said.
     if (!NumerosEmUso(AEmpresa, 65, ASerie, ANumero, ANumero).isEmpty())
         return false;
-    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, ANumero, ANumero);
+    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, ANumero, ANumero, AProtocolo);
     guarda.commit();
     return true;
 }
 
 void TRegistroInutilizacaoNFCe::GravarNumeros(Connection& AConexao, int AEmpresa, const QString& ATipoNF,
                                               const QString& AModelo, const QString& ACodigo, int ASerie,
-                                              int AInicial, int AFinal, const QString& APasso)
+                                              int AInicial, int AFinal, const QString& APasso,
+                                              const QString& AProtocolo)
 {
     const QString chave = QString::fromUtf8(V::ChaveNaoGerada);
     Query registrado(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = :EMPRESA AND MODELO = :MODELO AND ") +
@@ -162,8 +165,15 @@ void TRegistroInutilizacaoNFCe::GravarNumeros(Connection& AConexao, int AEmpresa
     // TIPO_NF: each list shows its own kind of rows.
     Query insere(AConexao, QStringLiteral(
         "INSERT INTO VENDAS (NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, TIPO_NF, MODELO, SERIE, EMISSAO, DATA_ENTRADASAIDA, "
-        "EMPRESA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, NFE_SITUACAOCODIGO) VALUES (:NUMERO, "
-        ":CHAVE, :TIPO, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, 0, 0, :CODIGO)"));
+        "EMPRESA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, NFE_SITUACAOCODIGO, "
+        "NFE_PROTOCOLO_INUTILIZACAO) VALUES (:NUMERO, :CHAVE, :TIPO, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, "
+        "0, 0, :CODIGO, :PROTOCOLO)"));
+    // A number recorded before without the protocol (a 563 whose answer carried none) takes it.
+    Query protocolo(AConexao, QStringLiteral("UPDATE VENDAS SET NFE_PROTOCOLO_INUTILIZACAO = :PROTOCOLO WHERE EMPRESA = "
+                                             ":EMPRESA AND MODELO = :MODELO AND ") +
+                                  TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                                  QStringLiteral(" AND NUMERO_NOTAFISCAL = :NUMERO AND NFE_SITUACAOCODIGO = :CODIGO AND "
+                                                 "COALESCE(NFE_PROTOCOLO_INUTILIZACAO, '') = ''"));
     const TDateTime hoje = TDateTime::fromDate(Clock::today());
     for (int numero = AInicial; numero <= AFinal; ++numero) {
         registrado.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
@@ -183,7 +193,19 @@ void TRegistroInutilizacaoNFCe::GravarNumeros(Connection& AConexao, int AEmpresa
             insere.param(QStringLiteral("HOJE")).setDate(hoje);
             insere.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
             insere.param(QStringLiteral("CODIGO")).setString(ACodigo);
+            if (AProtocolo.isEmpty())
+                insere.param(QStringLiteral("PROTOCOLO")).setNull();
+            else
+                insere.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo);
             insere.execute();
+        } else if (!AProtocolo.isEmpty()) {
+            protocolo.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo);
+            protocolo.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+            protocolo.param(QStringLiteral("MODELO")).setString(AModelo);
+            protocolo.param(QStringLiteral("SERIE")).setInteger(ASerie);
+            protocolo.param(QStringLiteral("NUMERO")).setInteger(numero);
+            protocolo.param(QStringLiteral("CODIGO")).setString(ACodigo);
+            protocolo.execute();
         }
         Checkpoint::reach(APasso);
     }

@@ -42,19 +42,22 @@ public:
     // sequence of the company's series found behind the range (moved back in the settings since
     // the check) is moved to its last number, so the counter never takes a voided number. Raises
     // the database's error with nothing written.
-    static void RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal);
+    static void RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal, const QString& AProtocolo = {});
 
     // The record of one number the authority answered as voided before (563 to a request of that
     // number alone: its earlier voiding was registered there, its record here may have failed),
     // written as RegistrarInutilizacao writes it, with the sequence locked. Only a number no
     // document of the company carries (NumerosEmUso read under the lock) is recorded: False, and
     // nothing written, when one does. Raises the database's error with nothing written.
-    [[nodiscard]] static bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero);
+    [[nodiscard]] static bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AProtocolo = {});
 
     // The rows of the voided numbers AInicial..AFinal of a kind (ATipoNF, AModelo) and series, in
     // the caller's transaction (the NF-e voiding's too): a number already recorded with code
     // ACodigo stays as it is, any other gets a new row with that code, key text "CHAVE NÃO
-    // GERADA", dated today; APasso is reached after each number.
+    // GERADA", dated today; APasso is reached after each number. AProtocolo, the voiding's
+    // protocol when the authority's answer carried one, is kept on each number's row
+    // (NFE_PROTOCOLO_INUTILIZACAO), also on one recorded before without it.
     static void GravarNumeros(Connection& AConexao, int AEmpresa, const QString& ATipoNF, const QString& AModelo,
-                              const QString& ACodigo, int ASerie, int AInicial, int AFinal, const QString& APasso);
+                              const QString& ACodigo, int ASerie, int AInicial, int AFinal, const QString& APasso,
+                              const QString& AProtocolo = {});
 };

@@ -22,6 +22,7 @@
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
@@ -32,6 +33,8 @@
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 #include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/TTravaVenda.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
@@ -203,6 +206,26 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
             return TDesfecho::Aguardando;
         break;
     }
+    // A denial is recorded alone, then finished in a step of its own (Denegar).
+    FFalhaDenegacao.clear();
+    FDenegacaoNaoGravada.clear();
+    FProtocoloDenegacao.clear();
+    if (desfecho == TDesfecho::Denegada) {
+        FProtocoloDenegacao = protocolo.nProt;
+        try {
+            FFalhaDenegacao = Denegar(conexao, AIDVenda, venda.Status, FResposta, protocolo.nProt);
+        } catch (const DbError& e) {
+            // A row another terminal held: asked again once it lets go (Resolver).
+            if (e.isLockConflict())
+                throw;
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Denegação da venda %1").arg(AIDVenda));
+            FDenegacaoNaoGravada = TClassificacaoErro::Mensagem(e);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Denegação da venda %1").arg(AIDVenda));
+            FDenegacaoNaoGravada = TClassificacaoErro::Mensagem(e);
+        }
+        return desfecho;
+    }
     // The outcome in one short transaction that locks the row in the state it was settled from
     // (read again: a row changed meanwhile is told, nothing written). A lock another terminal
     // holds is waited for once (Resolver asks again).
@@ -228,8 +251,7 @@ void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho
         (void)TPedidoDaVenda::Faturar(conexao, AIDVenda);
         break;
     case TDesfecho::Denegada:
-        // The marks every denial leaves, the payments the cashier did not take discarded.
-        Denegar(conexao, AIDVenda, AStatus, FResposta, AProtocolo.nProt);
+        // Recorded by ResolverTravada, alone.
         return;
     case TDesfecho::Aguardando: {
         TTransicaoVenda::TEscrita aguardando;
@@ -272,73 +294,23 @@ void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, c
         throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
 }
 
-void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
-                                  const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo,
-                                  const QString& AOrigem)
+QString TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
+                                     const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo,
+                                     const QString& AOrigem)
 {
     // A denial is recorded once: a row denied already keeps its marks and its one refund.
     if (AStatus == texto(V::Status::DENEGADO))
-        return;
-    TransactionGuard guarda(dmConexao->FDTransacao);
-    TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
-    // An NF-e issued in contingency whose closing never committed posted no money: nothing of it
-    // is handed back (asked of its situation under the lock).
-    const bool semFechamento =
-        TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, AIDVenda)).AguardaFechamento;
-    // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".
-    // The denial's protocol in its own column: the authorisation's is no one's now.
-    TTransicaoVenda::TEscrita escrita;
-    escrita.Operacao = TTransicaoVenda::TOperacao::Denegacao;
-    escrita.Colunas = {{QStringLiteral("STATUS"), texto(V::Status::DENEGADO), {}},
-                       {QStringLiteral("NFE_TRANSMITIDO"), {}, {}},
-                       {QStringLiteral("NFE_SITUACAOCODIGO"), QString::number(AResposta.cStat), {}},
-                       {QStringLiteral("NFE_SITUACAOSEFAZ"), AResposta.xMotivo.left(255), {}},
-                       {QStringLiteral("NFE_PROTOCOLOUSO"), {}, {}}};
-    // A denial's protocol known before (its row read as denied already) stays when none came now.
-    if (!AProtocolo.isEmpty())
-        escrita.Colunas.append({QStringLiteral("NFE_PROTOCOLO_DENEGACAO"), AProtocolo, {}});
-    escrita.Condicao = QStringLiteral("STATUS = :VISTO");
-    escrita.Parametros = {{QStringLiteral("VISTO"), AStatus}};
-    if (!TTransicaoVenda::Escrever(AConexao, AIDVenda, escrita))
-        throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
-    // In the one order of locks: its order, the products its stock brings back, its titles.
-    TOrdemTravas::TravarDaVenda(AConexao, nullptr, AIDVenda, true);
-    // Its order is open again: the denied sale no longer holds it.
-    TPedidoDaVenda::Reabrir(AConexao, AIDVenda);
-    Checkpoint::reach(QString::fromLatin1(PassoVenda));
-    // The goods of a denied sale never left: what the sale's own movements took out returns now
-    // (nothing for an NF-e of the wizard, whose items never left the stock).
-    if (!TUtilitarios::DevolverSaidasVenda(AIDVenda, AOrigem, AOrigem == QLatin1String("NFE")
-                                                                  ? QStringLiteral("NF-e denegada")
-                                                                  : QStringLiteral("NFC-e denegada")))
-        throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
-    Checkpoint::reach(QString::fromLatin1(PassoEstoque));
-    // A sale still at the counter never posted a payment: what the cashier typed is discarded. A
-    // concluded one's postings are reversed as a cancellation's, in a step of its own after this
-    // commit (EstornarDenegada): set waiting here, so that a register closed or a death before it
-    // never undoes the denial and the reversal is finished later, once.
-    if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ)) {
-        // Denied now: the sale left force for good, and its open payment rows go with it.
-        TRecebiveisVenda(*dmConexao).DescartarNaResolucao(AIDVenda);
-    } else if (semFechamento) {
-        // No money was received: its titles and down payment leave with the denial, and so do its
-        // card instalments still open (their rows locked above, with the titles); no register is
-        // touched and no refund waits for money never received.
-        TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
-        TCancelamentoFinanceiroVenda::DescartarCartoesAbertos(AConexao, AIDVenda);
-    } else {
-        Query e(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
-                                         "SELECT CODIGO, EMPRESA, :USUARIO, :AGORA FROM VENDAS WHERE CODIGO = :VENDA"));
-        e.param(QStringLiteral("USUARIO")).setInteger(usuario());
-        e.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
-        e.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
-        e.execute();
-        // Its titles leave with the denial itself, whether or not the reversal must wait: nothing
-        // of a denied sale is owed, and its down payment is received no longer.
-        TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
+        return {};
+    // What the authority holds, first and alone; the rest waits for the step below.
+    TDenegacaoRegistrada::Registrar(AConexao, AIDVenda, AStatus, AResposta.cStat, AResposta.xMotivo, AProtocolo);
+    try {
+        (void)TCancelamentoRegistrado::Concluir(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Estoque, pedido e títulos da venda denegada %1").arg(AIDVenda));
+        return TDenegacaoRegistrada::TextoAguardando(AIDVenda, AProtocolo, TClassificacaoErro::Mensagem(e),
+                                                     AOrigem == QLatin1String("NFE"));
     }
-    Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
-    guarda.commit();
+    return {};
 }
 
 QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
@@ -377,9 +349,25 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
     return aviso;
 }
 
+QString TResolucaoVendaNFCe::TextoDenegacaoNaoGravada(const QString& ATecla) const
+{
+    return QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3), mas a denegação não foi gravada nesta venda: "
+                          "%4\r\n%5")
+        .arg(QString::number(FNumero), TSituacaoNFCe::Texto(FResposta),
+             FProtocoloDenegacao.isEmpty() ? QString() : QStringLiteral(", protocolo %1").arg(FProtocoloDenegacao),
+             FDenegacaoNaoGravada, ATecla);
+}
+
 TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
 {
     TDesfecho desfecho = TDesfecho::Aguardando;
+    // What the customer paid, named to be handed back when the sale ends denied.
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(*dmConexao).PagamentosGravados(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda %1").arg(AIDVenda));
+    }
     try {
         const TEsperaConsulta espera(TVenda::Ler(AIDVenda).Numero);
         desfecho = Resolver(AIDVenda);
@@ -395,10 +383,24 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
     case TDesfecho::Excluir:
         return TDestinoVendaComNFCe::Excluir;
     case TDesfecho::Denegada:
+        if (!FDenegacaoNaoGravada.isEmpty()) {
+            TSistemaMensagens::Erro(TextoDenegacaoNaoGravada(QStringLiteral("A venda continua aberta neste caixa: \"F6 - "
+                                                                            "Cancelar Venda\" nesta venda consulta a "
+                                                                            "SEFAZ de novo e grava a denegação.")),
+                                    TituloNFCe);
+            return TDestinoVendaComNFCe::Retida;
+        }
+        if (!FFalhaDenegacao.isEmpty()) {
+            // What the customer paid is named even when the rest of the denial waits.
+            TSistemaMensagens::Atencao(FFalhaDenegacao + TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
+                                       TituloNFCe);
+            return TDestinoVendaComNFCe::Mantida;
+        }
         TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2).\rA venda foi mantida "
                                                    "como denegada em \"Manutenção NFC-e\": os produtos voltaram ao "
                                                    "estoque e o número não será inutilizado.")
-                                        .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                            .arg(numero, TSituacaoNFCe::Texto(FResposta)) +
+                                        TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
                                     TituloNFCe);
         return TDestinoVendaComNFCe::Mantida;
     case TDesfecho::Aguardando:
@@ -457,6 +459,13 @@ bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
     // never move a sale back open at its counter.
     FOperacao = TTransicaoVenda::TOperacao::Transmissao;
     const QString numero = QString::number(TVenda::Ler(AIDVenda).Numero);
+    // What the customer paid, named when the rest of a denial waits.
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(*dmConexao).PagamentosGravados(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda %1").arg(AIDVenda));
+    }
     TDesfecho desfecho = TDesfecho::Aguardando;
     {
         const TEsperaConsulta espera(numero.toInt());
@@ -470,6 +479,18 @@ bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
                                     TituloNFCe);
         return true;
     case TDesfecho::Denegada:
+        if (!FDenegacaoNaoGravada.isEmpty()) {
+            TSistemaMensagens::Erro(TextoDenegacaoNaoGravada(QStringLiteral("\"F4 | Recuperar\" nesta venda, na janela "
+                                                                            "\"Manutenção NFC-e\", consulta a SEFAZ de "
+                                                                            "novo e grava a denegação.")),
+                                    TituloNFCe);
+            return false;
+        }
+        if (!FFalhaDenegacao.isEmpty()) {
+            TSistemaMensagens::Atencao(FFalhaDenegacao + TRecebiveisVenda::TextoPagamentosDescartados(recebidos),
+                                       TituloNFCe);
+            return true;
+        }
         TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a venda fica em "
                                                    "\"Denegado\" e os produtos voltaram ao estoque.")
                                         .arg(numero, TSituacaoNFCe::Texto(FResposta)),

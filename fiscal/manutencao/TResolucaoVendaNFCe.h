@@ -92,22 +92,21 @@ public:
     // (ERecusaTransicaoVenda), nothing written.
     static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo,
                                  TTransicaoVenda::TOperacao AOperacao = TTransicaoVenda::TOperacao::Transmissao);
-    // The one set of marks of a denied NFC-e or NF-e, whoever met the denial (the counter's
-    // settlement, a resend or a situation from either list, the NF-e transmission), written over
-    // the state AStatus it was decided from (else TTravaVenda::MensagemMudou, nothing written),
-    // inside the caller's transaction or one of its own: 'DENEGADO' with the code and reason, the
-    // denial's protocol in NFE_PROTOCOLO_DENEGACAO (never in NFE_PROTOCOLOUSO, which is cleared:
-    // no denial is ever shown as an authorisation), out of the off-line reminder (NFE_TRANSMITIDO
-    // cleared), its order open again, what its own stock movements took out returned. A sale still
-    // at the counter or waiting has its payments discarded with it; a concluded one's money is
-    // not touched here, whatever the registers: its reversal is set waiting
-    // (ESTORNOS_AGUARDANDO_CAIXA) and follows once the denial committed (EstornarDenegada), so
-    // nothing about a register ever undoes the authority's denial. Checkpoints
-    // "resolucaonfce.venda", ".estoque", ".pagamentos".
-    // The NF-e transmission writes its denials here too (AOrigem "NFE", the stock rows' origin).
-    static void Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
-                        const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {},
-                        const QString& AOrigem = QStringLiteral("NFCE"));
+    // A denial of an NFC-e or NF-e, whoever met it (the counter's settlement, a resend or a
+    // situation from either list, the NF-e transmission), over the state AStatus it was decided
+    // from (else TTravaVenda::MensagemMudou, nothing written): recorded first and alone with its
+    // code, reason and protocol (TDenegacaoRegistrada::Registrar: the protocol in
+    // NFE_PROTOCOLO_DENEGACAO, never in NFE_PROTOCOLOUSO, which is cleared), then finished in a
+    // step of its own (TCancelamentoRegistrado::Concluir): 'DENEGADO', its order open again, what
+    // its own stock movements took out returned; a sale still at the counter or waiting has its
+    // payments discarded, a concluded one's titles leave and its refund waits
+    // (ESTORNOS_AGUARDANDO_CAIXA) for EstornarDenegada. '' when all of it is done (or the row was
+    // denied already); else the text telling that the denial is recorded and which key finishes
+    // the rest (the step's failure is logged, never raised). Checkpoints "denegacao.registrada",
+    // "resolucaonfce.venda", ".estoque", ".pagamentos". AOrigem "NFE": the NF-e's keys are named.
+    [[nodiscard]] static QString Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
+                                         const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {},
+                                         const QString& AOrigem = QStringLiteral("NFCE"));
     // The second step of a denial, run by whoever committed it (checkpoint "resolucaonfce.denegada"
     // first), with no transaction open: a concluded sale's money reversed as a cancellation's only
     // where the user chooses, asked as "Lançar no Caixa" asks (TVendasAguardandoCaixa::
@@ -135,6 +134,13 @@ private:
     // about a waiting one (ResolverAguardando).
     TTransicaoVenda::TOperacao FOperacao = TTransicaoVenda::TOperacao::DesistenciaBalcao;
     TSituacaoNFCe::TResposta FResposta;
+    // A denial recorded whose finishing step failed: what the user is told (Denegar).
+    QString FFalhaDenegacao;
+    // A denial the authority gave that could not be recorded: the failure, and the protocol.
+    QString FDenegacaoNaoGravada;
+    QString FProtocoloDenegacao;
+    // What the user is told of it: the denial, the failure and ATecla, the key that records it.
+    [[nodiscard]] QString TextoDenegacaoNaoGravada(const QString& ATecla) const;
     int FNumero = 0;
     QString FChave;
 };

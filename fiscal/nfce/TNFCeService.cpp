@@ -11,6 +11,7 @@
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TVezVenda.h"
@@ -39,6 +40,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "pos/TModuloPDV.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 #include "pos/venda/TNumerosAbandonados.h"
 #include "pos/venda/TTravaVenda.h"
 
@@ -211,8 +213,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             tentativa = 1;
             break;
         case TSituacao::Denegada:
-            Erro(QStringLiteral("Erro na transmissão: %1").arg(TSituacaoNFCe::Texto(situacao)));
-            GravarDenegacao(situacao);
+            GravarDenegacao(situacao, FProtocoloDenegacao, numero);
             encerrarAntes = true;
             break;
         case TSituacao::Desconhecida:
@@ -297,8 +298,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     status = resposta.cStat;
                     break;
                 case D::Denegada:
-                    Erro(QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto()));
-                    GravarDenegacao(resposta.Situacao());
+                    GravarDenegacao(resposta.Situacao(), resposta.ProtocoloDenegacao, numero);
                     encerrar = true;
                     break;
                 case D::Desconhecida:
@@ -400,6 +400,9 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         }
     } else {
         TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+        // A denial was told as it is, once: no generic box follows it.
+        if (FalhaDita)
+            return false;
         if (tentativa < MaxTentativas)
             TSistemaMensagens::Informar(QStringLiteral("Erro ao processar NFC-e.\r\nTente novamente."), QStringLiteral("Erro"));
         else
@@ -449,7 +452,9 @@ bool TNFCeService::CarregarDocumentoDaVenda(int ANumero)
 
 TSituacaoNFCe::TResposta TNFCeService::ConsultarSituacao()
 {
-    return TConversaSefaz::Consultar(FisNFe).Resposta;
+    const TConversaSefaz::TConsulta consulta = TConversaSefaz::Consultar(FisNFe);
+    FProtocoloDenegacao = consulta.ProtocoloDenegacao;
+    return consulta.Resposta;
 }
 
 int TNFCeService::NovoNumero(int AAnterior)
@@ -624,17 +629,37 @@ void TNFCeService::EditarVenda()
         venda.edit();
 }
 
-void TNFCeService::GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta)
+void TNFCeService::GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo, int ANumero)
 {
+    // Recorded first and alone, with its protocol, in a transaction of its own (never through the
+    // screen's buffer): the sale stays on the screen as denied and its F5 ends it (its stock and
+    // order back, its payments settled: TResolucaoVendaNFCe). Told once, as it is.
+    FalhaDita = true;
+    TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+    const int venda = FModuloPDV.QryVenda->field(QStringLiteral("CODIGO")).asInteger();
+    const QString protocolo = AProtocolo.isEmpty() ? QString() : QStringLiteral(", protocolo %1").arg(AProtocolo);
     try {
-        EditarVenda();
-        EditBuffer& venda = *FModuloPDV.QryVenda;
-        venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), AResposta.cStat);
-        venda.setValue(QStringLiteral("NFE_SITUACAOSEFAZ"), AResposta.xMotivo.left(255));
-        PostarPelaSituacao(venda, TTransicaoVenda::TOperacao::Denegacao);
+        EditBuffer& buffer = *FModuloPDV.QryVenda;
+        if (buffer.isEditing())
+            buffer.cancel();
+        Connection& conexao = ConexaoDoPrograma();
+        const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(conexao, venda);
+        TDenegacaoRegistrada::Registrar(conexao, venda, lida.STATUS, AResposta.cStat, AResposta.xMotivo, AProtocolo,
+                                        false);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("NFCE_DENEGADA"), Texto(e));
+        Erro(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3), mas a denegação não foi gravada nesta venda: "
+                            "%4\r\nA venda continua aberta neste caixa: \"F5 - Concluir Venda\" nesta venda consulta a "
+                            "SEFAZ e grava a denegação.")
+                 .arg(ANumero)
+                 .arg(TSituacaoNFCe::Texto(AResposta), protocolo, Texto(e)));
+        return;
     }
+    Erro(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3): a denegação foi gravada nesta venda, que não "
+                        "aceita mais itens nem pagamentos.\r\n\"F5 - Concluir Venda\" a encerra como denegada (o "
+                        "estoque e o pedido voltam).")
+             .arg(ANumero)
+             .arg(TSituacaoNFCe::Texto(AResposta), protocolo));
 }
 
 TDestinoVendaComNFCe TNFCeService::AntesDeExcluir(int AIDVenda)

@@ -89,6 +89,8 @@ private:
     // reading every path shares).
     using TSituacao = TSituacaoNFCe::TSituacao;
     TSituacaoNFCe::TResposta ConsultarSituacao();
+    // The denial's protocol the last ConsultarSituacao carried.
+    QString FProtocoloDenegacao;
     // A new number for the sale after the authority said the old key is not held: taken, written
     // into the sale row (which names no document then) and the old one recorded as left behind,
     // in one transaction. Raises what the numbering raises.
@@ -126,7 +128,8 @@ private:
     bool RefazerContingenciaSeDiferente(int ANumero);
     // The sale row through the screen's ReabrirTabela and QryVenda, in edit mode.
     void EditarVenda();
-    void GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta);
+    // The denial recorded alone with its protocol (TDenegacaoRegistrada), told once (FalhaDita).
+    void GravarDenegacao(const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo, int ANumero);
     void Status(const QString& ATexto);
     void Erro(const QString& ATexto);
     [[nodiscard]] NotaFiscal& Nota() const;

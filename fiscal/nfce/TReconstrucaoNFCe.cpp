@@ -4,20 +4,43 @@
 
 #include "catalogue/registros/TClienteRecord.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TTransicaoVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/TdmConexao.h"
 #include "fiscal/nfce/TGeradorNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
 #include "pos/TModuloPDV.h"
+
+namespace {
+
+// The sale's situation asked under its row's lock (taken after the turn its caller holds, in the
+// written order): a sale whose document may not be sent is refused in its situation's words.
+void perguntarSituacaoReconstrucao(Connection& AConexao, int AIDVenda)
+{
+    TransactionGuard guarda(AConexao);
+    if (!TOrdemTravas::TravarVenda(AConexao, nullptr, AIDVenda))
+        throw InvalidOperationError(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
+    const QString recusa = TConversaSefaz::Recusa(AIDVenda, TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, AIDVenda)),
+                                                  TConversaSefaz::TPedido::Envio);
+    if (!recusa.isEmpty())
+        throw ERecusaTransicaoVenda(recusa);
+    guarda.commit();
+}
+
+} // namespace
 
 void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo)
 {
     Connection& conexao = ConexaoDoPrograma();
+    perguntarSituacaoReconstrucao(conexao, AIDVenda);
     EditBuffer venda(conexao);
     venda.setSql(QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"));
     venda.setTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
@@ -49,10 +72,12 @@ void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString
     nota.Assinar();
     nota.Validar();
     nota.GravarXML(QString(), QFileInfo(AArquivo).absolutePath());
-    // Written ahead: the row names the document before it leaves.
-    Query q(conexao, QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :V"));
-    q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
-    q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
-    q.param(QStringLiteral("V")).setInteger(AIDVenda);
-    q.execute();
+    // Written ahead: the row names the document before it leaves, under the sale's lock and asked
+    // again (the sale may have moved while the document was built).
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Transmissao;
+    escrita.Colunas = {{QStringLiteral("NFE_ARQUIVO"), nota.NomeArq(), {}},
+                       {QStringLiteral("NFE_CHAVEACESSO"), nota.NumID(), {}}};
+    if (!TTransicaoVenda::Escrever(conexao, AIDVenda, escrita))
+        throw InvalidOperationError(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
 }

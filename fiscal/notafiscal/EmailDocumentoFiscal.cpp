@@ -7,8 +7,12 @@
 #include "core/EmailDocumentoVenda.h"
 #include "core/TDocumentoFiscal.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
+#include "core/TVezVenda.h"
+#include "core/TClassificacaoErro.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -30,9 +34,47 @@ QString Digitos(const QString& texto)
     return d;
 }
 
+// The cancellation's processed event the authority returns to a situation query of AChave,
+// recorded on the sale (alone, under its row's lock, only while the sale holds none and reads
+// cancelled after its authorisation): the event the sale holds then, or empty with why not in
+// AFalha.
+QString eventoConsultadoNaSefaz(Connection& AConexao, int AVenda, TFisNFe& AFisNFe, const QString& AChave,
+                                QString& AFalha)
+{
+    try {
+        TVezVenda vez(AConexao, AVenda, TVezVenda::TerminalAtual(), TVezVenda::TAcao::Consulta);
+        AFisNFe.NotasFiscais().Clear();
+        const TConversaSefaz::TCancelamento c = TConversaSefaz::CancelamentoConsultado(AFisNFe, AChave);
+        if (!c.Registrado || c.Xml.trimmed().isEmpty()) {
+            AFalha = c.Registrado ? QStringLiteral("a resposta da SEFAZ não trouxe o evento") : c.Falha;
+            return {};
+        }
+        using S = TSituacaoVenda::TSituacao;
+        TTransicaoVenda::TEscrita escrita;
+        escrita.Colunas = {{QStringLiteral("CANCELAMENTO_XML"), c.Xml, {}}};
+        escrita.Condicao = QStringLiteral("COALESCE(CANCELAMENTO_XML, '') = ''");
+        escrita.Ajustar = [](const TSituacaoVenda::TLeitura& ALeitura, QList<TTransicaoVenda::TColuna>& AColunas) {
+            const S s = TSituacaoVenda::Classificar(ALeitura);
+            if (s != S::CanceladaAutorizada && s != S::CanceladaAutorizadaEstornoAguardando)
+                AColunas.clear();
+        };
+        (void)TTransicaoVenda::Escrever(AConexao, AVenda, escrita);
+    } catch (const std::exception& e) {
+        AFalha = TClassificacaoErro::Mensagem(e);
+        return {};
+    }
+    Query q(AConexao, QStringLiteral("SELECT CANCELAMENTO_XML FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
+    q.open();
+    const QString evento = q.eof() ? QString() : q.field(0).asString().trimmed();
+    if (evento.isEmpty() && AFalha.isEmpty())
+        AFalha = QStringLiteral("a venda não está mais cancelada depois de autorizada");
+    return evento;
+}
+
 } // namespace
 
-void Enviar(Connection& AConexao, int AVenda, TFisNFe& AFisNFe, TFisNFeDANFeRelatorio& ADANFE)
+void Enviar(Connection& AConexao, int AVenda, TFisNFe& AFisNFe, TFisNFeDANFeRelatorio& ADANFE, const QString& ATecla)
 {
     struct TDevolver
     {
@@ -54,16 +96,24 @@ void Enviar(Connection& AConexao, int AVenda, TFisNFe& AFisNFe, TFisNFeDANFeRela
     q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
     q.open();
     const QString arquivo = q.field(0).asString().trimmed();
-    const QString evento = q.field(1).asString().trimmed();
+    QString evento = q.field(1).asString().trimmed();
     q.close();
     const QString chave = Digitos(documento.NFE_CHAVEACESSO);
+    // A cancellation recorded before the sale kept its event, or after an answer that carried
+    // none: the authority's situation query returns it, and it is recorded before it is mailed.
+    QString falha;
+    if (evento.isEmpty() && chave.size() == 44)
+        evento = eventoConsultadoNaSefaz(AConexao, AVenda, AFisNFe, chave, falha);
     if (evento.isEmpty() || chave.size() != 44) {
         TSistemaMensagens::Avisar(
             QStringLiteral("A %1 %2 está cancelada, mas esta venda não guarda o evento de cancelamento autorizado "
-                           "pela SEFAZ: sem ele o e-mail não diz que a nota foi cancelada, e nada foi enviado.\r\n"
-                           "Consulte a situação da nota na lista para registrar o cancelamento.")
+                           "pela SEFAZ, e a consulta da situação da nota não o trouxe (%3): sem ele o e-mail não diz "
+                           "que a nota foi cancelada, e nada foi enviado.\r\nPressione \"%4\" de novo quando a SEFAZ "
+                           "responder: a situação da nota é consultada, o evento de cancelamento é gravado na venda e "
+                           "o e-mail é enviado com ele.")
                 .arg(nome)
-                .arg(documento.NUMERO_NOTAFISCAL),
+                .arg(documento.NUMERO_NOTAFISCAL)
+                .arg(chave.size() != 44 ? QStringLiteral("a venda não guarda a chave de acesso") : falha, ATecla),
             QStringLiteral("E-Mail"));
         return;
     }

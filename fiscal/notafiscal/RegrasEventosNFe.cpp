@@ -233,7 +233,8 @@ TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa, cons
     return f;
 }
 
-void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal)
+void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal,
+                           const QString& AProtocolo)
 {
     if (AFinal < AInicial)
         return;
@@ -249,11 +250,11 @@ void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int A
     TRegistroInutilizacaoNFCe::GravarNumeros(AConexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFE),
                                             QString::fromUtf8(V::Modelo::NFE),
                                             QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFe), ASerie, AInicial,
-                                            AFinal, QString::fromLatin1(PassoNumeroInutilizacao));
+                                            AFinal, QString::fromLatin1(PassoNumeroInutilizacao), AProtocolo);
     guarda.commit();
 }
 
-bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero)
+bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero, const QString& AProtocolo)
 {
     TransactionGuard guarda(AConexao);
     (void)TNumeracaoNFe::Travar(AConexao, AEmpresa);
@@ -261,7 +262,7 @@ bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int 
     // A database error is raised as it is, never read as a number some sale carries.
     if (!NumeracaoLivre(AConexao, AEmpresa, ASerie, ANumero, ANumero, emUso))
         return false;
-    RegistrarInutilizacao(AConexao, AEmpresa, ASerie, ANumero, ANumero);
+    RegistrarInutilizacao(AConexao, AEmpresa, ASerie, ANumero, ANumero, AProtocolo);
     guarda.commit();
     return true;
 }

@@ -83,7 +83,8 @@ inline constexpr const char* PassoFaixaInutilizacao = "inutilizacaonfe.faixa";
 // NF-e numbering lock; a sequence of that series found behind the range (moved back in the
 // settings since the check) is moved to its last number. The step PassoNumeroInutilizacao is
 // reached after each number. Raises the database's error with nothing written.
-void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal);
+void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal,
+                           const QString& AProtocolo = {});
 inline constexpr const char* PassoNumeroInutilizacao = "inutilizacaonfe.numero";
 
 // The record of one number the authority answered 563 for alone (voided there before, its record
@@ -91,6 +92,7 @@ inline constexpr const char* PassoNumeroInutilizacao = "inutilizacaonfe.numero";
 // RegistrarInutilizacao writes it, in one transaction holding the NF-e numbering lock; only a number
 // no NF-e of the company carries (VerificarNumeracaoUtilizada, read under the lock): false, nothing
 // written, when one does. Raises the database's error with nothing written.
-[[nodiscard]] bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero);
+[[nodiscard]] bool RegistrarJaInutilizado(Connection& AConexao, int AEmpresa, int ASerie, int ANumero,
+                                          const QString& AProtocolo = {});
 
 } // namespace RegrasEventosNFe

@@ -302,15 +302,16 @@ TConversaSefaz::TInutilizacao TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, 
     // in a transaction of its own, a numbering another terminal holds waited for.
     TConversaSefaz::TRegistroInutilizacao registro;
     registro.Aba = QStringLiteral("Inutilizada");
-    registro.Faixa = [&](int AInicial, int AFinal) {
+    registro.Faixa = [&](int AInicial, int AFinal, const QString& AProtocolo) {
         (void)retryOnConflict(FConexao, [&] {
-            RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, AInicial, AFinal);
+            RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, AInicial, AFinal, AProtocolo);
             return true;
         });
     };
-    registro.Numero = [&](int ANumero) {
-        return retryOnConflict(FConexao,
-                               [&] { return RegrasEventosNFe::RegistrarJaInutilizado(FConexao, AEmpresa, ASerie, ANumero); });
+    registro.Numero = [&](int ANumero, const QString& AProtocolo) {
+        return retryOnConflict(FConexao, [&] {
+            return RegrasEventosNFe::RegistrarJaInutilizado(FConexao, AEmpresa, ASerie, ANumero, AProtocolo);
+        });
     };
     return TConversaSefaz::Inutilizar(FFisNFe, ACNPJ, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal, registro);
 }

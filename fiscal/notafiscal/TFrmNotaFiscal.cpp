@@ -966,7 +966,7 @@ void TFrmNotaFiscal::BtnEmailClick()
         nfe.setDANFE(nullptr);
         dmNFe->ConfigurarDANFEParaImpressao();
         if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(nfe.DANFE()))
-            EmailDocumentoFiscal::Enviar(conexao(), CodigoSelecionado(), nfe, *danfe);
+            EmailDocumentoFiscal::Enviar(conexao(), CodigoSelecionado(), nfe, *danfe, QStringLiteral("Email | F9"));
         else
             TUtilitarios::EnviarEmailNF(CodigoSelecionado(), nfe, true);
     } catch (const std::exception& e) {

@@ -417,7 +417,7 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
     if (jaInutilizada && AInicial == AFinal) {
         bool registrado = false;
         try {
-            registrado = ARegistro.Numero(AInicial);
+            registrado = ARegistro.Numero(AInicial, resposta.Protocolo.trimmed());
         } catch (const std::exception& e) {
             TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("SEFAZ"),
                                           QStringLiteral("INUTILIZACAO_NAO_REGISTRADA"),
@@ -449,7 +449,7 @@ TConversaSefaz::TInutilizacao TConversaSefaz::Inutilizar(TFisNFe& ANFe, const QS
     }
     // The authority voided the range, now or before: recorded alone (nothing follows it).
     try {
-        ARegistro.Faixa(AInicial, AFinal);
+        ARegistro.Faixa(AInicial, AFinal, resposta.Protocolo.trimmed());
     } catch (const std::exception& e) {
         TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("SEFAZ"),
                                       QStringLiteral("INUTILIZACAO_NAO_REGISTRADA"),

@@ -148,11 +148,12 @@ public:
     // --- Voiding -----------------------------------------------------------------------------
     // How the list records what the authority voided (each in a transaction of its own): the range
     // (Faixa), or one number it answered 563 for alone (Numero: false when a sale carries it,
-    // nothing written); Aba is the list's tab where the voided numbers stand.
+    // nothing written), each with the voiding's protocol when the answer carried one (kept on the
+    // voided numbers' rows); Aba is the list's tab where the voided numbers stand.
     struct TRegistroInutilizacao
     {
-        std::function<void(int AInicial, int AFinal)> Faixa;
-        std::function<bool(int ANumero)> Numero;
+        std::function<void(int AInicial, int AFinal, const QString& AProtocolo)> Faixa;
+        std::function<bool(int ANumero, const QString& AProtocolo)> Numero;
         QString Aba;
     };
     // Voids AInicial..AFinal of model AModelo and series ASerie for ACNPJ's digits, and records it:

@@ -21,6 +21,7 @@
 #include "core/TSituacaoVenda.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 #include "pos/venda/TConclusaoVenda.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
 {
     // A cancellation's stock, order and titles come first, in their own commit, and need no
     // register: they are done even when the money must wait.
-    (void)TCancelamentoRegistrado::Concluir(aIDVenda);
+    const bool concluiu = TCancelamentoRegistrado::Concluir(aIDVenda);
     // A second attachment finishing the same reversal: this one waits on the sale's row, then
     // reads it again and finds the waiting row gone.
     TResultado r = TResultado::JaLancada;
@@ -177,6 +178,10 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
         r = EstornarUmaVez(aIDVenda, aIDCaixa);
         return true;
     });
+    // A denial of a sale that received no money ends in that step, its waiting row with it: done
+    // now, not found done.
+    if (concluiu && r == TResultado::JaLancada)
+        r = TResultado::Lancada;
     return r;
 }
 
@@ -404,12 +409,17 @@ QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
     dinheiro.param(QStringLiteral("V")).setInteger(aIDVenda);
     for (dinheiro.open(); !dinheiro.eof(); dinheiro.next())
         t << QStringLiteral("R$ %1 em dinheiro saíram do caixa %2.").arg(valor(dinheiro, 1)).arg(dinheiro.field(0).asInteger());
-    // The sale's own receipts a register still open stopped counting.
+    // The sale's own receipts a register still open stopped counting. An older sale's down
+    // payment, written there by the cancellation already out of force, was never counted apart:
+    // its register counted it inside the sale's store credit, told here, and the line below says
+    // where its cash is.
     Query abertos(FConexao.DBConexao, QStringLiteral(
         "SELECT ID_CAIXA, SUM(IIF(DC = 'CREDITO', COALESCE(VLR_CREDITO, 0), -COALESCE(VLR_DEBITO, 0))) FROM CAIXA_MOVIMENTO "
         "WHERE ID_VENDA = :V AND ESTORNADO = 'SIM' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA' "
+        "AND NOT (COALESCE(TIPO_MOVIMENTO, '') = 'ENTRADA A PRAZO' AND COALESCE(HISTORICO, '') STARTING WITH :ANTIGA) "
         "GROUP BY ID_CAIXA ORDER BY ID_CAIXA"));
     abertos.param(QStringLiteral("V")).setInteger(aIDVenda);
+    abertos.param(QStringLiteral("ANTIGA")).setString(TCancelamentoFinanceiroVenda::HistoricoEntradaAntiga());
     for (abertos.open(); !abertos.eof(); abertos.next())
         t << QStringLiteral("R$ %1 recebidos no caixa %2 deixaram de contar nele.").arg(valor(abertos, 1)).arg(abertos.field(0).asInteger());
     // The PIX that left the bank account it reached.
@@ -474,6 +484,7 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
         // Asked as F9/F10 ask when that would finish it: nothing is handed back nor stops counting
         // unless the user says so. With cash to hand back only the steps that need no register run.
         const bool semDinheiro = venda->Estorno && TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda) <= Currency();
+        const bool denegacao = venda->Estorno && TDenegacaoRegistrada::AConcluir(FConexao.DBConexao, aIDVenda);
         if (semDinheiro && !TSistemaMensagens::Perguntar(Pergunta(*venda, 0), aTitulo))
             return false;
         if (venda->Estorno && Estornar(aIDVenda, 0) == TResultado::Lancada) {
@@ -484,7 +495,9 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
             TSistemaMensagens::Informar(QStringLiteral("Estorno da venda %1 concluído: nenhum dinheiro a devolver de um "
                                                        "caixa. %2")
                                             .arg(aIDVenda)
-                                            .arg(TextoEstorno(aIDVenda))
+                                            .arg((denegacao ? TDenegacaoRegistrada::TextoConcluida(aIDVenda) + u' '
+                                                            : QString())
+                                                 + TextoEstorno(aIDVenda))
                                             .trimmed(),
                                         aTitulo);
             return true;
@@ -495,14 +508,21 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
     }
     if (!TSistemaMensagens::Perguntar(Pergunta(*venda, caixa), aTitulo))
         return false;
+    // A denial whose stock and order still wait: what its step did is told, not a posting.
+    const bool denegacao = venda->Estorno && TDenegacaoRegistrada::AConcluir(FConexao.DBConexao, aIDVenda);
     switch (Lancar(aIDVenda, caixa)) {
     case TResultado::Lancada:
+        if (denegacao && TextoEstorno(aIDVenda).isEmpty()) {
+            TSistemaMensagens::Informar(TDenegacaoRegistrada::TextoConcluida(aIDVenda), aTitulo);
+            return true;
+        }
         TSistemaMensagens::Informar(venda->Estorno
-                                        ? QStringLiteral("Estorno da venda %1 lançado no caixa %2. %3")
-                                              .arg(aIDVenda)
-                                              .arg(caixa)
-                                              .arg(TextoEstorno(aIDVenda))
-                                              .trimmed()
+                                        ? (denegacao ? TDenegacaoRegistrada::TextoConcluida(aIDVenda) + u' ' : QString())
+                                              + QStringLiteral("Estorno da venda %1 lançado no caixa %2. %3")
+                                                    .arg(aIDVenda)
+                                                    .arg(caixa)
+                                                    .arg(TextoEstorno(aIDVenda))
+                                                    .trimmed()
                                         : QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(aIDVenda).arg(caixa),
                                     aTitulo);
         return true;

@@ -84,7 +84,8 @@ void CalcularICMSST(const TEntradaImpostos& e, TImpostosItem& s)
 {
     // ICMS_ST is the value-added margin; the substitution is charged at the item's own ICMS rate
     // (the rate of the operation inside the state) on the base raised by the margin, less the
-    // item's own ICMS: 100,00 at 18 % with a 30 % margin is 130,00 × 18 % − 18,00 = 5,40.
+    // item's own ICMS: 100,00 at 18 % with a 30 % margin is 130,00 × 18 % − 18,00 = 5,40. The
+    // base is the own ICMS's, other charges included: (gross − discount + other charges) × (1 + margin).
     const Currency margem = e.ICMS_ST.arredondarABNT(2);
     const Currency aliquota = e.ICMS.arredondarABNT(2);
     if (margem <= Currency() || aliquota <= Currency()) {
@@ -92,7 +93,7 @@ void CalcularICMSST(const TEntradaImpostos& e, TImpostosItem& s)
         s.VLR_ICMS_ST = {};
         return;
     }
-    s.BICMS_ST = exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, -e.VLR_DESCONTO, Cem + margem, Cem);
+    s.BICMS_ST = exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, e.VLR_OUTROS - e.VLR_DESCONTO, Cem + margem, Cem);
     s.VLR_ICMS_ST =
         std::max(Currency(), exatoABNT2(s.BICMS_ST, aliquota, -(s.VLR_ICMS.arredondarABNT(2) * 100), Um, Cem));
 }

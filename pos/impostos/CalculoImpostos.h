@@ -23,6 +23,9 @@ struct TContextoImpostos
     // is not found) and base reduction.
     QString ID_CST_ICMS;
     Currency REDBC_ICMS;
+    // The product's Simples Nacional situation (CAD_CSOSN_ICMS.ID, 0 for none): the counter's
+    // computation does not read it; the NF-e wizard's computes the Simples groups from it.
+    int ID_CSOSN_ICMS = 0;
     // The company: 1 is Simples Nacional.
     int REGIME_TRIB = 1;
     bool GERA_REFORMA_TRIBUTARIA = false;

@@ -58,6 +58,7 @@ Impostos::TContextoImpostos TLeitorContextoImpostos::LerContexto(int aProduto, i
         const Field cst = produto.field(QStringLiteral("ID_CST_ICMS"));
         c.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
         c.REDBC_ICMS = produto.field(QStringLiteral("REDBC_ICMS")).asCurrency();
+        c.ID_CSOSN_ICMS = produto.field(QStringLiteral("ID_CSOSN_ICMS")).asInteger();
     }
     produto.close();
 

@@ -427,13 +427,13 @@ bool TFrmCadPedidoVendaLogica::AdicionarItem(const TProdutoPesquisa& AProduto)
     if (!PrecificarItem(item))
         return false;
     return EscreverItem([&](Transaction& transacao) {
-        // The item that holds the reference is read under the header's lock, so two editors
-        // adding the same product both count.
+        // The item of this product (by its id: another product may share its reference) is read
+        // under the header's lock, so two editors adding the same product both count.
         Query atual(FDm.DBConexao, QStringLiteral("SELECT FIRST 1 ITEM, QTDE, DESCONTO FROM PEDIDOS_ITENS"
-                                                  " WHERE CODIGO = :CODIGO AND REFERENCIA = :REFERENCIA ORDER BY ITEM"));
+                                                  " WHERE CODIGO = :CODIGO AND ID_PRODUTO = :PRODUTO ORDER BY ITEM"));
         atual.setTransaction(&transacao);
         atual.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
-        atual.param(QStringLiteral("REFERENCIA")).setString(AProduto.REFERENCIA);
+        atual.param(QStringLiteral("PRODUTO")).setInteger(AProduto.CODIGO);
         atual.open();
         TItem escrito = item;
         if (!atual.isEmpty()) {

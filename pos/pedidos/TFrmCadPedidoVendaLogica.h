@@ -86,7 +86,7 @@ public:
 
     // The search for the text typed in the product box; both terms bound.
     QList<TProdutoPesquisa> PesquisarProduto(const QString& ATexto);
-    // Adds the product as an item, or one more of the item that holds its reference.
+    // Adds the product as an item, or one more of the item that holds that product (its id).
     bool AdicionarItem(const TProdutoPesquisa& AProduto);
     // The quantity and discount typed in the grid for item AItem: written over the row as stored
     // under the order's lock, each only when it differs from what the grid showed.

@@ -22,6 +22,7 @@
 #include "platform/money/TDateTime.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 
 namespace {
 
@@ -104,7 +105,11 @@ bool TCancelamentoRegistrado::Concluir(int AIDVenda)
         marca.execute();
         if (marca.rowsAffected() == 0)
             return true;
-        DesfazerNaTransacao(conexao, AIDVenda);
+        // A denial recorded alone waits for its own rest (its order open again, not cancelled).
+        if (TDenegacaoRegistrada::AConcluir(conexao, AIDVenda))
+            TDenegacaoRegistrada::ConcluirNaTransacao(conexao, AIDVenda);
+        else
+            DesfazerNaTransacao(conexao, AIDVenda);
         guarda.commit();
         feito = true;
         return true;

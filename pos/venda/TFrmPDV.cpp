@@ -599,9 +599,9 @@ void TFrmPDV::BuscaAvancada()
         return;
     }
     TFrmPesqProdutoAvancado janela(FDm.DBConexao, this);
-    // The product chosen is added by its code, never searched again by its description.
-    if (janela.exec() == QDialog::Accepted && !janela.vReferencia.isEmpty())
-        FLogica->AdicionarReferencia(janela.vReferencia);
+    // The product chosen is added by its id, never searched again by its description or reference.
+    if (janela.exec() == QDialog::Accepted && janela.vCodigo.toInt() > 0)
+        FLogica->AdicionarReferencia(janela.vReferencia, janela.vCodigo.toInt());
 }
 
 void TFrmPDV::Suprimento()

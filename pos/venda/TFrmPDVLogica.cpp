@@ -347,7 +347,7 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado()
     if (VendaID() > 0) {
         const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
         if (DenegadaAEncerrar(lida)) {
-            TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+            TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
             return true;
         }
         if (TSituacaoVenda::Classificar(lida) != TSituacaoVenda::TSituacao::Aberta) {
@@ -409,7 +409,7 @@ bool TFrmPDVLogica::TravarVendaAberta()
     // which key settles it).
     const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, VendaID());
     if (DenegadaAEncerrar(lida)) {
-        TSistemaMensagens::Avisar(MensagemDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
+        TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(VendaID()), QStringLiteral("Venda Denegada"));
         return false;
     }
     return TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Aberta;
@@ -421,12 +421,24 @@ bool TFrmPDVLogica::DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida)
         && TSituacaoVenda::Classificar(ALida) == TSituacaoVenda::TSituacao::Denegada;
 }
 
-QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda)
+QString TFrmPDVLogica::MensagemDenegadaAEncerrar(int aIDVenda, const QStringList& aRecebidos)
 {
     return QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não aceita mais itens nem "
                           "pagamentos.\r\"F5 - Concluir Venda\" a encerra como denegada (o estoque e o pedido "
-                          "voltam, os pagamentos são descartados).")
-        .arg(aIDVenda);
+                          "voltam).")
+               .arg(aIDVenda) +
+        TRecebiveisVenda::TextoPagamentosDescartados(aRecebidos);
+}
+
+QString TFrmPDVLogica::TextoDenegadaAEncerrar(int aIDVenda)
+{
+    QStringList recebidos;
+    try {
+        recebidos = TRecebiveisVenda(FConexao).PagamentosGravados(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Pagamentos da venda denegada %1").arg(aIDVenda));
+    }
+    return MensagemDenegadaAEncerrar(aIDVenda, recebidos);
 }
 
 void TFrmPDVLogica::RecarregarVenda()
@@ -610,6 +622,19 @@ bool TFrmPDVLogica::RestaurarSePedir()
         return false;
     FItemID = 0;
     FVendaIniciada = true;
+    // A sale denied while open here: one box says it, what it received and the key that ends it.
+    if (DenegadaAEncerrar(TSituacaoVenda::Ler(FConexao.DBConexao, pendente))) {
+        MostrarVenda(pendente);
+        if (VendaID() <= 0) {
+            EncerrarVenda();
+        } else {
+            AtualizarItens();
+            FPagamentoIniciado = true;
+            TSistemaMensagens::Avisar(TextoDenegadaAEncerrar(pendente), QStringLiteral("Venda Denegada"));
+        }
+        Entrada.LimparEntrada();
+        return true;
+    }
     // The sale asked about, as it is now: one that left the open state while the question was
     // on screen is told and the screen stays without a sale.
     RestaurarVenda(pendente);
@@ -892,38 +917,46 @@ bool TFrmPDVLogica::AdicionarItem()
     if (!digitado.isEmpty() && (!listado || lista.currentRow() == 0))
         escolhido = ProdutoExato(digitado);
     if (!escolhido && listado)
-        escolhido = TProdutoEscolhido{lista.field(QStringLiteral("REFERENCIA")).asString(),
+        escolhido = TProdutoEscolhido{lista.field(QStringLiteral("CODIGO")).asInteger(),
+                                      lista.field(QStringLiteral("REFERENCIA")).asString(),
                                       ProdutoBalanca::DeBalanca(lista.field(QStringLiteral("BALANCA")).asString())};
     return escolhido ? AdicionarEscolhido(*escolhido) : RecusarNaoEncontrado(digitado);
 }
 
-bool TFrmPDVLogica::AdicionarReferencia(const QString& aReferencia)
+bool TFrmPDVLogica::AdicionarReferencia(const QString& aReferencia, int aProduto)
 {
     if (RecusarSemVenda())
         return false;
     const QString codigo = aReferencia.trimmed();
-    const std::optional<TProdutoEscolhido> escolhido = ProdutoExato(codigo);
+    const std::optional<TProdutoEscolhido> escolhido = ProdutoExato(codigo, aProduto);
     return escolhido ? AdicionarEscolhido(*escolhido) : RecusarNaoEncontrado(codigo);
 }
 
-std::optional<TFrmPDVLogica::TProdutoEscolhido> TFrmPDVLogica::ProdutoExato(const QString& aCodigo) const
+std::optional<TFrmPDVLogica::TProdutoEscolhido> TFrmPDVLogica::ProdutoExato(const QString& aCodigo, int AProduto) const
 {
-    if (aCodigo.isEmpty())
+    if (aCodigo.isEmpty() && AProduto <= 0)
         return std::nullopt;
     // A reference first, then a barcode (the product's own or one of its extra ones); active
     // products of the company only, with or without stock: stock is the item's check, told.
+    // The product's id goes on from here: the item reads its product by it, never by the code.
     Query q(FConexao.DBConexao,
-            QStringLiteral("SELECT FIRST 1 PRO.REFERENCIA, PRO.BALANCA FROM CAD_PRODUTOS PRO "
-                           "WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND (PRO.REFERENCIA = :COD "
-                           "OR PRO.CODIGO_BARRA = :COD OR EXISTS (SELECT 1 FROM CAD_PRODUTOS_CODBARRAS B "
-                           "WHERE B.ID_PRODUTO = PRO.CODIGO AND B.COD_BARRAS = :COD)) "
-                           "ORDER BY CASE WHEN PRO.REFERENCIA = :COD THEN 0 ELSE 1 END, PRO.CODIGO"));
+            AProduto > 0
+                ? QStringLiteral("SELECT PRO.CODIGO, PRO.REFERENCIA, PRO.BALANCA FROM CAD_PRODUTOS PRO "
+                                 "WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND PRO.CODIGO = :PRODUTO")
+                : QStringLiteral("SELECT FIRST 1 PRO.CODIGO, PRO.REFERENCIA, PRO.BALANCA FROM CAD_PRODUTOS PRO "
+                                 "WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND (PRO.REFERENCIA = :COD "
+                                 "OR PRO.CODIGO_BARRA = :COD OR EXISTS (SELECT 1 FROM CAD_PRODUTOS_CODBARRAS B "
+                                 "WHERE B.ID_PRODUTO = PRO.CODIGO AND B.COD_BARRAS = :COD)) "
+                                 "ORDER BY CASE WHEN PRO.REFERENCIA = :COD THEN 0 ELSE 1 END, PRO.CODIGO"));
     q.param(QStringLiteral("EMP")).setInteger(empresa().EMPRESA);
-    q.param(QStringLiteral("COD")).setString(aCodigo);
+    if (AProduto > 0)
+        q.param(QStringLiteral("PRODUTO")).setInteger(AProduto);
+    else
+        q.param(QStringLiteral("COD")).setString(aCodigo);
     q.open();
     if (q.eof())
         return std::nullopt;
-    return TProdutoEscolhido{q.field(QStringLiteral("REFERENCIA")).asString(),
+    return TProdutoEscolhido{q.field(QStringLiteral("CODIGO")).asInteger(), q.field(QStringLiteral("REFERENCIA")).asString(),
                              ProdutoBalanca::DeBalanca(q.field(QStringLiteral("BALANCA")).asString())};
 }
 
@@ -945,7 +978,7 @@ bool TFrmPDVLogica::AdicionarEscolhido(const TProdutoEscolhido& aProduto)
                 quantidade = *peso;
         }
         if (pesado)
-            adicionado = AdicionarProduto(aProduto.Referencia, quantidade);
+            adicionado = AdicionarProduto(aProduto.Codigo, aProduto.Referencia, quantidade);
     }
     FModulo->QryFBProduto->close();
     FModulo->QryPesqProd->close();
@@ -953,19 +986,19 @@ bool TFrmPDVLogica::AdicionarEscolhido(const TProdutoEscolhido& aProduto)
     return adicionado;
 }
 
-std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QString& aReferencia, Currency aQuantidade,
+std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(int aProduto, const QString& aReferencia, Currency aQuantidade,
                                                                      const QString& aTitulo, QString* aRecusa)
 {
     Query& produto = *FModulo->QryFBProduto;
     produto.close();
-    produto.param(QStringLiteral("CBARRA")).setString(aReferencia);
+    produto.param(QStringLiteral("PRODUTO")).setInteger(aProduto);
     produto.param(QStringLiteral("EMPRESA")).setInteger(empresa().EMPRESA);
     produto.open();
     if (produto.isEmpty()) {
         recusarItem(aRecusa, QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia), aTitulo);
         return std::nullopt;
     }
-    if (TUtilitarios::ChecarNCMProduto(aReferencia)) {
+    if (TUtilitarios::ChecarNCMProdutoID(aProduto)) {
         recusarItem(aRecusa,
                     aRecusa ? QStringLiteral("Código NCM do produto \"%1\" inválido; corrija no cadastro do produto.")
                                   .arg(produto.field(QStringLiteral("DESCRICAO")).asString())
@@ -1074,9 +1107,9 @@ bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem, QString* aRecusa)
     return true;
 }
 
-bool TFrmPDVLogica::AdicionarProduto(const QString& aReferencia, Currency aQuantidade)
+bool TFrmPDVLogica::AdicionarProduto(int aProduto, const QString& aReferencia, Currency aQuantidade)
 {
-    const std::optional<TItemNovo> novo = PrepararItem(aReferencia, aQuantidade);
+    const std::optional<TItemNovo> novo = PrepararItem(aProduto, aReferencia, aQuantidade);
     if (!novo)
         return false;
     const bool ok =
@@ -1183,6 +1216,7 @@ bool TFrmPDVLogica::Repesar()
     }
     const int item = i.field(QStringLiteral("ITEM")).asInteger();
     const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
+    const int idProduto = i.field(QStringLiteral("ID_PRODUTO")).asInteger();
     // The price and the discount agreed on the item (typed with "+", given by Shift+D, or an
     // imported order's) stay with it at the new weight.
     const Currency precoAcordado = i.field(QStringLiteral("VLR_UNIT")).asCurrency();
@@ -1211,7 +1245,7 @@ bool TFrmPDVLogica::Repesar()
     bool ok = false;
     if (peso > Currency(0)) {
         Entrada.EditValorVenda.clear();
-        std::optional<TItemNovo> novo = PrepararItem(referencia, peso);
+        std::optional<TItemNovo> novo = PrepararItem(idProduto, referencia, peso);
         if (novo) {
             if (precoAcordado > Currency(0))
                 novo->Preco = precoAcordado;
@@ -1580,6 +1614,7 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
 {
     struct TItemPedido
     {
+        int Produto = 0;
         QString Referencia;
         Currency Preco;
         Currency Quantidade;
@@ -1591,13 +1626,20 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     // then again under the order's lock, where the sale takes them.
     const auto lerItens = [this, aPedido] {
         QList<TItemPedido> lidos;
-        Query q(FConexao.DBConexao, QStringLiteral("SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, "
-                                                   "PERCENTUAL_DESCONTO, VALOR_DESCONTO FROM VIEW_PEDIDOSITENS "
-                                                   "WHERE CODIGO_PEDIDO = :C AND EMPRESA = :EMPRESA ORDER BY ITEM"));
+        // The product the order stored; an item without one (rows older versions wrote) by its
+        // reference, the company's lowest active id first, as the counter finds it. Only an
+        // inactive product holding the reference is still found, so the sale refuses it by name.
+        Query q(FConexao.DBConexao, QStringLiteral(
+            "SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, PERCENTUAL_DESCONTO, VALOR_DESCONTO,\n"
+            "  COALESCE(NULLIF(I.CODIGO_PRODUTO, 0), (SELECT MIN(P.CODIGO) FROM CAD_PRODUTOS P\n"
+            "    WHERE P.EMPRESA = I.EMPRESA AND P.REFERENCIA = I.PRODUTO_REFERENCIA AND P.ATIVO = 'SIM'),\n"
+            "    (SELECT MIN(P.CODIGO) FROM CAD_PRODUTOS P\n"
+            "    WHERE P.EMPRESA = I.EMPRESA AND P.REFERENCIA = I.PRODUTO_REFERENCIA), 0)\n"
+            "FROM VIEW_PEDIDOSITENS I WHERE I.CODIGO_PEDIDO = :C AND I.EMPRESA = :EMPRESA ORDER BY I.ITEM"));
         q.param(QStringLiteral("C")).setInteger(aPedido);
         q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         for (q.open(); !q.eof(); q.next())
-            lidos.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
+            lidos.append({q.field(5).asInteger(), q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
                           q.field(3).asCurrency(),
                           q.field(4).isNull() ? std::nullopt : std::optional<Currency>(q.field(4).asCurrency())});
         return lidos;
@@ -1649,14 +1691,14 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
             // two imports or a cancellation sharing products never wait on each other crosswise.
             QList<int> produtos;
             for (const TItemPedido& i : itens) {
-                const std::optional<TItemNovo> lido = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
+                const std::optional<TItemNovo> lido = PrepararItem(i.Produto, i.Referencia, i.Quantidade, titulo, &recusa);
                 if (!lido)
                     return false;
                 produtos.append(lido->ProdutoID);
             }
             TOrdemTravas::TravarProdutos(FConexao.DBConexao, nullptr, produtos);
             for (const TItemPedido& i : itens) {
-                std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
+                std::optional<TItemNovo> novo = PrepararItem(i.Produto, i.Referencia, i.Quantidade, titulo, &recusa);
                 if (!novo)
                     return false;
                 if (i.Preco > Currency(0))

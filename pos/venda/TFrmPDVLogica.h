@@ -205,7 +205,9 @@ public:
     // it takes no item nor payment, and F5 (or F6) settles it as denied, once.
     [[nodiscard]] static bool DenegadaAEncerrar(const TSituacaoVenda::TLeitura& ALida);
     // "A NFC-e da venda %1 foi denegada pela SEFAZ ... \"F5 - Concluir Venda\" a encerra como denegada ..."
-    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda);
+    [[nodiscard]] static QString MensagemDenegadaAEncerrar(int aIDVenda, const QStringList& aRecebidos = {});
+    // The same, naming each payment the sale holds (kind, amount, NSU), to be handed back.
+    [[nodiscard]] QString TextoDenegadaAEncerrar(int aIDVenda);
     // The sale the screen holds, by its id (started, restored or imported); 0 for none.
     int FVendaTela = 0;
     void EncerrarVenda(bool aPedidoVenda = false);
@@ -225,8 +227,9 @@ public:
     // the list's current row; a row the cashier moved to wins over the exact code. Nothing found:
     // "Produto "..." não encontrado.". True when the item was added.
     bool AdicionarItem();
-    // F8's choice: the product of that exact reference (or barcode), as Enter adds one.
-    bool AdicionarReferencia(const QString& aReferencia);
+    // F8's (F12's) choice: the product the search chose (aProduto, its id), else the product of
+    // that exact reference (or barcode), as Enter adds one.
+    bool AdicionarReferencia(const QString& aReferencia, int aProduto = 0);
     // F4.
     bool ExcluirItem();
     // "/": re-weighs the current item.
@@ -392,13 +395,18 @@ private:
         // An imported order's item: a tax failure stops (and undoes) it, titled this.
         QString TituloImportacao;
     };
+    // The product found, by its id from then on: a reference two products of a company share
+    // (rows older versions let in) never sells the other one.
     struct TProdutoEscolhido
     {
+        int Codigo = 0;
         QString Referencia;
         bool Balanca = false;
     };
-    // The company's active product whose reference, else barcode, is exactly aCodigo.
-    [[nodiscard]] std::optional<TProdutoEscolhido> ProdutoExato(const QString& aCodigo) const;
+    // The company's active product whose reference, else barcode, is exactly aCodigo (the lowest
+    // id first among products sharing it); with AProduto above 0, that product when it is the
+    // company's and active.
+    [[nodiscard]] std::optional<TProdutoEscolhido> ProdutoExato(const QString& aCodigo, int AProduto = 0) const;
     // Without an open sale: "Inicie uma nova venda, pressionando F3". True when refused.
     bool RecusarSemVenda() const;
     // "Produto "..." não encontrado." (nothing for an empty code), the list closed, the entry line
@@ -409,13 +417,13 @@ private:
     // Reads the product into QryFBProduto and checks it (a typed price below the product's needs
     // the discount right); nothing after the refusal's message (kept in *aRecusa instead of shown
     // when given).
-    std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade,
+    std::optional<TItemNovo> PrepararItem(int aProduto, const QString& aReferencia, Currency aQuantidade,
                                           const QString& aTitulo = QString(), QString* aRecusa = nullptr);
     // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals. False
     // after the refusal's message (kept in *aRecusa instead of shown when given); the caller rolls
     // back.
     bool GravarItem(const TItemNovo& aItem, QString* aRecusa = nullptr);
-    bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);
+    bool AdicionarProduto(int aProduto, const QString& aReferencia, Currency aQuantidade);
     bool DevolverERemoverItem(int aItem);
     void RecarregarVenda();
     [[nodiscard]] bool RecusarSePagamentoIniciado();

@@ -192,7 +192,7 @@ protected:
         empresa.setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
         empresa.open();
         empresa.insert();
-        TCadEmpresaNova::Aplicar(empresa);
+        TCadEmpresaNova::Aplicar(banco.connection(), empresa);
         empresa.setValue(QStringLiteral("REGIME_TRIB"), 1);
         empresa.setValue(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("MERCADO DA PRACA"));
         empresa.setValue(QStringLiteral("END_CIDADE"), QStringLiteral("CURITIBA"));

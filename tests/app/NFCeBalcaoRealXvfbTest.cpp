@@ -401,9 +401,9 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     loja.autoridade.roteirizarProximos(110, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
     Vender(zavo, QStringLiteral("11-denegada"), TDepoisDoF5::Aviso);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    // "Falha ao processar NFC-e: Erro na transmissão: 110 - ...", "Erro ao processar NFC-e.",
-    // "[Venda Pendente] ...": the sale stays open on the screen.
-    for (const char* titulo : {"Erro", "Informação", "Erro"}) {
+    // "Falha ao processar NFC-e: A SEFAZ denegou o uso da NFC-e ... \"F5 - Concluir Venda\" a encerra
+    // como denegada", told once: the sale stays open on the screen.
+    for (const char* titulo : {"Erro"}) {
         ASSERT_TRUE(zavo.esperarJanelaExata(QString::fromUtf8(titulo)));
         zavo.teclas({QStringLiteral("Return")});
     }

@@ -169,6 +169,10 @@ protected:
             auto* lista = dynamic_cast<TFrmManutencaoNFCe*>(janela.get());
             janela->show();
             QCoreApplication::processEvents();
+            // A non-fiscal receipt is listed under its own tab.
+            auto* abas = janela->findChild<QTabBar*>(QStringLiteral("TabSet1"));
+            abas->setCurrentIndex(TFiltroVendasNFCe::Abas().indexOf(QStringLiteral("Sem Documento Fiscal")));
+            QCoreApplication::processEvents();
             auto* grade = janela->findChild<QTableView*>(QStringLiteral("DBGridVendas"));
             const int linha = lista->Vendas().rowOfKey(recibo);
             EXPECT_GE(linha, 0);
@@ -224,7 +228,7 @@ TEST_F(OperadorDeCaixaJanelas, ACashierMadeInUsuariosReprintsPrintsTheSummaryAnd
                            {{QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
                             {QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
                             {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
-                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("A"), {}},
                             {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
                             {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date())), {}},
                             {QStringLiteral("HORA"), {}, QStringLiteral("'10:00:00'")},

@@ -175,7 +175,7 @@ TEST(EsquemaBase, ReferenceRows)
         {"SELECT COUNT(*) AS N FROM PLANO_CONTAS_DETALHES WHERE TIPO = 'ANALITICA' AND ATIVO = 'SIM' "
          "AND CODIGO IN (205, 212, 229, 283, 330, 331, 333, 334, 335, 377)", 10},
         {"SELECT COUNT(*) AS N FROM PLANO_CONTAS_DETALHES P JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
-         "WHERE D.OPERACAO <> 'TOTALIZADOR'", 10},
+         "WHERE D.OPERACAO <> 'TOTALIZADOR'", 11},
     };
     for (const auto& caso : contagens) {
         Query q(c, QString::fromLatin1(caso.sql));

@@ -36,7 +36,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95, 98, 99, 100, 101, 103, 104, 106};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95, 98, 99, 100, 101, 103, 104, 106, 107, 109, 110, 111, 112, 113};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -93,7 +93,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|FINANCAS CONCORDAM: ENCARGOS DO TITULO COM RESTO CONTADOS INTEIROS|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -1280,6 +1280,10 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
 {
     executar(55);
     for (const char* sql : {
+             // The company and the chart's group of financial expenses, as a shop's database has them.
+             "UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA) VALUES (1) MATCHING (EMPRESA)",
+             "UPDATE OR INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME, TIPO) VALUES (6, '2.2',"
+             " 'DESPESAS FINANCEIRAS', 'SINTETICA') MATCHING (CODIGO)",
              // A commission (283) of 100,00 paid 60,00; its remainder of 40,00 paid 25,00 with the
              // entry left empty; that one's remainder of 15,00 still open.
              "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA, QUITADO,"
@@ -1335,6 +1339,10 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
     // The receivables statement's column: each title what it took in plus what it still owes.
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_A_RECEBER FROM VIEW_FIN_CTARECEBER ORDER BY CODIGO")),
               (QStringList{QStringLiteral("21|60"), QStringLiteral("22|40")}));
+    // The card company's fee entry is added to the chart and is the company's default.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT E.EMPRESA, P.CODIGO_PLANO, P.NOME, P.ID_DRE FROM CONFIG_EMPRESAS E"
+                                               " JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = E.PLA_CONTAS_TARIFA_CARTAO")),
+              QStringList{QStringLiteral("1|2.2.04|TARIFAS DE CARTÃO|8")});
 }
 
 } // namespace
@@ -1823,3 +1831,54 @@ TEST_F(CompraComoChegouAtualizacao, IndiceDoBalancoAbertoFeitoQuandoPossivel)
         Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (4, 1, 'ABERTO')")));
     Executar(c, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS) VALUES (5, 1, 'FECHADO')"));
 }
+
+// Products older versions let share a reference: one under no company and one under company 0
+// share "X" (the same company to the key), and " CAFE" was typed with a space before it. Upgrade
+// 111 leaves both "X" rows outside the key, names " CAFE" by its trimmed reference, and from then
+// a product typed with a reference another one holds is refused naming the holder.
+namespace {
+
+class BalcaoGuardaCadaPagamentoAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(BalcaoGuardaCadaPagamentoAtualizacao, ReferenciasAntigasSemEmpresaEComEspacosAtualizam)
+{
+    ASSERT_EQ(executar(110), VersoesEntre(2, 110));
+    Connection& c = conexao();
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (1, NULL, 'SEM EMPRESA', 'X')"));
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (2, 0, 'EMPRESA ZERO', 'X')"));
+    Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (3, 1, 'CAFE', ' CAFE')"));
+    executar();
+    ASSERT_TRUE(FSeguiu) << FApresentador.messages().size();
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO || ':' || COALESCE(REFERENCIA_UNICA, '-') FROM CAD_PRODUTOS ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1:-"), QStringLiteral("2:-"), QStringLiteral("3:1|CAFE")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_CAD_PRODUTOS_REFERENCIA'")),
+              QStringList{QStringLiteral("1")});
+
+    const struct
+    {
+        const char* nome;
+        const char* empresa;
+        const char* referencia;
+        const char* esperado;
+    } novos[] = {
+        {"ReferenciaComEspacosGuardada", "1", "CAFE", "A referência CAFE já é do produto 3 (CAFE) desta empresa"},
+        {"SemEmpresaContraEmpresaZero", "0", " X ", "A referência X já é do produto 1 (SEM EMPRESA) desta empresa"},
+        {"EmpresaZeroContraSemEmpresa", "NULL", "X", "A referência X já é do produto 1 (SEM EMPRESA) desta empresa"},
+    };
+    for (const auto& n : novos) {
+        SCOPED_TRACE(n.nome);
+        QString mensagem;
+        try {
+            Executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) VALUES (9, %1, 'NOVO', '%2')")
+                            .arg(QString::fromLatin1(n.empresa), QString::fromLatin1(n.referencia)));
+        } catch (const std::exception& e) {
+            mensagem = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(n.esperado))) << mensagem.toStdString();
+    }
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringList{QStringLiteral("3")});
+}
+
+} // namespace

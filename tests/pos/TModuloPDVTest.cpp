@@ -48,13 +48,19 @@ protected:
     // basic rate), IPI 5 %; the columns given replace these.
     int produto(Valores colunas = {})
     {
-        const int p = inserirProduto({{"REFERENCIA", QStringLiteral("P1")}, {"PRC_VENDA", moeda("100")},
+        // A reference given is written with the row: two products of one company never share one.
+        QString referencia = QStringLiteral("P1");
+        for (const auto& [coluna, valor] : colunas)
+            if (qstrcmp(coluna, "REFERENCIA") == 0)
+                referencia = valor.toString();
+        const int p = inserirProduto({{"REFERENCIA", referencia}, {"PRC_VENDA", moeda("100")},
                                       {"ID_CST_ICMS", 0}, {"ALIQ_ICMS", moeda("18")}, {"ALIQ_PIS", moeda("1.65")},
                                       {"ALIQ_COFINS", moeda("7.6")}, {"ALIQ_IPI", moeda("5")}, {"ID_CST_PIS", 1},
                                       {"ID_CST_COFINS", 1}});
         for (const auto& [coluna, valor] : colunas)
-            executar(QStringLiteral("UPDATE CAD_PRODUTOS SET %1 = :V WHERE CODIGO = :P").arg(QString::fromLatin1(coluna)),
-                     {{"V", valor}, {"P", p}});
+            if (qstrcmp(coluna, "REFERENCIA") != 0)
+                executar(QStringLiteral("UPDATE CAD_PRODUTOS SET %1 = :V WHERE CODIGO = :P").arg(QString::fromLatin1(coluna)),
+                         {{"V", valor}, {"P", p}});
         return p;
     }
     // An item of the product inserted as the counter inserts it.

@@ -612,12 +612,17 @@ QByteArray TAutoridadeSimulada::inutilizar(const QString& inutNFe, const TContex
     }
     for (const TInutilizacao& f : FInutilizadas) {
         if (f.cnpj == faixa.cnpj && f.modelo == faixa.modelo && f.serie == faixa.serie && f.inicio <= faixa.fim
-            && faixa.inicio <= f.fim)
-            return recusar(f.inicio == faixa.inicio && f.fim == faixa.fim ? TRegra::FaixaInutilizada
-                                                                          : TRegra::NumeroDeFaixaInutilizada);
+            && faixa.inicio <= f.fim) {
+            // The same range: its voiding stands, answered with the protocol it was given.
+            if (f.inicio == faixa.inicio && f.fim == faixa.fim)
+                return utf8(RP::RetInutNFe(inutNFe, Recusa(TRegra::FaixaInutilizada).cStat,
+                                           Recusa(TRegra::FaixaInutilizada).xMotivo, f.nProt));
+            return recusar(TRegra::NumeroDeFaixaInutilizada);
+        }
     }
-    FInutilizadas.append(faixa);
     const QString nProt = novoProtocolo();
+    faixa.nProt = nProt;
+    FInutilizadas.append(faixa);
     registrar(TMudanca::Inutilizada, faixa.cnpj, 102, nProt,
               QStringLiteral("%1/%2/%3-%4").arg(faixa.modelo).arg(faixa.serie).arg(faixa.inicio).arg(faixa.fim));
     return utf8(RP::RetInutNFe(inutNFe, 102, QStringLiteral("Inutilização de número homologado"), nProt));

@@ -155,6 +155,7 @@ private:
         int serie = 0;
         int inicio = 0;
         int fim = 0;
+        QString nProt; // the voiding's protocol, answered again with a 563 for the same range
     };
     struct TRoteiro
     {

@@ -65,9 +65,15 @@ void TestCatalogo::prepararEmpresa(int codigo, Valores colunas)
 
 int TestCatalogo::inserirProduto(Valores colunas)
 {
+    // A reference of its own (one product per reference and company): the next "REFn" no
+    // product holds yet, whatever other rows were inserted between.
+    QString referencia;
+    do
+        referencia = QStringLiteral("REF%1").arg(++FUltimaReferencia);
+    while (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE REFERENCIA = :R"), {{"R", referencia}}) > 0);
     inserirLinha(QStringLiteral("CAD_PRODUTOS"),
                  {{"EMPRESA", 1},
-                  {"REFERENCIA", QStringLiteral("REF%1").arg(FUltimoCodigo + 1)},
+                  {"REFERENCIA", referencia},
                   {"DESCRICAO", QStringLiteral("Produto")},
                   {"PRC_VENDA", moeda("10")},
                   {"ID_NCM", QStringLiteral("22030000")}},

@@ -33,8 +33,8 @@ protected:
     void prepararEmpresa(int codigo = 1, Valores colunas = {});
     // Another company row with the same defaults and the columns given, not activated.
     void inserirOutraEmpresa(int codigo, Valores colunas = {});
-    // A CAD_PRODUTOS row of company 1 ("Produto", price 10, NCM "22030000") with the columns
-    // given; returns its CODIGO.
+    // A CAD_PRODUTOS row of company 1 ("Produto", price 10, NCM "22030000", reference "REFn",
+    // the next n no product holds) with the columns given; returns its CODIGO.
     int inserirProduto(Valores colunas = {});
     // An open VENDAS row of the active company; returns its CODIGO.
     int inserirVenda();
@@ -50,4 +50,5 @@ protected:
 private:
     void inserirLinha(const QString& tabela, Valores padroes, Valores colunas, const QString& retorno = QString());
     int FUltimoCodigo = 0;
+    int FUltimaReferencia = 0;
 };

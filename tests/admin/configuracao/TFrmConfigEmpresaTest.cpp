@@ -25,6 +25,7 @@
 #include "admin/configuracao/TListasImpressora.h"
 #include "catalogue/cadastro/TCampoLista.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
+#include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/consultas/TCEPService.h"
@@ -77,7 +78,7 @@ protected:
             "NFE_ULTNSU = '000000000000345', NFCE_LOTE = 9, CLIENTID_BB = 'cliente-bb', USAAPIPIX_BB = 'SIM', "
             "NFCE_SERIE = '2', CONF_ESTOQUENEGATIVO = 'NAO', FIN_PAG_COMISSAO = 'RECEBIMENTO', "
             "API_PIX_TIPO_CHAVE_PIX = 2, PIX_CHAVE = 'pix@loja.com.br', GERA_REFORMA_TRIBUTARIA = 'SIM', "
-            "PLA_CONTAS_VENDASPADRAO = 205 WHERE EMPRESA = 1"));
+            "PLA_CONTAS_VENDASPADRAO = 205, PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :S, EMAIL_SENHA = :M, "
                                 "NFCE_CSC = :C WHERE EMPRESA = 1"),
                  {{"S", TSegredos::GravarSegredo(QStringLiteral("senha-antiga"))},
@@ -250,6 +251,12 @@ TEST_F(ConfigEmpresa, EveryControlShowsItsColumn)
             EXPECT_EQ(w->Nome().toUpper(), QString::fromUtf8(descricao)) << nome;
         }
     EXPECT_EQ(achar<TEditCodigoPesquisa>(QStringLiteral("PLA_CONTAS_VENDASPADRAO"))->Codigo(), QStringLiteral("205"));
+    // The card company's fee entry, beside the other default entries, named as the chart names it.
+    auto* tarifa = achar<TEditCodigoPesquisa>(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO"));
+    ASSERT_NE(tarifa, nullptr);
+    EXPECT_EQ(tarifa->Codigo(), QStringLiteral("336"));
+    tarifa->Pesquisar();
+    EXPECT_EQ(tarifa->Nome(), QStringLiteral("TARIFAS DE CARTÃO"));
     // Every terminal of every company, by name, with its company beside.
     EditBuffer& lista = janela->Logica().QryTerminal();
     ASSERT_EQ(lista.rowCount(), 3);
@@ -287,6 +294,71 @@ TEST_F(ConfigEmpresa, AnInvalidRegistrationWritesNothingAndAValidSaveReloadsTheS
     EXPECT_EQ(ordem, QStringList{QStringLiteral("SetCertificados:LOJA NOVA")});
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->result(), QDialog::Accepted);
+}
+
+// The Simples Nacional credit rate the NF-e's CSOSN 101 and 201 items declare: empty until typed
+// in the NF-e tab, stored as typed in pt-BR and read by the company session at once; emptied, it
+// is NULL again (such items are then refused).
+TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesGravadaELidaPelaSessao)
+{
+    abrir();
+    auto* campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+    ASSERT_NE(campo, nullptr);
+    EXPECT_EQ(campo->text(), QString());
+    digitarEm(campo, QStringLiteral("2,56"));
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN, Currency::fromXml(QStringLiteral("2.56")).value_or(Currency()));
+    delete janela.data();
+
+    abrir();
+    campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+    EXPECT_EQ(campo->text(), QStringLiteral("2,56"));
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Delete);
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(SessaoEmpresa->DadosEmpresa().ALIQ_CREDITO_SN, Currency());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1 AND ALIQ_CREDITO_SN IS NULL")),
+              QStringLiteral("1"));
+}
+
+// The credit rate is a per cent of the item's value: above 100 or negative it is refused on
+// "&Gravar e Sair" naming the field, with its page shown and nothing written; 0 and 100 are kept.
+TEST_F(ConfigEmpresa, RecusadoAntesDoNumeroAliquotaDoCreditoDoSimplesEntre0E100)
+{
+    struct CasoCreditoSimples
+    {
+        const char* digitado;
+        bool aceita;
+        const char* gravado; // the column afterwards
+    };
+    const CasoCreditoSimples casos[] = {
+        {"100,01", false, ""}, {"250", false, ""}, {"-0,5", false, ""}, {"100", true, "100"}, {"0", true, "0"},
+    };
+    for (const CasoCreditoSimples& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET ALIQ_CREDITO_SN = NULL WHERE EMPRESA = 1"));
+        abrir();
+        auto* campo = achar<TCampoNumero>(QStringLiteral("ALIQ_CREDITO_SN"));
+        ASSERT_NE(campo, nullptr);
+        digitarEm(campo, QString::fromLatin1(c.digitado));
+        tela.clear();
+        janela->btnGravar->click();
+        EXPECT_EQ(coluna("ALIQ_CREDITO_SN"), QString::fromLatin1(c.gravado));
+        if (c.aceita) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(textos().size(), 1);
+            EXPECT_TRUE(textos()[0].startsWith(QStringLiteral(
+                "O campo \"Alíquota do crédito de ICMS (Simples Nacional, CSOSN 101 e 201) %\" deve ficar entre 0 e 100")))
+                << textos()[0].toStdString();
+            EXPECT_TRUE(janela->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+        }
+        delete janela.data();
+    }
 }
 
 TEST_F(ConfigEmpresa, TypedSecretsAreStoredEncipheredAndEmptyBoxesKeepTheStoredOnes)
@@ -405,6 +477,8 @@ TEST_F(ConfigEmpresa, TabLeavesTheTerminalGridForTheTerminalsSettings)
 
 TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqual)
 {
+    // The source left its card fee entry empty: the copy still starts with the default.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = NULL WHERE EMPRESA = 1"));
     abrir();
     digitarEm(janela->EditTokenCSC, QStringLiteral("CSC-DIGITADO"));
     tela.answer(false);
@@ -455,6 +529,7 @@ TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqu
     EXPECT_EQ(coluna("END_IDPAIS", nova), QStringLiteral("1058"));
     EXPECT_EQ(coluna("PLA_CONTAS_PGTOMULTA", nova), QStringLiteral("377"));
     EXPECT_EQ(coluna("PLA_CONTAS_DESC_CONCEDIDO", nova), QStringLiteral("331"));
+    EXPECT_EQ(coluna("PLA_CONTAS_TARIFA_CARTAO", nova), QStringLiteral("336"));
     // Its NSU, counters, accounts, logins, certificate and CSC are its own: none of the source's.
     for (const QString& nome : daOutra) {
         const QString esperado = nome.startsWith(QStringLiteral("USAAPIPIX_")) ? QStringLiteral("NAO")

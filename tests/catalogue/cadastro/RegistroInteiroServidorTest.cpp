@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/cadastro/TfrmBaseCadastroLogica.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -79,6 +80,13 @@ public:
     bool ValidarCampos() override { return true; }
     void AntesDeSalvar() override {}
     void DepoisDeSalvar() override {}
+    // A product posts as the product register posts it.
+    bool Gravar(EditBuffer& ARegistro) override
+    {
+        if (FTabela != QStringLiteral("CAD_PRODUTOS"))
+            return ICadastroJanela::Gravar(ARegistro);
+        return TFrmCadProdutos::GravarProduto(ARegistro, [this](const QString& AAviso) { Mensagens.append(AAviso); });
+    }
     void AntesDeExcluir() override {}
     void DepoisDeExcluir() override {}
     void DepoisDeIniciarEdicao() override {}
@@ -187,5 +195,124 @@ TEST_P(ServidorRegistroInteiro, SegundoSalvarEnquantoOPrimeiroNaoConfirmouRecusa
 
 INSTANTIATE_TEST_SUITE_P(Servidor, ServidorRegistroInteiro, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<CasoEdicao>& p) { return std::string(p.param.nome); });
+
+// One product per reference in a company. Two older products share "VELHA" (as older versions let
+// them); a new product typed with it is refused by name, the older ones still save as they are,
+// and two terminals saving one new reference at once end with one product: the second waits for
+// the first and is refused.
+struct CasoReferencia
+{
+    const char* nome;
+    // The second terminal saves while the first holds its save uncommitted.
+    bool aoMesmoTempo;
+};
+
+class ServidorBalcaoGuardaCadaPagamentoReferencia : public TesteServidor,
+                                                   public ::testing::WithParamInterface<CasoReferencia>
+{
+protected:
+    void SetUp() override
+    {
+        TesteServidor::SetUp();
+        if (IsSkipped())
+            return;
+        rodarSql(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+        rodarSql(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
+        for (const int codigo : {1001, 1002})
+            rodarSql(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, PRC_VENDA, ATIVO) "
+                                    "VALUES (%1, 1, 'CAFE %1', 'VELHA', 10, 'SIM')")
+                         .arg(codigo));
+        rodarSql(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
+    }
+    void rodarSql(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.execute();
+    }
+    QString coluna(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.open();
+        return q.field(0).asString();
+    }
+    int comReferencia(const QString& referencia)
+    {
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE REFERENCIA = :R AND EMPRESA = 1"));
+        q.param(QStringLiteral("R")).setString(referencia);
+        q.open();
+        return q.field(0).asInteger();
+    }
+    static void novo(Terminal& t, const QString& referencia)
+    {
+        t.Logica.ExecutarNovo();
+        EditBuffer& q = t.Logica.QryCadastro();
+        q.setValue(QStringLiteral("EMPRESA"), 1);
+        q.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("CHA ") + referencia);
+        q.setValue(QStringLiteral("REFERENCIA"), referencia);
+        q.setValue(QStringLiteral("ATIVO"), QStringLiteral("SIM"));
+    }
+};
+
+TEST_P(ServidorBalcaoGuardaCadaPagamentoReferencia, ANewSharedReferenceIsRefusedAtSave)
+{
+    Terminal a(FParams, "CAD_PRODUTOS"), b(FParams, "CAD_PRODUTOS");
+    // An older shared reference typed into a new product: refused, naming the product that holds it.
+    novo(a, QStringLiteral("VELHA"));
+    a.Logica.ExecutarSalvar();
+    ASSERT_FALSE(a.Mensagens.isEmpty());
+    EXPECT_TRUE(a.Mensagens.last().contains(QStringLiteral("A referência VELHA já é do produto 1001 (CAFE 1001) desta empresa: "
+                                                           "informe outra referência.")))
+        << a.Mensagens.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(comReferencia(QStringLiteral("VELHA")), 2);
+    a.Logica.ExecutarCancelar();
+
+    // An older shared product edited with its reference as stored: saved, still outside the key.
+    a.Logica.Localizar();
+    for (int i = 0; i < a.Logica.QryCadastro().rowCount(); ++i) {
+        a.Logica.QryCadastro().setCurrentRow(i);
+        if (a.Logica.QryCadastro().field(QStringLiteral("CODIGO")).asInteger() == 1001)
+            break;
+    }
+    ASSERT_EQ(a.Logica.QryCadastro().field(QStringLiteral("CODIGO")).asInteger(), 1001);
+    a.Logica.ExecutarEditar();
+    a.Logica.QryCadastro().setValue(QStringLiteral("PRC_VENDA"), 12);
+    a.Logica.ExecutarSalvar();
+    EXPECT_EQ(a.Mensagens.last(), QStringLiteral("Registro alterado com sucesso!"));
+    EXPECT_EQ(coluna(QStringLiteral("SELECT CAST(PRC_VENDA AS INTEGER) || '|' || COALESCE(REFERENCIA_UNICA, '-') "
+                                    "FROM CAD_PRODUTOS WHERE CODIGO = 1001")),
+              QStringLiteral("12|-"));
+
+    novo(a, QStringLiteral("NOVA"));
+    novo(b, QStringLiteral("NOVA"));
+    if (GetParam().aoMesmoTempo) {
+        EsperaNaTrava::Reabrir(b.FConexao, FParams, EsperaNaTrava::Longa);
+        a.FConexao.defaultTransaction().start();
+        a.Logica.ExecutarSalvar();
+        const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(b.FConexao);
+        std::future<void> segundo = std::async(std::launch::async, [&b] { b.Logica.ExecutarSalvar(); });
+        EXPECT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, lado, QStringLiteral("CAD_PRODUTOS")))
+            << "the second terminal never waited on the first's new product";
+        a.FConexao.defaultTransaction().commit();
+        segundo.get();
+    } else {
+        a.Logica.ExecutarSalvar();
+        b.Logica.ExecutarSalvar();
+    }
+    EXPECT_EQ(a.Mensagens.last(), QStringLiteral("Registro incluído com sucesso!"));
+    // At once the second meets the first's key; after it, the trigger names the first's product.
+    const QString primeiro = coluna(QStringLiteral("SELECT CODIGO FROM CAD_PRODUTOS WHERE REFERENCIA = 'NOVA'"));
+    EXPECT_EQ(b.Mensagens.last(),
+              GetParam().aoMesmoTempo
+                  ? QStringLiteral("A referência NOVA acaba de ser gravada para outro produto desta empresa, em outro "
+                                   "terminal: informe outra referência e salve de novo (\"Salvar | F5\").")
+                  : QStringLiteral("Erro ao salvar registro: A referência NOVA já é do produto %1 (CHA NOVA) desta empresa: "
+                                   "informe outra referência.")
+                        .arg(primeiro));
+    EXPECT_EQ(comReferencia(QStringLiteral("NOVA")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidor, ServidorBalcaoGuardaCadaPagamentoReferencia,
+                         ::testing::Values(CasoReferencia{"UmDepoisDoOutro", false}, CasoReferencia{"AoMesmoTempo", true}),
+                         [](const ::testing::TestParamInfo<CasoReferencia>& p) { return std::string(p.param.nome); });
 
 } // namespace

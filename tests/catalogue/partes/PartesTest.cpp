@@ -743,6 +743,27 @@ TEST_F(CadEmpresaNova, RegistryLookUpFillsTheCompanyColumns)
     EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
 }
 
+// The card fee's default entry only where code 336 is that entry: a chart that gave the code to
+// another entry starts the company without one.
+TEST_F(CadEmpresaNova, TheCardFeeEntryIsTheDefaultOnlyWhereItIsThatEntry)
+{
+    executar(QStringLiteral("DELETE FROM PLANO_CONTAS_DETALHES WHERE CODIGO = 336"));
+    const struct
+    {
+        const char* nome;
+        const char* esperado;
+    } casosEmpresaNovaTarifa[] = {{"TARIFAS DE CARTÃO", "336"}, {"ALUGUEL DO DEPÓSITO", ""}};
+    for (const auto& c : casosEmpresaNovaTarifa) {
+        executar(QStringLiteral("UPDATE OR INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME, TIPO)"
+                                " VALUES (336, '9.9.36', :N, 'ANALITICA') MATCHING (CODIGO)"),
+                 {{"N", QString::fromUtf8(c.nome)}});
+        auto d = abrir();
+        EXPECT_EQ(d->QryCadEmpresa().field(QStringLiteral("PLA_CONTAS_TARIFA_CARTAO")).asString(),
+                  QString::fromLatin1(c.esperado))
+            << c.nome;
+    }
+}
+
 TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
 {
     auto d = abrir();
@@ -1074,13 +1095,15 @@ TEST_F(ClientesJanela, CadaNumeroPelaRegra_HistoryOfTheActiveCompanyCountsItsSal
         const QVariant total = QVariant::fromValue(Currency::fromScaled(v.centavos, 2));
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, TIPO_NF, MODELO, SERIE, CUPOM, STATUS, "
                                 "OPERACAO, NFE_TRANSMITIDO, EMISSAO, TOTAL_NF) VALUES (:V, :E, :C, 'PDV', 'PDV', 'PDV', "
-                                "'SIM', 'ABERTO', :O, 'NAO', '2025-07-10', :T)"),
-                 {{"V", codigo}, {"E", v.empresa}, {"C", v.cliente}, {"O", QString::fromLatin1(v.operacao)}, {"T", total}});
+                                "'SIM', 'ABERTO', 'SAIDA', 'NAO', '2025-07-10', :T)"),
+                 {{"V", codigo}, {"E", v.empresa}, {"C", v.cliente}, {"T", total}});
         // Its item rung up while it was open, then its state.
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO, QUANTIDADE, VLR_TOTAL, STATUS) "
                                 "VALUES (:V, 1, :E, 'ITEM', :Q, :T, 'N')"),
                  {{"V", codigo}, {"E", v.empresa}, {"Q", QVariant::fromValue(Currency::fromInt64(v.qtde))}, {"T", total}});
-        SituacaoDeTeste::Levar(dm.DBConexao, codigo, {{QStringLiteral("STATUS"), QString::fromLatin1(v.status), {}}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo,
+                               {{QStringLiteral("STATUS"), QString::fromLatin1(v.status), {}},
+                                {QStringLiteral("OPERACAO"), QString::fromLatin1(v.operacao), {}}});
     }
     struct Titulo
     {

@@ -204,13 +204,59 @@ TEST_F(CadastroProdutos, DuplicadosLimpamOCampoEReferenciaGeradaSorteiaDeNovo)
     j->QryCadastro->setNull(QStringLiteral("CODIGO_BARRA"));
     j->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
 
-    // A reference of another company, on the button: cleared, nothing saved.
+    // A reference of another company, on the button: kept in the field to be corrected, nothing saved.
     j->QryCadastro->setValue(QStringLiteral("REFERENCIA"), QStringLiteral("CERV"));
     j->btnSalvar->click();
     EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("REFERÊNCIA já cadastrada!"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(tela.messages().last().windowTitle, QStringLiteral("Cadastro de Produtos"));
-    EXPECT_TRUE(j->QryCadastro->field(QStringLiteral("REFERENCIA")).isNull());
+    EXPECT_EQ(j->QryCadastro->field(QStringLiteral("REFERENCIA")).asString(), QStringLiteral("CERV"));
+    EXPECT_TRUE(j->QryCadastro->isEditing());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("2"));
+}
+
+// Two products an older version let share "VELHA": either is edited and saved with its reference
+// as stored (still outside the unique key); typing the other's reference into an edit is refused.
+TEST_F(CadastroProdutos, BalcaoGuardaCadaPagamentoReferenciaAntigaCompartilhadaSalvaComoEsta)
+{
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
+    const int primeiro = produto(QStringLiteral("VELHA"));
+    const int segundo = produto(QStringLiteral("VELHA"));
+    const int outro = produto(QStringLiteral("CERV"));
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
+    auto* j = abrir();
+    j->Localizar();
+    const auto irPara = [&](int codigo) {
+        for (int i = 0; i < j->QryCadastro->rowCount(); ++i) {
+            j->QryCadastro->setCurrentRow(i);
+            if (j->QryCadastro->field(QStringLiteral("CODIGO")).asInteger() == codigo)
+                return true;
+        }
+        return false;
+    };
+    for (const int codigo : {primeiro, segundo}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(irPara(codigo));
+        tecla(Qt::Key_F3);
+        ASSERT_TRUE(j->QryCadastro->isEditing());
+        digitar(j->edtDescricao, QStringLiteral("cafe velho %1").arg(codigo));
+        tecla(Qt::Key_F5);
+        EXPECT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || TRIM(REFERENCIA) || '|' || COALESCE(REFERENCIA_UNICA, '-') "
+                                       "FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                        {{"P", codigo}}),
+                  QStringLiteral("CAFE VELHO %1|VELHA|-").arg(codigo));
+    }
+    // The other product's reference typed into an edit: refused by the register, kept in the field.
+    ASSERT_TRUE(irPara(outro));
+    tecla(Qt::Key_F3);
+    j->QryCadastro->setValue(QStringLiteral("REFERENCIA"), QStringLiteral("VELHA"));
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("REFERÊNCIA já cadastrada!\r\rCódigo: %1").arg(primeiro)))
+        << ultimaMensagem().toStdString();
+    EXPECT_TRUE(j->QryCadastro->isEditing());
+    EXPECT_EQ(j->QryCadastro->field(QStringLiteral("REFERENCIA")).asString(), QStringLiteral("VELHA"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(REFERENCIA) FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", outro}}),
+              QStringLiteral("CERV"));
 }
 
 TEST_F(CadastroProdutos, EdicaoCarimbaSemTocarOSaldoECodigoDeBarrasJunto)

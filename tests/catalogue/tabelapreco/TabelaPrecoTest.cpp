@@ -302,8 +302,11 @@ TEST_F(TabelaPreco, CompraComoNotaTheUniqueKeyRefusesADuplicateReference)
 // which. The one without a price beside a priced twin is in the table, so it is not named.
 TEST_F(TabelaPreco, CompraComoNotaAReferenceTwoProductsShareEntersOnceAndIsNamed)
 {
+    // Written as an older version did, before one product per reference was enforced.
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
     produto("B1 ", "25", {});
     produto("D1", "0", {});
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
     novaTabela("NAO", nullptr);
     logica->GerarTabela(false, false);
     EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
@@ -344,7 +347,9 @@ class EstoqueComoLancadoTabelaPreco : public TabelaPreco
 TEST_F(EstoqueComoLancadoTabelaPreco, EachCompanysTableHasItsOwnPrices)
 {
     produto("R1", "10", {});
-    produto("R1", "20", {{"EMPRESA", 2}});
+    // Written into company 2 itself: one reference per company, not one per database.
+    inserirProduto({{"REFERENCIA", QStringLiteral("R1")}, {"DESCRICAO", QStringLiteral("Produto R1")},
+                    {"PRC_VENDA", moeda("20")}, {"EMPRESA", 2}});
     const struct
     {
         int empresa;

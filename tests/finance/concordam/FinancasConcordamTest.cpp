@@ -24,6 +24,7 @@
 #include "finance/caixa/TFrmCaixaLogica.h"
 #include "finance/caixa/TTotaisCaixa.h"
 #include "finance/cartao/TBaixaCartao.h"
+#include "finance/cartao/TFrmBaixarCartaoLogica.h"
 #include "finance/cartao/TFrmControleCartaoLogica.h"
 #include "finance/cofre/TFrmCofreLogica.h"
 #include "finance/cofre/TModeloConferencia.h"
@@ -37,7 +38,9 @@
 #include "finance/receber/TBaixaContaReceber.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Format.h"
 #include "tests/finance/centavos/FinancasEmCentavosTeste.h"
 #include "tests/support/EsperaNaTrava.h"
@@ -56,6 +59,8 @@ protected:
     {
         QMap<int, Currency> linhas;
         QMap<int, Currency> somaDasContas;
+        // Each entry's amount, by its name.
+        QMap<QString, Currency> porConta;
         // The entries the per-entry list shows, by name.
         QStringList contas;
         Currency lucroBruto;
@@ -76,12 +81,20 @@ protected:
         for (const TLinhaDRE& conta : l.LinhasContas()) {
             f.somaDasContas[conta.Codigo] = f.somaDasContas.value(conta.Codigo) + conta.Valor;
             f.contas << conta.Descricao.trimmed();
+            f.porConta[conta.Descricao.trimmed()] = f.porConta.value(conta.Descricao.trimmed()) + conta.Valor;
         }
         f.semLinha = l.SemLinha();
         f.semConta = l.TitulosSemConta();
         EXPECT_TRUE(l.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
         f.lucroBruto = l.Cards().LUCRO_BRUTO;
         return f;
+    }
+    // The name of company 1's entry in CONFIG_EMPRESAS column coluna.
+    QString nomeDaContaDaEmpresa(const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT TRIM(P.NOME) FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P"
+                                    " ON P.CODIGO = E.%1 WHERE E.EMPRESA = 1")
+                         .arg(QString::fromLatin1(coluna)));
     }
     Currency dinheiroNoCaixa() { return TSaldoCaixa::Dinheiro(dm.DBConexao, nullptr, FCaixa, 1); }
     Currency livroCaixa() { return TConsultaTotaisCaixa::Ler(dm.DBConexao, FCaixa).VLR_DINHEIRO; }
@@ -136,10 +149,21 @@ struct CasoTitulo
     // payable's entry (283) and every charge and discount are below it.
     const char* lucroBruto;
     // The remainder's question answered Yes: 0 no, 1 yes and the remainder paid in full
-    // afterwards, 2 yes and the remainder left open; and the remainder's value (the title's
-    // unpaid value and the charges the payment did not cover).
+    // afterwards, 2 yes and the remainder left open, 3 yes and the remainder cancelled (a
+    // payable's written off with "Valor Pago" empty, a sale's instalment cancelled with its sale),
+    // 4 yes and the remainder paid 11,00 leaving its own remainder of 110,00 (which carries 10,00
+    // of the charges), that one then paid in full;
+    // and the remainder's value (the title's unpaid value and the charges the payment did not
+    // cover).
     int resto = 0;
     const char* saldo = "";
+    // The statement's result when it is not what moved: a sale or a purchase counts its total
+    // while its remainder is open.
+    const char* resultado = "";
+    // The amounts on the company's entries for interest and for fines when checked (they share a
+    // line of the statement).
+    const char* naContaDeJuros = "";
+    const char* naContaDeMulta = "";
 };
 
 void PrintTo(const CasoTitulo& c, std::ostream* os)
@@ -234,6 +258,41 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
             const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
             ASSERT_TRUE(pagar ? baixarPagar(resto, inteiro) : baixarReceber(resto, inteiro))
                 << ultimaMensagem().toStdString();
+        } else if (c.resto == 4) {
+            const Baixa curta{.pago = QStringLiteral("11,00"), .data = QDate(2025, 7, 10), .calcular = true,
+                              .complementar = true};
+            ASSERT_TRUE(pagar ? baixarPagar(resto, curta) : baixarReceber(resto, curta)) << ultimaMensagem().toStdString();
+            const int restoDoResto = complementarDe(tabela, resto);
+            ASSERT_GT(restoDoResto, 0);
+            const QString levados = QStringLiteral("SELECT CAST(VALOR AS NUMERIC(18,2)) || '|' || CAST(ENCARGOS_LEVADOS AS"
+                                                   " NUMERIC(18,2)) || '|' || CAST(JUROS_LEVADOS AS NUMERIC(18,2))"
+                                                   " FROM %1 WHERE CODIGO = :C")
+                                        .arg(tabela);
+            EXPECT_EQ(valor(levados, {{"C", resto}}), QStringLiteral("121.00|21.00|1.00"));
+            EXPECT_EQ(valor(levados, {{"C", restoDoResto}}), QStringLiteral("110.00|10.00|0.00"));
+            const Baixa inteiro{.pago = {}, .data = QDate(2025, 7, 10), .calcular = true};
+            ASSERT_TRUE(pagar ? baixarPagar(restoDoResto, inteiro) : baixarReceber(restoDoResto, inteiro))
+                << ultimaMensagem().toStdString();
+        } else if (c.resto == 3 && pagar) {
+            // "O valor pago está vazio. Deseja baixar este título mesmo assim?" Yes; "Deseja baixar
+            // esta parcela?" Yes; no remainder of the remainder.
+            TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+            ASSERT_TRUE(l.Abrir(resto));
+            l.IniciarBaixa();
+            l.DATA_PAGTO = QDate(2025, 7, 10);
+            l.CalcularValoresBaixa();
+            l.VALOR_PAGO = QStringLiteral("0");
+            tela.answer(true);
+            tela.answer(true);
+            tela.answer(false);
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            ASSERT_TRUE(l.Baixar(foco)) << ultimaMensagem().toStdString();
+            EXPECT_EQ(complementarDe(tabela, resto), 0);
+        } else if (c.resto == 3) {
+            SituacaoDeTeste::Levar(dm.DBConexao, 50, SituacaoDeTeste::Linha(TSituacaoVenda::TSituacao::Cancelada));
+            TCancelamentoFinanceiroVenda::Aplicar(50);
+            EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(QUITADO) FROM FIN_CTARECEBER WHERE CODIGO = :C"), {{"C", resto}}),
+                      QStringLiteral("CENCELADO"));
         }
     }
 
@@ -246,8 +305,16 @@ TEST_P(FinancasConcordamTitulos, TheStatementTheCardTheCashBookAndTheDrawerAgree
     // beyond it; together, the money.
     const Currency origem = titulo == u"venda" ? Currency(100) : titulo == u"compra" ? Currency(-100) : Currency(0);
     EXPECT_EQ(antes.linhas.value(9), origem);
-    EXPECT_EQ(depois.linhas.value(9), movido) << "the statement's result is what moved";
+    EXPECT_EQ(depois.linhas.value(9), *c.resultado ? ValorDigitado::Valor(QString::fromLatin1(c.resultado)) : movido)
+        << "the statement's result is what moved";
     EXPECT_EQ(depois.semLinha, Currency(0));
+    if (*c.naContaDeJuros) {
+        const QString juros = nomeDaContaDaEmpresa(pagar ? "PLA_CONTAS_PGTOJUROS" : "PLA_CONTAS_RECEBJUROS");
+        const QString multa = nomeDaContaDaEmpresa(pagar ? "PLA_CONTAS_PGTOMULTA" : "PLA_CONTAS_RECEBEMULTA");
+        ASSERT_NE(juros, multa);
+        EXPECT_EQ(depois.porConta.value(juros), ValorDigitado::Valor(QString::fromLatin1(c.naContaDeJuros))) << "interest";
+        EXPECT_EQ(depois.porConta.value(multa), ValorDigitado::Valor(QString::fromLatin1(c.naContaDeMulta))) << "fine";
+    }
     // Every entry of a line shown, adding up to the line.
     for (auto l = depois.linhas.cbegin(); l != depois.linhas.cend(); ++l) {
         if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
@@ -286,14 +353,34 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTitulo{"CompraMultaNaoPaga", "compra", "", true, "", "5,00", "100,00", "100,00", "-100,00"},
         CasoTitulo{"CompraEditadaRecusada", "compra", "80,00", false, "", "", "", "100,00", "-100,00"},
         // A remainder accepted: below the charges (paid 10,00 of 100,00 and a fine of 20,00, the
-        // remainder 110,00 holds 10,00 of the fine), the remainder paid or left open; above them.
+        // remainder 110,00 holds 10,00 of the fine), the remainder paid, left open or cancelled;
+        // above them. The title counts only the charges its payment covered, its value part never
+        // below zero; the remainder's payment beyond the title's unpaid value goes to the charges.
         CasoTitulo{"ReceberRestoAbaixoDosEncargos", "receber", "", true, "", "20,00", "10,00", "120,00", "100,00", 1, "110.00"},
-        CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "-10,00", 2,
+        CasoTitulo{"ReceberRestoAbaixoDosJuros", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 1, "121.00",
+                   "", "2,00", "20,00"},
+        // The remainder paid short in its turn: the charges it carried and left unpaid go on to
+        // its own remainder.
+        CasoTitulo{"ReceberRestoDoRestoComEncargos", "receber", "", true, "2", "20,00", "1,00", "122,00", "100,00", 4,
+                   "121.00", "", "2,00", "20,00"},
+        CasoTitulo{"PagarRestoDoRestoComEncargos", "pagar", "", true, "2", "20,00", "1,00", "122,00", "0,00", 4, "121.00",
+                   "", "-2,00", "-20,00"},
+        CasoTitulo{"ReceberRestoAbaixoDosEncargosEmAberto", "receber", "", true, "", "20,00", "10,00", "10,00", "0,00", 2,
                    "110.00"},
         CasoTitulo{"VendaRestoAbaixoDosEncargos", "venda", "", true, "2", "20,00", "10,00", "122,00", "100,00", 1, "112.00"},
+        CasoTitulo{"VendaRestoAbaixoDosEncargosEmAberto", "venda", "", true, "", "20,00", "10,00", "10,00", "100,00", 2,
+                   "110.00", "110,00"},
+        CasoTitulo{"VendaRestoAbaixoDosEncargosCancelado", "venda", "", true, "", "20,00", "10,00", "10,00", "0,00", 3,
+                   "110.00"},
         CasoTitulo{"VendaRestoAcimaDosEncargos", "venda", "", true, "2", "5,00", "50,00", "107,00", "100,00", 1, "57.00"},
+        CasoTitulo{"PagarRestoAbaixoDosEncargos", "pagar", "", true, "", "20,00", "10,00", "120,00", "0,00", 1, "110.00"},
         CasoTitulo{"PagarRestoAbaixoDosEncargosEmAberto", "pagar", "", true, "", "20,00", "10,00", "10,00", "0,00", 2, "110.00"},
-        CasoTitulo{"CompraRestoAbaixoDosEncargos", "compra", "", true, "", "20,00", "10,00", "120,00", "-100,00", 1, "110.00"}),
+        CasoTitulo{"PagarRestoAbaixoDosEncargosCancelado", "pagar", "", true, "", "20,00", "10,00", "10,00", "0,00", 3, "110.00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargos", "compra", "", true, "", "20,00", "10,00", "120,00", "-100,00", 1, "110.00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargosEmAberto", "compra", "", true, "", "20,00", "10,00", "10,00", "-100,00", 2,
+                   "110.00", "-110,00"},
+        CasoTitulo{"CompraRestoAbaixoDosEncargosCancelado", "compra", "", true, "", "20,00", "10,00", "10,00", "-100,00", 3,
+                   "110.00"}),
     [](const ::testing::TestParamInfo<CasoTitulo>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
@@ -662,6 +749,91 @@ INSTANTIATE_TEST_SUITE_P(Origens, FinancasConcordamServidorDoisTerminais,
                          [](const ::testing::TestParamInfo<CasoDoisTerminais>& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------------------------
+// A settlement or a reversal through bank account 3 while another terminal holds that account's
+// row: the window's message names the account, and nothing is written (the title as it was, the
+// balance and the movements untouched).
+
+struct CasoContaPresa
+{
+    const char* nome;
+    bool pagar;
+    // The title settled first (without the hold), then reversed while the account is held.
+    bool estorno;
+};
+
+void PrintTo(const CasoContaPresa& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamServidorContaPresa : public FinancasConcordam,
+                                            public ::testing::WithParamInterface<CasoContaPresa>
+{
+protected:
+    void TearDown() override
+    {
+        voltarDoServidor(FOutroTerminal);
+        FinancasConcordam::TearDown();
+    }
+    TdmConexao FOutroTerminal;
+};
+
+TEST_P(FinancasConcordamServidorContaPresa, TheHeldAccountIsToldByNameAndNothingIsWritten)
+{
+    const CasoContaPresa& c = GetParam();
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    const int codigo = c.pagar ? lancarPagar(QStringLiteral("CM-1"), QStringLiteral("100,00"), 283)
+                               : lancarReceber(QStringLiteral("RC-1"), QStringLiteral("100,00"), 205);
+    ASSERT_GT(codigo, 0);
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    const Baixa noBanco{.pago = {}, .data = QDate(2025, 7, 10), .contaBanco = QStringLiteral("3"), .calcular = true};
+    if (c.estorno) {
+        ASSERT_TRUE(c.pagar ? baixarPagar(codigo, noBanco) : baixarReceber(codigo, noBanco)) << ultimaMensagem().toStdString();
+    }
+    // This terminal gives up on a held row after a second.
+    ASSERT_TRUE(paraOServidor(QStringLiteral("contapresa"), FOutroTerminal, EsperaNaTrava::Curta));
+    const QString tabela = c.pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+    const QString situacao = QStringLiteral("SELECT TRIM(T.QUITADO) || '|' || CAST(C.SALDO AS INTEGER) || '|' ||"
+                                          " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO M WHERE M.CTA_CORRENTE = 3)"
+                                          " FROM %1 T, CONTA_CORRENTE C WHERE T.CODIGO = :T AND C.CODIGO = 3")
+                               .arg(tabela);
+    const QString antes = valor(situacao, {{"T", codigo}});
+
+    Transaction outra(FOutroTerminal.DBConexao);
+    outra.start();
+    {
+        Query trava(FOutroTerminal.DBConexao, QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = SALDO WHERE CODIGO = 3"));
+        trava.setTransaction(&outra);
+        trava.execute();
+    }
+    tela.clear();
+    bool gravou = false;
+    if (c.estorno && c.pagar) {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(codigo));
+        tela.answer(true);
+        gravou = l.Estornar();
+    } else if (c.estorno) {
+        gravou = estornarReceber(codigo);
+    } else {
+        gravou = c.pagar ? baixarPagar(codigo, noBanco) : baixarReceber(codigo, noBanco);
+    }
+    EXPECT_FALSE(gravou);
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Outro terminal está gravando a conta corrente 3; tente de novo.")))
+        << ultimaMensagem().toStdString();
+    outra.rollback();
+    EXPECT_EQ(valor(situacao, {{"T", codigo}}), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FinancasConcordamServidorContaPresa,
+                         ::testing::Values(CasoContaPresa{"BaixaReceber", false, false},
+                                           CasoContaPresa{"BaixaPagar", true, false},
+                                           CasoContaPresa{"EstornoReceber", false, true},
+                                           CasoContaPresa{"EstornoPagar", true, true}),
+                         [](const ::testing::TestParamInfo<CasoContaPresa>& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
 // The register's summary puts the payables paid in cash out of the drawer, and their reversals,
 // on lines of their own: its non-fiscal TOTAL is what the drawer holds.
 
@@ -876,6 +1048,140 @@ INSTANTIATE_TEST_SUITE_P(Ordens, FinancasConcordamCartao, ::testing::Values(true
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return std::string(i.param ? "EstornoPrimeiro" : "CancelamentoPrimeiro");
                          });
+
+// ---------------------------------------------------------------------------------------------
+// The card company's fee on a line: a card sale of 100,00 settled in "Baixa de Parcela Cartão" with
+// a fee of 3,00, the bank getting 97,00. With the company's fee entry set (the entry the upgrade
+// adds, the default of every company) the statement shows the fee on that entry's line and its
+// result is what the bank got; with the setting empty the fee is the statement's money on no line.
+
+class FinancasConcordamTarifa : public FinancasConcordam, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRestIsInTheBank)
+{
+    const bool comConta = GetParam();
+    EXPECT_EQ(valor(QStringLiteral("SELECT P.NOME || '|' || TRIM(P.TIPO) || '|' || P.ID_DRE FROM PLANO_CONTAS_DETALHES P"
+                                   " WHERE P.CODIGO = 336")),
+              QStringLiteral("TARIFAS DE CARTÃO|ANALITICA|8"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
+             {{"C", comConta ? QVariant(336) : QVariant()}});
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 100, 205, 'CAIXA-01')"));
+    comVendaAberta(52, [&] {
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
+                                " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
+                                " VALUES (1, 52, 7, 100, 1, 1, '2025-07-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
+                                " 'NAO', '000123', 'DOC-52', '2025-07-01', 'VENDA 52')"));
+    });
+    const int codigo = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CARTAO"));
+    const QString saldo = QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3");
+    const Currency bancoAntes = valorDinheiro(saldo);
+
+    relogio.set(QDateTime(QDate(2025, 7, 30), QTime(9, 0)));
+    TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, kTerminal});
+    ASSERT_TRUE(l.Abrir(codigo));
+    l.PrepararBaixa();
+    l.CONTACAIXA = 3;
+    l.DESPESAS_CARTAO_VALOR = Currency(3);
+    l.CalcularLiquido();
+    TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
+    ASSERT_TRUE(l.Baixar(QStringLiteral("3,00"), QStringLiteral("97,00"), foco)) << ultimaMensagem().toStdString();
+
+    EXPECT_EQ(valorDinheiro(saldo) - bancoAntes, Currency(97));
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(1), Currency(100));
+    EXPECT_EQ(f.lucroBruto, Currency(100));
+    EXPECT_EQ(f.linhas.value(5), f.lucroBruto);
+    if (comConta) {
+        // An expense line, shown below zero as the statement shows its expenses.
+        EXPECT_EQ(f.linhas.value(8), Currency(-3));
+        EXPECT_TRUE(f.contas.contains(QStringLiteral("TARIFAS DE CARTÃO"))) << f.contas.join(u',').toStdString();
+        EXPECT_EQ(f.somaDasContas.value(8), Currency(-3));
+        EXPECT_EQ(f.linhas.value(9), Currency(97)) << "the statement's result is what the bank got";
+        EXPECT_EQ(f.semLinha, Currency(0));
+    } else {
+        EXPECT_EQ(f.linhas.value(8), Currency(0));
+        EXPECT_EQ(f.linhas.value(9), Currency(100));
+        EXPECT_EQ(f.semLinha, Currency(3));
+        TFrmDemonstrativosLogica dre(dm.DBConexao);
+        dre.DataInicio = QDate(2025, 7, 1);
+        dre.DataFim = QDate(2025, 7, 31);
+        dre.Empresa = 1;
+        ASSERT_TRUE(dre.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        EXPECT_TRUE(dre.TextoSemLinha().contains(QStringLiteral("tarifa de cartão não informadas (Configurações da empresa")))
+            << dre.TextoSemLinha().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contas, FinancasConcordamTarifa, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ComContaDaTarifa" : "SemContaDaTarifa");
+                         });
+
+// Card rows an older version settled: one alone in its bank movement (it stored the 100,00 typed as
+// paid but credited the bank 97,00), and a batch of two sharing one deposit (shares 95,00 and 0).
+// The fee is what the bank did not get: 3,00, 5,00 and the whole 60,00 of the row whose share is 0.
+TEST_F(FinancasConcordam, OlderCardRowsCountTheFeeTheBankDidNotGet)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (53, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 260, 205, 'CAIXA-01')"));
+    for (const char* m : {"901, 97", "902, 95"})
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, VLR_CREDITO, DC, VLR_DEBITO, EMPRESA,"
+                                " CTA_CORRENTE, DATA, EFETIVADO) VALUES (%1, 'CREDITO', 0, 1, 3, '2025-07-30', 'SIM')")
+                     .arg(QString::fromLatin1(m)));
+    comVendaAberta(53, [&] {
+        for (const char* r : {"100, 100, 901, NULL", "100, 95, 902, 'LOTE-1'", "60, 0, 902, 'LOTE-1'"})
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (VALOR, VALOR_PAGO, ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO, EMPRESA,"
+                                    " IDVENDA, IDOPERADOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE,"
+                                    " QUITADO, DATA_PAGTO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO) VALUES (%1, 1, 53, 7, 1,"
+                                    " 1, '2025-07-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO', 'SIM', '2025-07-30',"
+                                    " '000123', 'DOC-53', '2025-07-01', 'VENDA 53')")
+                         .arg(QString::fromLatin1(r)));
+    });
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(1), Currency(260));
+    EXPECT_EQ(f.porConta.value(QStringLiteral("TARIFAS DE CARTÃO")), Currency(-68));
+    EXPECT_EQ(f.linhas.value(8), Currency(-68));
+    EXPECT_EQ(f.linhas.value(9), Currency(192)) << "the statement's result is what the bank got";
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
+
+// A remainder an older version wrote without its title's link (found by its "-(P)" document),
+// carrying 21,00 of the title's charges (interest 2,00 and a fine of 20,00, of which the title's
+// 1,00 paid 1,00 of the interest): the upgrade stores them on it, and the statement counts interest
+// 2,00 and fine 20,00, the title's value 100,00 once.
+TEST_F(FinancasConcordam, AnOlderRemainderFoundByItsDocumentCarriesTheChargesAfterTheUpgrade)
+{
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_TOTAL, QUITADO, DATA_PAGTO,"
+                            " ID_PLANO_CONTA) VALUES (91, 1, 9, '2025-07-01', '2025-07-05', 'RC-9', 100, 1, 2, 20, 22,"
+                            " 'SIM', '2025-07-10', 205)"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA, COMPLEMENTAR) VALUES (92, 1, 9,"
+                            " '2025-07-01', '2025-07-20', 'RC-9-(P)', 121, 121, 'SIM', '2025-07-20', 205, 'SIM')"));
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    const auto atualizar = [&] {
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[107 - 2].Memo))
+            runner.ExecutarProcedures(etapa);
+    };
+    const QString levados = QStringLiteral("SELECT CAST(ENCARGOS_LEVADOS AS NUMERIC(18,2)) || '|' ||"
+                                           " CAST(JUROS_LEVADOS AS NUMERIC(18,2)) FROM FIN_CTARECEBER WHERE CODIGO = 92");
+    atualizar();
+    EXPECT_EQ(valor(levados), QStringLiteral("21.00|1.00"));
+    atualizar();
+    EXPECT_EQ(valor(levados), QStringLiteral("21.00|1.00")) << "a second run changes nothing";
+    const Figuras f = julho();
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBJUROS")), Currency(2));
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBEMULTA")), Currency(20));
+    EXPECT_EQ(f.linhas.value(9), Currency(122));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Older rows settle at their cents: a receivable an older version stored as 66,6667 is settled at

@@ -63,6 +63,8 @@ struct TLinha
     int regime = 3;
     int cst = 0;
     int csosn = 102;
+    const char* credito = ""; // the company's Simples Nacional credit rate (ALIQ_CREDITO_SN), empty when ""
+    const char* mva = "";     // the product's "MVA (%)" (ALIQ_ICMS1), empty when ""
     int reducao = 0; // REDBC_ICMS
     const char* uf = "SP";
     const char* contribuinte = ""; // CONTRIBUINTE_ICMS
@@ -170,11 +172,12 @@ TEST_P(DocumentoDizAVendaTabela, AceitaOuRecusadaAntesDoNumero)
     ZAVO_EXIGIR_ESQUEMAS_NFE();
     const TLinha& c = GetParam();
     executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = :A WHERE CODIGO = :F"), {{"A", c.acrescimo}, {"F", crediario}});
-    if (c.regime != 3)
-        empresaColunas({{QStringLiteral("REGIME_TRIB"), c.regime}});
+    if (c.regime != 3 || *c.credito)
+        empresaColunas({{QStringLiteral("REGIME_TRIB"), c.regime},
+                        {QStringLiteral("ALIQ_CREDITO_SN"), *c.credito ? moeda(c.credito) : QVariant()}});
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :C, ID_CSOSN_ICMS = :S, REDBC_ICMS = :R, ALIQ_ICMS = 18, "
-                            "ID_CEST = '0300700' WHERE CODIGO = :P"),
-             {{"C", c.cst}, {"S", c.csosn}, {"R", c.reducao}, {"P", cerveja}});
+                            "ALIQ_ICMS1 = :M, ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"C", c.cst}, {"S", c.csosn}, {"R", c.reducao}, {"M", *c.mva ? moeda(c.mva) : QVariant()}, {"P", cerveja}});
     if (c.seletivo) {
         seletivo();
         if (HasFatalFailure())
@@ -321,12 +324,19 @@ const TLinha Linhas[] = {
     {.nome = "CST15", .cst = 15, .esperado = E::RecusadaNoItem, .trecho = "CST ICMS 15"},
     {.nome = "CST53", .cst = 53, .esperado = E::RecusadaNoItem, .trecho = "CST ICMS 53"},
     {.nome = "CST61", .cst = 61, .esperado = E::RecusadaNoItem, .trecho = "CST ICMS 61"},
-    {.nome = "CSOSN101", .regime = 1, .csosn = 101},
+    // The credit with the company's rate, the substitution with the product's margin (their
+    // amounts: RecusadoAntesDoNumero); a return, an adjustment and a complement carry them too.
+    {.nome = "CSOSN101", .regime = 1, .csosn = 101, .credito = "2.56"},
     {.nome = "CSOSN102", .regime = 1, .csosn = 102},
     {.nome = "CSOSN103", .regime = 1, .csosn = 103},
-    {.nome = "CSOSN201", .regime = 1, .csosn = 201},
-    {.nome = "CSOSN202", .regime = 1, .csosn = 202},
-    {.nome = "CSOSN203", .regime = 1, .csosn = 203},
+    {.nome = "CSOSN201", .regime = 1, .csosn = 201, .credito = "2.56", .mva = "40"},
+    {.nome = "CSOSN202", .regime = 1, .csosn = 202, .mva = "40"},
+    {.nome = "CSOSN203", .regime = 1, .csosn = 203, .mva = "40"},
+    {.nome = "CSOSN201Devolucao", .finalidade = "3", .operacao = "ENTRADA", .regime = 1, .csosn = 201,
+     .credito = "2.56", .mva = "40", .trocarCFOP = true, .cfop = "1202"},
+    {.nome = "CSOSN202Ajuste", .finalidade = "2", .regime = 1, .csosn = 202, .mva = "40"},
+    {.nome = "CSOSN101Complementar", .finalidade = "1", .regime = 1, .csosn = 101, .credito = "2.56"},
+    {.nome = "CSOSN202SemMVA", .regime = 1, .csosn = 202, .esperado = E::RecusadaNoItem, .trecho = "MVA (%)"},
     {.nome = "CSOSN300", .regime = 1, .csosn = 300},
     {.nome = "CSOSN400", .regime = 1, .csosn = 400},
     {.nome = "CSOSN500", .regime = 1, .csosn = 500},

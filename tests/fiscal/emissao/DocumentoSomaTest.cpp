@@ -209,6 +209,7 @@ TEST_F(DocumentoSoma, SubstituicaoDeclaradaComoCalculada)
         // A substitution declares the product's CEST (rule 806).
         const int p = produtoNormal({{QStringLiteral("ID_CST_ICMS"), caso.cst},
                                      {QStringLiteral("REDBC_ICMS"), moeda("33.3333")},
+                                     {QStringLiteral("ALIQ_ICMS1"), moeda("30")},
                                      {QStringLiteral("ID_CEST"), QStringLiteral("0300700")}});
         int venda = 0;
         const A::TDocumento doc = transmitir({{p, "1", "100", "0", "18", 1, {{QStringLiteral("ICMS_ST"), moeda("30")}}}}, venda);

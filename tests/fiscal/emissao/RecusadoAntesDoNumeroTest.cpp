@@ -83,7 +83,7 @@ protected:
     }
 
     // The draft as the wizard writes it; 0 when the product was refused.
-    int rascunhoDe(TFrmCadNFeLogica& l, bool devolucao = false)
+    int rascunhoDe(TFrmCadNFeLogica& l, bool devolucao = false, int descontoPorCento = 0)
     {
         l.NovaNFe();
         l.QryVenda().setValue(QStringLiteral("ID_CLIENTE"), AssistenteNFeTeste::cliente());
@@ -99,6 +99,9 @@ protected:
         if (!l.AdicionarProduto(QStringLiteral("CERV1"), cerveja, QStringLiteral("CERVEJA")))
             return 0;
         EXPECT_TRUE(l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 3)) << mostradas().join(u'\n').toStdString();
+        if (descontoPorCento > 0)
+            EXPECT_TRUE(l.AlterarItem(0, QStringLiteral("DESCONTO"), descontoPorCento))
+                << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
         return l.Venda();
     }
@@ -311,6 +314,200 @@ std::string NomeDaLinha(const ::testing::TestParamInfo<TLinha>& ALinha)
 }
 
 INSTANTIATE_TEST_SUITE_P(RecusadoAntesDoNumero, RecusadoAntesDoNumero, ::testing::ValuesIn(Linhas), NomeDaLinha);
+
+// Simples Nacional declared as computed: each CSOSN with and without what it needs (the
+// company's credit rate, the product's ICMS rate and substitution margin), refused at entry or
+// before the number naming the setting or field, or authorised with its group's amounts on the
+// XML written; a CRT 4 company as a CRT 1 one; a normal-regime substitution from the product's
+// margin, and a draft an older version saved without it. The item: three beers at 10,00 (30,00).
+struct TLinhaSimples
+{
+    const char* nome;
+    int csosn = 102;
+    int regime = 1;            // REGIME_TRIB
+    int cst = -1;              // the product's CST (normal regime), untouched when -1
+    const char* credito = "";  // the company's credit rate (ALIQ_CREDITO_SN) as the session loads it, empty when ""
+    const char* creditoNoBanco = ""; // written to the column after the session loaded, without reloading it
+    const char* aliquota = "18"; // the product's ALIQ_ICMS
+    const char* mva = "";        // the product's "MVA (%)" (ALIQ_ICMS1)
+    int desconto = 0;            // the item's discount, per cent, typed in the wizard
+    const char* outros = "";     // the item's other charges (VLR_OUTROS), as a row written elsewhere
+    bool creditoApagadoDepois = false; // the column emptied between the draft's save and F3 (session untouched)
+    bool semMargemNoItem = false; // the item as an older version saved it: no margin, no substitution
+    std::optional<bool> recalcular = std::nullopt; // the answer to "calcular de novo os impostos"
+    TEsperado esperado = TEsperado::Autorizada;
+    const char* trecho = "";
+    const char* naoDiz = ""; // what the refusal must not say
+    // The group's amounts in the XML ("" where the group has no such element).
+    const char* vCredICMSSN = "";
+    const char* vBCST = "";
+    const char* vICMSST = "";
+    const char* vBC = "";
+    const char* vICMS = "";
+};
+
+class RecusadoAntesDoNumeroSimples : public AssistenteRecusas, public ::testing::WithParamInterface<TLinhaSimples>
+{
+};
+
+TEST_P(RecusadoAntesDoNumeroSimples, OuDeclaradoComoCalculado)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    const TLinhaSimples& c = GetParam();
+    empresaColunas({{QStringLiteral("REGIME_TRIB"), c.regime},
+                    {QStringLiteral("ALIQ_CREDITO_SN"), *c.credito ? moeda(c.credito) : QVariant()}});
+    if (*c.creditoNoBanco)
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET ALIQ_CREDITO_SN = :A WHERE EMPRESA = 1"),
+                 {{"A", moeda(c.creditoNoBanco)}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = :S, ALIQ_ICMS = :A, ALIQ_ICMS1 = :M, "
+                            "ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"S", c.csosn}, {"A", moeda(c.aliquota)}, {"M", *c.mva ? moeda(c.mva) : QVariant()}, {"P", cerveja}});
+    if (c.cst >= 0)
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :C WHERE CODIGO = :P"),
+                 {{"C", c.cst}, {"P", cerveja}});
+
+    TFrmCadNFeLogica l(dm.DBConexao);
+    l.VerificarInternet = [] { return true; };
+    const int v = rascunhoDe(l, false, c.desconto);
+    if (c.esperado == TEsperado::RecusadaNoItem) {
+        EXPECT_EQ(v, 0);
+        EXPECT_TRUE(mostrou(QString::fromUtf8(c.trecho))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("CERVEJA"))) << "the refusal names the product";
+        return;
+    }
+    ASSERT_GT(v, 0) << mostradas().join(u'\n').toStdString();
+    if (c.creditoApagadoDepois)
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET ALIQ_CREDITO_SN = NULL WHERE EMPRESA = 1"));
+    if (*c.outros)
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS = :O WHERE CODIGO = :V"),
+                 {{"O", moeda(c.outros)}, {"V", v}});
+    if (c.semMargemNoItem)
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET ICMS_ST = NULL, BICMS_ST = 0, VLR_ICMS_ST = 0 WHERE CODIGO = :V"),
+                 {{"V", v}});
+
+    const int antes = sequencia();
+    tela.clear();
+    if (c.recalcular)
+        tela.answer(*c.recalcular);
+    if (c.esperado == TEsperado::Autorizada)
+        tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+    const TFimTransmissao fim = l.Transmitir();
+    const QString mensagens = mostradas().join(u'\n');
+    if (*c.naoDiz) {
+        EXPECT_FALSE(mensagens.contains(QString::fromUtf8(c.naoDiz))) << mensagens.toStdString();
+    }
+    if (c.esperado == TEsperado::RecusadaAntes) {
+        EXPECT_NE(fim, TFimTransmissao::Concluida);
+        EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.trecho))) << mensagens.toStdString();
+        EXPECT_TRUE(mensagens.contains(QStringLiteral("Nada foi numerado"))) << mensagens.toStdString();
+        EXPECT_EQ(sequencia(), antes);
+        EXPECT_EQ(envios(), 0);
+        return;
+    }
+    ASSERT_EQ(fim, TFimTransmissao::Concluida) << mensagens.toStdString();
+    const std::optional<A::TDocumento> d = documentoDaVenda(v);
+    ASSERT_TRUE(d.has_value()) << mensagens.toStdString();
+    EXPECT_EQ(d->cStat, 100);
+    const LeitorXmlAutoridade xml(d->xml.toUtf8());
+    const auto noGrupo = [&xml](const char* campo) {
+        return xml.texto((QStringLiteral("/n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/*/n:") + QLatin1String(campo))
+                             .toUtf8()
+                             .constData());
+    };
+    if (c.cst >= 0) {
+        EXPECT_EQ(noGrupo("CST"), QStringLiteral("%1").arg(c.cst, 2, 10, QLatin1Char('0')));
+    } else {
+        EXPECT_EQ(noGrupo("CSOSN"), QString::number(c.csosn));
+    }
+    EXPECT_EQ(noGrupo("vCredICMSSN"), QString::fromLatin1(c.vCredICMSSN)) << d->xml.toStdString();
+    if (*c.vCredICMSSN) {
+        EXPECT_EQ(dinheiro(noGrupo("pCredSN")), dinheiro(QString::fromLatin1(*c.creditoNoBanco ? c.creditoNoBanco : c.credito)));
+    }
+    EXPECT_EQ(noGrupo("vBCST"), QString::fromLatin1(c.vBCST)) << d->xml.toStdString();
+    EXPECT_EQ(noGrupo("vICMSST"), QString::fromLatin1(c.vICMSST));
+    EXPECT_EQ(noGrupo("vBC"), QString::fromLatin1(c.vBC)) << d->xml.toStdString();
+    EXPECT_EQ(noGrupo("vICMS"), QString::fromLatin1(c.vICMS));
+    // The totals as the XML adds its items up, the substitution and the other charges inside vNF.
+    const auto total = [&xml](const char* campo) {
+        return dinheiro(xml.texto((QStringLiteral("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:") + QLatin1String(campo))
+                                      .toUtf8()
+                                      .constData()));
+    };
+    EXPECT_EQ(total("vBC"), dinheiro(QString::fromLatin1(c.vBC)));
+    EXPECT_EQ(total("vICMS"), dinheiro(QString::fromLatin1(c.vICMS)));
+    EXPECT_EQ(total("vBCST"), dinheiro(QString::fromLatin1(c.vBCST)));
+    EXPECT_EQ(total("vST"), dinheiro(QString::fromLatin1(c.vICMSST)));
+    EXPECT_EQ(total("vOutro"), dinheiro(QString::fromLatin1(c.outros)));
+    EXPECT_EQ(total("vNF"), total("vProd") - total("vDesc") + total("vST") + total("vOutro"));
+}
+
+using ES = TEsperado;
+
+const TLinhaSimples LinhasSimples[] = {
+    // The credit: the company's rate on the item's value (2,56 % of 30,00 is 0,768).
+    {.nome = "CSOSN101ComCredito", .csosn = 101, .credito = "2.56", .vCredICMSSN = "0.77"},
+    {.nome = "CSOSN101SemCredito", .csosn = 101, .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    // The rate as the settings hold it at F3, not as this computer loaded them: emptied since,
+    // the draft is refused; typed since, it is the one declared.
+    {.nome = "CSOSN101CreditoApagadoDepois", .csosn = 101, .credito = "2.56", .creditoApagadoDepois = true,
+     .esperado = ES::RecusadaAntes, .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    {.nome = "CSOSN101CreditoInformadoEmOutroComputador", .csosn = 101, .creditoNoBanco = "3.1",
+     .vCredICMSSN = "0.93"},
+    // The substitution: 30,00 raised 40 % is 42,00; at 18 % 7,56 less the operation's 5,40.
+    {.nome = "CSOSN201ComCreditoEMVA", .csosn = 201, .credito = "2.56", .mva = "40", .vCredICMSSN = "0.77",
+     .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN201SemCredito", .csosn = 201, .mva = "40", .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    {.nome = "CSOSN201SemMVA", .csosn = 201, .credito = "2.56", .esperado = ES::RecusadaNoItem, .trecho = "MVA (%)"},
+    {.nome = "CSOSN202ComMVA", .csosn = 202, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN202SemMVA", .csosn = 202, .esperado = ES::RecusadaNoItem, .trecho = "MVA (%)"},
+    {.nome = "CSOSN203ComMVA", .csosn = 203, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CSOSN203SemAliquota", .csosn = 203, .aliquota = "0", .mva = "40", .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota ICMS (%)"},
+    // A margin so small the substitution comes out 0: its base is still declared.
+    {.nome = "CSOSN202SubstituicaoZerada", .csosn = 202, .mva = "0.01", .vBCST = "30.00", .vICMSST = "0.00"},
+    // A 10 % discount: 27,00; credit 0,69; 27,00 raised 40 % is 37,80, at 18 % 6,80 less 4,86.
+    {.nome = "CSOSN201ComDesconto", .csosn = 201, .credito = "2.56", .mva = "40", .desconto = 10,
+     .vCredICMSSN = "0.69", .vBCST = "37.80", .vICMSST = "1.94"},
+    {.nome = "CSOSN900ComDesconto", .csosn = 900, .desconto = 10, .vBC = "27.00", .vICMS = "4.86"},
+    // 10,00 of other charges: 40,00; credit 1,02; 40,00 raised 40 % is 56,00, at 18 % 10,08 less
+    // 7,20. The computation is asked again at F3 (the row changed after the wizard computed it).
+    {.nome = "CSOSN202ComOutrasDespesas", .csosn = 202, .mva = "40", .outros = "10", .recalcular = true,
+     .vBCST = "56.00", .vICMSST = "2.88"},
+    {.nome = "CSOSN201ComOutrasDespesas", .csosn = 201, .credito = "2.56", .mva = "40", .outros = "10",
+     .recalcular = true, .vCredICMSSN = "1.02", .vBCST = "56.00", .vICMSST = "2.88"},
+    {.nome = "CSOSN900ComOutrasDespesasEMVA", .csosn = 900, .mva = "40", .outros = "10", .recalcular = true,
+     .vBCST = "56.00", .vICMSST = "2.88", .vBC = "40.00", .vICMS = "7.20"},
+    // Its own base, rate and ICMS; with a margin, a substitution too; without a rate, nothing.
+    {.nome = "CSOSN900ComAliquota", .csosn = 900, .vBC = "30.00", .vICMS = "5.40"},
+    {.nome = "CSOSN900ComAliquotaEMVA", .csosn = 900, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16",
+     .vBC = "30.00", .vICMS = "5.40"},
+    {.nome = "CSOSN900SemAliquota", .csosn = 900, .aliquota = "0"},
+    // A CRT 4 company computes and declares as a CRT 1 one.
+    {.nome = "CRT4CSOSN201ComCreditoEMVA", .csosn = 201, .regime = 4, .credito = "2.56", .mva = "40",
+     .vCredICMSSN = "0.77", .vBCST = "42.00", .vICMSST = "2.16"},
+    {.nome = "CRT4CSOSN101SemCredito", .csosn = 101, .regime = 4, .esperado = ES::RecusadaNoItem,
+     .trecho = "Alíquota do crédito de ICMS (Simples Nacional"},
+    {.nome = "CRT4CSOSN900ComAliquota", .csosn = 900, .regime = 4, .vBC = "30.00", .vICMS = "5.40"},
+    // The situations without amounts need nothing of the setting.
+    {.nome = "CSOSN102", .csosn = 102},
+    {.nome = "CSOSN500", .csosn = 500},
+    // Normal regime: the product's margin gives a CST 10 item its substitution.
+    {.nome = "RegimeNormalCST10ComMVA", .regime = 3, .cst = 10, .mva = "40", .vBCST = "42.00", .vICMSST = "2.16",
+     .vBC = "30.00", .vICMS = "5.40"},
+    // A draft an older version saved, the margin left out of the item: at F3 the item's taxes are
+    // computed again, and the question says so without claiming the product changed.
+    {.nome = "RegimeNormalRascunhoAntigoSemMVARecalculado", .regime = 3, .cst = 10, .mva = "40",
+     .semMargemNoItem = true, .recalcular = true, .naoDiz = "mudou depois", .vBCST = "42.00", .vICMSST = "2.16",
+     .vBC = "30.00", .vICMS = "5.40"},
+    {.nome = "RegimeNormalRascunhoAntigoSemMVAMantido", .regime = 3, .cst = 10, .mva = "40", .semMargemNoItem = true,
+     .recalcular = false, .esperado = ES::RecusadaAntes, .trecho = "recalculados pelo programa",
+     .naoDiz = "mudou depois"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RecusadoAntesDoNumero, RecusadoAntesDoNumeroSimples, ::testing::ValuesIn(LinhasSimples),
+                         [](const ::testing::TestParamInfo<TLinhaSimples>& ALinha) { return std::string(ALinha.param.nome); });
 
 // Printed as written: a document numbered at 14:35 declares and prints 14:35, and its first print
 // is its reprint (a CST 60 item shows no rate its XML does not carry).

@@ -3,6 +3,9 @@
 // after it, and the document imported by file or by its key. The purchase ends marked, never
 // posted, its payables refused at settlement; deleting it and importing it again keeps the mark.
 
+#include <atomic>
+#include <future>
+
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 #include "platform/money/Checkpoint.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
 namespace {
@@ -751,6 +755,165 @@ INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouManual,
                                          TCasoManual{"FreteSemTransportadora", true, 942, "130.00"}),
                          [](const testing::TestParamInfo<TCasoManual>& i) { return std::string(i.param.nome); });
 
+// One user types more than the purchase owes, in "Incluir Parcela" / "Incluir Frete" or by
+// editing a payable of a purchase not posted in Contas a Pagar: the sum of the purchase's payables
+// never passes vNF, the freight never its own figure; the refusal names what is left, nothing is
+// written. The invoice without instalments owes 100,00; the other 130,00, of which 30,00 of
+// freight outside its one imported instalment of 100,00.
+struct TCasoAcimaCompra
+{
+    const char* nome;
+    bool comFrete;        // the invoice with the freight (else the one without instalments)
+    bool entradaFrete;    // "Incluir Frete" (else "Incluir Parcela")
+    bool editarParcela;   // the imported instalment edited instead of a new entry
+    const char* digitado;
+    const char* falta;    // what the refusal names as left; null when accepted
+    // As an older version left the purchase: TOTAL_NF its products' sum (100,00, the freight and
+    // taxes out) and TOTAL_NF_NOTA this ("NULL" or "NAO"); null for the import's own row.
+    const char* notaAntiga;
+};
+void PrintTo(const TCasoAcimaCompra& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouAcima : public CompraComoChegouBase, public testing::WithParamInterface<TCasoAcimaCompra>
+{
+};
+
+TEST_P(CompraComoChegouAcima, NuncaAlemDaNota)
+{
+    const TCasoAcimaCompra& caso = GetParam();
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraComoChegouManual::xml(caso.comFrete));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const QString fornecedor = valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+    const auto soma = [&] {
+        return valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                             {{"C", r.CODIGO}});
+    };
+    if (caso.notaAntiga)
+        executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = 100, TOTAL_NF_NOTA = %1 WHERE CODIGO = :C")
+                     .arg(qstrcmp(caso.notaAntiga, "NULL") == 0 ? QStringLiteral("NULL") : QStringLiteral("'NAO'")),
+                 {{"C", r.CODIGO}});
+    const Currency antes = soma();
+
+    TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
+    if (caso.editarParcela) {
+        ASSERT_TRUE(l.Editar(valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                                          {{"C", r.CODIGO}})));
+    } else {
+        ASSERT_TRUE(l.NovoDaCompra(r.CODIGO, caso.entradaFrete));
+        if (l.FORNECEDOR.isEmpty())
+            l.FORNECEDOR = fornecedor;
+    }
+    const Currency digitado = dinheiro(caso.digitado);
+    l.VALOR = digitado.toText(2, false);
+    tela.clear();
+    const TCampoEntradaPagar foco = l.Salvar();
+    if (!caso.falta) {
+        EXPECT_EQ(foco, TCampoEntradaPagar::Nenhum)
+            << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+        // Written as typed: the edited instalment's 100,00 replaced, or one more payable.
+        EXPECT_EQ(soma(), antes + digitado - (caso.editarParcela ? dinheiro("100") : Currency(0)));
+        EXPECT_LE(soma(), dinheiro(caso.comFrete ? "130" : "100"));
+        return;
+    }
+    EXPECT_EQ(foco, TCampoEntradaPagar::Recusado);
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.contains(
+        QStringLiteral("Falta lançar R$ %1: nada foi gravado").arg(QString::fromLatin1(caso.falta))))
+        << tela.messages().last().text.toStdString();
+    EXPECT_EQ(soma(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompraComoChegouAcima,
+    testing::Values(TCasoAcimaCompra{"ParcelaAcimaDaNota", false, false, false, "100.01", "100,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaIgualANota", false, false, false, "100.00", nullptr, nullptr},
+                    TCasoAcimaCompra{"FreteAcimaDoFrete", true, true, false, "30.01", "30,00", nullptr},
+                    TCasoAcimaCompra{"FreteIgualAoFrete", true, true, false, "30.00", nullptr, nullptr},
+                    TCasoAcimaCompra{"ParcelaAlemDaParcelaImportada", true, false, false, "30.01", "30,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaImportadaEditadaAcimaDaNota", true, false, true, "130.01", "130,00", nullptr},
+                    TCasoAcimaCompra{"ParcelaImportadaEditadaAbaixo", true, false, true, "90.00", nullptr, nullptr},
+                    // An older purchase's total is no ceiling: its instalment raised past the
+                    // products' sum, and one more entered, both stand.
+                    TCasoAcimaCompra{"AntigaParcelaEditadaAlemDosProdutos", true, false, true, "120.00", nullptr, "NULL"},
+                    TCasoAcimaCompra{"AntigaParcelaNovaAlemDosProdutos", true, false, false, "30.00", nullptr, "NAO"}),
+    [](const testing::TestParamInfo<TCasoAcimaCompra>& i) { return std::string(i.param.nome); });
+
+// Two terminals enter the payable of one purchase at once, each offered the 100,00 it owes: the
+// first holds the purchase with its payable written; the second is seen waiting on the purchase's
+// row (COMPRAS), then finds the first's payable and is refused, naming it. The invoice is owed once.
+class CompraComoChegouServidorParcela : public CompraComoChegouBase
+{
+protected:
+    void TearDown() override { Checkpoint::setHandler({}); }
+};
+
+TEST_F(CompraComoChegouServidorParcela, ServidorDoisTerminaisLancamUmaVez)
+{
+    montarLoja();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const std::optional<ConnectionParams> servidor = levarAoServidor(QStringLiteral("compra-parcela-dois.fdb"));
+    ASSERT_TRUE(servidor.has_value());
+    TImportacaoNFeEntrada importacao(dm.DBConexao);
+    const TResultadoImportacao r = importacao.ImportarXml(CompraComoChegouManual::xml(false));
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    const QString fornecedor = valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}});
+
+    Connection c1, c2, monitor;
+    c1.open(*servidor);
+    c2.open(EsperaNaTrava::ComEspera(*servidor, EsperaNaTrava::Longa));
+    monitor.open(*servidor);
+    TFrmIncluirCtaPagarLogica ana(c1, 1);
+    TFrmIncluirCtaPagarLogica bia(c2, 1);
+    for (TFrmIncluirCtaPagarLogica* l : {&ana, &bia}) {
+        ASSERT_TRUE(l->NovoDaCompra(r.CODIGO, false));
+        EXPECT_EQ(l->VALOR, QStringLiteral("100,00"));
+        l->FORNECEDOR = fornecedor;
+    }
+    const QString documento = ana.DOCUMENTO;
+
+    // The first is held with its payable written, before its commit.
+    std::promise<void> chegou;
+    std::promise<void> soltar;
+    std::shared_future<void> solta = soltar.get_future().share();
+    std::atomic<bool> retido{false};
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo == u"pagar.incluir.gravado" && !retido.exchange(true)) {
+            chegou.set_value();
+            solta.wait();
+        }
+    });
+    std::future<TCampoEntradaPagar> primeiro = std::async(std::launch::async, [&] { return ana.Salvar(); });
+    chegou.get_future().wait();
+    // The first is let go once the second waits on the purchase.
+    const EsperaNaTrava::TLado lado = EsperaNaTrava::DoAnexo(c2);
+    std::future<bool> visto = std::async(std::launch::async, [&] {
+        const bool v = EsperaNaTrava::EsperarNaLinha(monitor, lado, QStringLiteral("COMPRAS"));
+        soltar.set_value();
+        return v;
+    });
+    tela.clear();
+    const TCampoEntradaPagar segundo = bia.Salvar();
+    EXPECT_TRUE(visto.get());
+    EXPECT_EQ(primeiro.get(), TCampoEntradaPagar::Nenhum);
+    EXPECT_EQ(segundo, TCampoEntradaPagar::Recusado);
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.contains(QStringLiteral("%1 (R$ 100,00)").arg(documento)))
+        << tela.messages().last().text.toStdString();
+    EXPECT_TRUE(tela.messages().last().text.contains(QStringLiteral("Falta lançar R$ 0,00")));
+    Checkpoint::setHandler({});
+    c1.close();
+    c2.close();
+    monitor.close();
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                            {{"C", r.CODIGO}}),
+              dinheiro("100"));
+}
+
 } // namespace
 
 namespace {
@@ -819,7 +982,10 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
     if (caso.dobrado) {
         EXPECT_EQ(dobrados.first().CODIGO, frete);
         EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados(dobrados).contains(
-            QStringLiteral("FRETE-991 (NF-e 991, compra %1, R$ 30,00)").arg(r.CODIGO)));
+            QStringLiteral("FRETE-991 (empresa 1 - %1, NF-e 991, compra %2, R$ 30,00)")
+                .arg(valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+                     QString::number(r.CODIGO))))
+            << TTotalNotaCompras::MensagemFretesDobrados(dobrados).toStdString();
     }
 
     tela.clear();
@@ -827,7 +993,8 @@ TEST_P(CompraComoChegouFrete, FreteEmDobroNomeado)
         // The key the notice names deletes it, nothing paid; a freight the instalments leave out
         // is refused and stays.
         EXPECT_TRUE(TTotalNotaCompras::MensagemFretesDobrados({{frete, QStringLiteral("FRETE-991"), r.CODIGO,
-                                                                QStringLiteral("991"), dinheiro("30")}})
+                                                                QStringLiteral("991"), dinheiro("30"), 1,
+                                                                QStringLiteral("LOJA")}})
                         .contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(TTotalNotaCompras::TeclaExcluirFreteDobrado))));
         QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
         ASSERT_TRUE(j);
@@ -1251,5 +1418,147 @@ TEST_F(CompraComoChegouLote, RecusasNoAvisoDoLote)
     EXPECT_TRUE(logada) << log.join(u'\n').toStdString();
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 1);
 }
+
+} // namespace
+
+namespace {
+
+// A payable an older version reopened by reversing its payment after the supplier's cancellation
+// (or kept before the kept mark existed): open, unmarked, its purchase cancelled, as that version
+// left it. It is named with the keys that decide it; the settlement asks and a "no" pays nothing;
+// "Manter Parcelas" keeps it (no longer named, paid as any payable); "Excluir" deletes it with
+// the purchase.
+struct TCasoReabertaAntiga
+{
+    const char* nome;
+    bool manter;   // the purchase window's "Manter Parcelas"
+    bool excluir;  // the purchase window's "Excluir"
+    bool emParte;  // kept, then paid in part: its remainder is kept as it was
+};
+void PrintTo(const TCasoReabertaAntiga& c, std::ostream* os) { *os << c.nome; }
+
+class CompraComoChegouReabertaAntiga : public CompraComoChegouDFe, public testing::WithParamInterface<TCasoReabertaAntiga>
+{
+};
+
+TEST_P(CompraComoChegouReabertaAntiga, NomeadaComAsTeclasQueDecidem)
+{
+    const TCasoReabertaAntiga& caso = GetParam();
+    inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const int codigo = importar(TOrdem::ArquivoAntesDoEvento);
+    ASSERT_GT(codigo, 0);
+    cancelar(TOrdem::ArquivoAntesDoEvento, "2");
+    const int primeira = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                                      {{"C", codigo}});
+    // As the older version left it: open, without the mark.
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET CANCELADA_FORNECEDOR = 'NAO', MANTIDA_FORNECEDOR = NULL WHERE "
+                            "CODIGO = :C"),
+             {{"C", primeira}});
+
+    const QList<TParcelaReaberta> reabertas = TTotalNotaCompras::ParcelasReabertas(dm.DBConexao);
+    ASSERT_EQ(reabertas.size(), 1);
+    EXPECT_EQ(reabertas.first().CODIGO, primeira);
+    const QString texto = TTotalNotaCompras::MensagemParcelasReabertas(reabertas);
+    // Each named with its company, code and name: the start-up runs before one is chosen.
+    const QString razaoLoja = valor(QStringLiteral("SELECT TRIM(RAZAO_SOCIAL) FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+    ASSERT_FALSE(razaoLoja.isEmpty());
+    for (const QString& nome : {QStringLiteral("001 (empresa 1 - %1, NF-e 931, compra %2, R$ 60,00)")
+                                    .arg(razaoLoja, QString::number(codigo)),
+                                QStringLiteral("entrando na empresa dela"),
+                                QStringLiteral("\"Manter Parcelas\""), QStringLiteral("\"Excluir\"")})
+        EXPECT_TRUE(texto.contains(nome)) << texto.toStdString();
+
+    // Contas a Pagar asks before paying it; a "no" pays nothing.
+    {
+        TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+        ASSERT_TRUE(l.Abrir(primeira));
+        l.IniciarBaixa();
+        l.ConfigurarDestino(0);
+        tela.clear();
+        tela.answer(true);
+        tela.answer(false);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        EXPECT_FALSE(l.Baixar(foco));
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_TRUE(tela.messages().last().text.contains(texto)) << tela.messages().last().text.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", primeira}}),
+                  QStringLiteral("NAO"));
+    }
+
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    if (caso.manter) {
+        const TResultadoBaixa r = baixa.ManterParcelas(codigo);
+        ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND "
+                                              "MANTIDA_FORNECEDOR = 'SIM' AND CANCELADA_FORNECEDOR = 'NAO'"),
+                               {{"C", codigo}}),
+                  2);
+        EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+        int paga = primeira;
+        if (caso.emParte) {
+            // 20,00 of its 60,00 paid, the remainder of 40,00 left as a new payable; paid on the
+            // document's day when it is ahead of the clock, as pagar does.
+            Query data(dm.DBConexao, QStringLiteral("SELECT DATA FROM FIN_CTAPAGAR WHERE CODIGO = :C"));
+            data.param(QStringLiteral("C")).setInteger(primeira);
+            data.open();
+            const QDate documento = data.eof() ? QDate() : data.field(0).asDateTime().date();
+            data.close();
+            const ScopedClock noDia(documento.isValid() && documento > relogio.now().date()
+                                        ? QDateTime(documento, relogio.now().time())
+                                        : relogio.now());
+            TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, caixa(), QStringLiteral("CAIXA-01"));
+            ASSERT_TRUE(l.Abrir(primeira));
+            l.IniciarBaixa();
+            l.ConfigurarDestino(0);
+            l.VALOR_PAGO = QStringLiteral("20,00");
+            // "Deseja baixar?", the remainder's question, the drawer left below zero.
+            for (int i = 0; i < 3; ++i)
+                tela.answer(true);
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            ASSERT_TRUE(l.Baixar(foco)) << (tela.messages().isEmpty() ? std::string()
+                                                                        : tela.messages().last().text.toStdString());
+            paga = valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE ID_TITULO_ORIGEM = :C"),
+                                {{"C", primeira}});
+            ASSERT_GT(paga, 0);
+            EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", paga}}),
+                      dinheiro("40"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(MANTIDA_FORNECEDOR, '-') || '/' || COALESCE(IDCOMPRA, 0) "
+                                           "FROM FIN_CTAPAGAR WHERE CODIGO = :C"),
+                            {{"C", paga}}),
+                      QStringLiteral("SIM/%1").arg(codigo));
+            // Never named again at start.
+            EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+        }
+        // Paid as any payable: never asked about the supplier's cancellation again.
+        tela.clear();
+        pagar(paga);
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", paga}}),
+                  QStringLiteral("SIM"));
+        for (const auto& m : tela.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("cancelada pelo fornecedor"))) << m.text.toStdString();
+    }
+    if (caso.excluir) {
+        const TResultadoBaixa r = baixa.Excluir(codigo, 1);
+        ASSERT_TRUE(r.Ok) << (r.Avisos.isEmpty() ? std::string() : r.Avisos.first().Texto.toStdString());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"), {{"C", codigo}}), 0);
+        EXPECT_TRUE(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).isEmpty());
+    }
+    if (!caso.manter && !caso.excluir) {
+        // Nothing decided: still named, never changed.
+        EXPECT_EQ(TTotalNotaCompras::ParcelasReabertas(dm.DBConexao).size(), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(CANCELADA_FORNECEDOR, 'NAO') || '/' || COALESCE(MANTIDA_FORNECEDOR, "
+                                       "'-') FROM FIN_CTAPAGAR WHERE CODIGO = :C"),
+                        {{"C", primeira}}),
+                  QStringLiteral("NAO/-"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouReabertaAntiga,
+                         testing::Values(TCasoReabertaAntiga{"NadaDecidido", false, false, false},
+                                         TCasoReabertaAntiga{"Mantida", true, false, false},
+                                         TCasoReabertaAntiga{"MantidaPagaEmParte", true, false, true},
+                                         TCasoReabertaAntiga{"Excluida", false, true, false}),
+                         [](const testing::TestParamInfo<TCasoReabertaAntiga>& i) { return std::string(i.param.nome); });
 
 } // namespace

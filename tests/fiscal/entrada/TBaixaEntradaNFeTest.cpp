@@ -50,7 +50,7 @@ protected:
         // One product per item, named so that the stock query's order is the items' order.
         for (int i = 0; i < itens.size(); ++i)
             produtos5.append(inserirProduto({{"DESCRICAO", QStringLiteral("ITEM %1").arg(i + 1)},
-                                             {"REFERENCIA", QStringLiteral("REF%1").arg(i + 1)}}));
+                                             {"REFERENCIA", QStringLiteral("ENT%1").arg(i + 1)}}));
     }
     void vincular(int quantos = 5)
     {
@@ -189,7 +189,7 @@ TEST_F(BaixaEntrada, SavePostReverseAndPostAgain)
     EXPECT_EQ(valor(QStringLiteral("SELECT FIRST 1 OBSERVACAO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C AND PRODUTO_CODIGO "
                                    "= :P ORDER BY ID"),
                     {{"C", compra}, {"P", produtos5.at(2)}}),
-              QStringLiteral("Entrada NFe - Entrada de mercadoria - Produto: ITEM 3 (REF3) - Qtd: 144,0000 - Valor: 0,5417 - "
+              QStringLiteral("Entrada NFe - Entrada de mercadoria - Produto: ITEM 3 (ENT3) - Qtd: 144,0000 - Valor: 0,5417 - "
                              "Usuario: ANA"));
 }
 

@@ -220,12 +220,13 @@ TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
 
     // Another attachment holds the company's import lock past the lock timeout.
     executar(QStringLiteral("DELETE FROM COMPRAS"));
+    executar(QStringLiteral("UPDATE OR INSERT INTO COMPRAS_ENTRADA_VEZ (EMPRESA) VALUES (1) MATCHING (EMPRESA)"));
     {
         Connection outra;
         outra.open(banco.banco().params());
         Transaction segura(outra);
         segura.start();
-        Query trava(outra, QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMPRESA = EMPRESA WHERE EMPRESA = 1"));
+        Query trava(outra, QStringLiteral("UPDATE COMPRAS_ENTRADA_VEZ SET EMPRESA = EMPRESA WHERE EMPRESA = 1"));
         trava.setTransaction(&segura);
         trava.execute();
         responder(lote(138, "9", "9", {procNFe("8")}));

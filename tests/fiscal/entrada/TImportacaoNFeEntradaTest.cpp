@@ -719,21 +719,33 @@ TEST_F(ServidorImportacaoEntrada, KilledImportLeavesNothing)
     EXPECT_EQ(estado(), QStringLiteral("1/5/3/1/1"));
 }
 
-// Two terminals import the same invoice at once: the second is seen waiting on the company's row
-// (CONFIG_EMPRESAS) the first holds with its purchase written, then is refused as a duplicate;
-// one purchase, one supplier, one set of payables.
-TEST_F(ServidorImportacaoEntrada, TwoTerminalsImportingOneInvoiceMakeOnePurchase)
+// Two terminals import the same invoice at once: the second is seen waiting on the company's
+// import turn (COMPRAS_ENTRADA_VEZ) the first holds with its purchase written, then is refused as a
+// duplicate; one purchase, one supplier, one set of payables. Meanwhile the company's numbering row
+// (CONFIG_EMPRESAS), which a sale takes after its own rows, is free.
+TEST_F(ServidorImportacaoEntrada, CompraComoChegouDuasImportacoesDeUmaChaveFazemUmaCompra)
 {
     inserirTransportadora();
     ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
                             {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.arquivo")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.arquivo"))) << primeiro.erros().toStdString();
+    {
+        Connection venda;
+        venda.open(EsperaNaTrava::ComEspera(*FParams, EsperaNaTrava::Curta));
+        Transaction t(venda);
+        t.start();
+        Query q(venda, QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1 WITH LOCK"));
+        q.setTransaction(&t);
+        EXPECT_NO_THROW(q.open());
+        q.close();
+        t.rollback();
+    }
     ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, {FArquivo}, EsperaNaTrava::Longa);
     {
         Connection monitor;
         monitor.open(*FParams);
         ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(monitor, EsperaNaTrava::DoProcesso(segundo.pid()),
-                                                  QStringLiteral("CONFIG_EMPRESAS")))
+                                                  QStringLiteral("COMPRAS_ENTRADA_VEZ")))
             << segundo.erros().toStdString();
     }
     primeiro.continuar();

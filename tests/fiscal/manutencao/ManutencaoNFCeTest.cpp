@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
@@ -81,20 +83,20 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     inserirOutraEmpresa(2);
     clienteRow(10, QStringLiteral("D'ÁVILA COMERCIO"));
     clienteRow(11, QStringLiteral("MARIA"));
-    venda(101, QStringLiteral("NFCE"), 5, "2025-07-10", "2025-08-02", 10, "12.50", QStringLiteral("100"));
-    venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"));
+    venda(101, QStringLiteral("NFCE"), 5, "2025-07-10", "2025-08-02", 10, "12.50", QStringLiteral("100"), 1, "TRANSMITIDO", "SIM");
+    venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"), 1, "TRANSMITIDO", "SIM");
     // A non-fiscal sale: the counter writes 'A' (and the sale's code as its number).
     // Concluded, as the non-fiscal counter concludes it; 112 is still being rung up there.
     venda(103, QStringLiteral("PDV"), 103, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("A"), 1, "FATURADO", "NAO");
     venda(112, QStringLiteral("PDV"), 112, "2025-07-22", "2025-07-22", 0, "5", QStringLiteral("A"), 1, "ABERTO", "NAO");
-    venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"));
+    venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"), 1, "CONTIGENCIA", "OFFLINE");
     venda(105, QStringLiteral("NFCE"), 8, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("3"));
     venda(106, QStringLiteral("NFE"), 9, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"));
-    venda(107, QStringLiteral("NFCE"), 10, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"), 2);
-    venda(108, QStringLiteral("NFCE"), 11, "2025-06-30", "2025-06-30", 0, "9", QStringLiteral("100"));
+    venda(107, QStringLiteral("NFCE"), 10, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"), 2, "TRANSMITIDO", "SIM");
+    venda(108, QStringLiteral("NFCE"), 11, "2025-06-30", "2025-06-30", 0, "9", QStringLiteral("100"), 1, "TRANSMITIDO", "SIM");
     venda(109, QStringLiteral("NFCE"), 12, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("I"));
     venda(110, QStringLiteral("NFCE"), 13, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("301"));
-    venda(111, QStringLiteral("NFCE"), 14, "2025-07-28", "2025-08-05", 0, "1", QStringLiteral("150"));
+    venda(111, QStringLiteral("NFCE"), 14, "2025-07-28", "2025-08-05", 0, "1", QStringLiteral("150"), 1, "TRANSMITIDO", "SIM");
 
     const CasoFiltro casos[] = {
         {"transmitted (100 and 150), by number", 0, "", 0, 0, false, "2025-07-31", "101,102,111"},
@@ -135,6 +137,96 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     f.Idx = 3;
     f.Busca = QStringLiteral("' OR '1'='1");
     EXPECT_FALSE(TFiltroVendasNFCe::Sql(f).contains(QStringLiteral("'1'='1")));
+}
+
+// Each row of the office's list stands on the one tab of its situation, as the program reads the
+// row (VIEW_VENDAS_SITUACAO), whatever code an older version left on it: every situation as its
+// writer leaves it, and the older rows whose code alone would place them elsewhere.
+TEST_F(ManutencaoNFCe, TodaRespostaGravadaCadaLinhaNaAbaDaSuaSituacao)
+{
+    using S = TSituacaoVenda::TSituacao;
+    using F = TFiltroVendasNFCe;
+    prepararEmpresa();
+    struct Caso
+    {
+        const char* nome;
+        const char* tipo;
+        const char* status;
+        const char* operacao;
+        const char* transmitido;
+        const char* codigo;
+        const char* protocolo;
+        int aba;
+    };
+    QList<Caso> casos = {
+        // "Reenviar Todas" of the previous version: sent, never answered; "F4 | Recuperar" asks it.
+        {"enviada sem resposta", "NFCE", "NAO", "SAIDA", "OFFLINE", "0", nullptr, F::AbaGravados},
+        {"aberta com documento gravado", "NFCE", "ABERTO", "SAIDA", "NAO", "G", nullptr, F::AbaGravados},
+        {"aberta em duplicidade", "NFCE", "ABERTO", "SAIDA", "NAO", "D", nullptr, F::AbaDuplicidade},
+        {"aberta sem documento", "PDV", "ABERTO", "SAIDA", "NAO", "A", nullptr, F::AbaEmAberto},
+        {"aberta denegada só pelo código", "NFCE", "ABERTO", "SAIDA", "NAO", "110", nullptr, F::AbaDenegado},
+        {"número inutilizado de uma venda cancelada", "NFCE", "CANCELADO", "CANCELADO", "NAO", "I", nullptr,
+         F::AbaCancelados},
+        {"autorizada sem a marca de transmitida", "NFCE", "TRANSMITIDO", "SAIDA", nullptr, "100", "135250000000001",
+         F::AbaSemDocumento},
+        {"aguardando a SEFAZ", "NFCE", "AGUARDANDO_SEFAZ", "SAIDA", "NAO", "G", nullptr, F::AbaGravados},
+        {"autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", "135250000000001", 0},
+        {"off-line", "NFCE", "CONTIGENCIA", "SAIDA", "OFFLINE", "0", nullptr, F::AbaOffLine},
+        {"cancelada depois de autorizada", "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", "135250000000001",
+         F::AbaCancelados},
+        {"cancelada sem documento", "PDV", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, F::AbaCancelados},
+        {"faturada", "PDV", "FATURADO", "SAIDA", "NAO", "A", nullptr, F::AbaSemDocumento},
+        {"inutilizada", "NFCE", nullptr, nullptr, nullptr, "I", nullptr, F::AbaInutilizados},
+    };
+    int codigo = 200;
+    QMap<int, const Caso*> porVenda;
+    for (const Caso& c : casos) {
+        ++codigo;
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, EMISSAO, "
+                                "DATA_ENTRADASAIDA, ID_CLIENTE, TOTAL_NF, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO, STATUS, "
+                                "OPERACAO, NFE_TRANSMITIDO) VALUES (:C, 1, :T, '65', '1', :C, :D, :D, 0, 1, :COD, :P, "
+                                ":ST, :OP, :TR)"),
+                 {{"C", codigo},
+                  {"T", QString::fromLatin1(c.tipo)},
+                  {"D", QVariant::fromValue(TDateTime::fromDate(QDate(2025, 7, 10)))},
+                  {"COD", QString::fromLatin1(c.codigo)},
+                  {"P", c.protocolo ? QVariant(QString::fromLatin1(c.protocolo)) : QVariant()},
+                  {"ST", c.status ? QVariant(QString::fromLatin1(c.status)) : QVariant()},
+                  {"OP", c.operacao ? QVariant(QString::fromLatin1(c.operacao)) : QVariant()},
+                  {"TR", c.transmitido ? QVariant(QString::fromLatin1(c.transmitido)) : QVariant()}});
+        porVenda.insert(codigo, &c);
+    }
+    // Every tab but the last, each listing its rows.
+    QMap<int, QList<int>> abasDaVenda;
+    for (int aba = 0; aba < F::AbaAguardandoCaixa; ++aba) {
+        TFiltroNFCe f;
+        f.Empresa = 1;
+        f.Inicio = QDate(2025, 7, 1);
+        f.Fim = QDate(2025, 7, 31);
+        f.Aba = aba;
+        Query q(dm.DBConexao);
+        ASSERT_TRUE(F::Preparar(q, f));
+        for (q.open(); !q.eof(); q.next())
+            abasDaVenda[q.field(QStringLiteral("CODIGO")).asInteger()] << aba;
+    }
+    for (auto it = porVenda.cbegin(); it != porVenda.cend(); ++it) {
+        SCOPED_TRACE(it.value()->nome);
+        EXPECT_EQ(abasDaVenda.value(it.key()), QList<int>{it.value()->aba});
+        // The tab lists the situation the program reads the row as.
+        const S situacao = TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, it.key()));
+        const QList<S>& daAba = F::AbasPorSituacao().at(it.value()->aba).Situacoes;
+        EXPECT_TRUE(daAba.contains(situacao) || situacao == S::Aberta)
+            << TSituacaoVenda::Respostas(situacao).Codigo;
+    }
+    // Every situation of a row of this list stands on some tab.
+    for (const TSituacaoVenda::TRespostas& r : TSituacaoVenda::Tabela()) {
+        if (r.Situacao == S::Aberta || QString::fromLatin1(r.Codigo).startsWith(u"NFE_") || r.Situacao == S::Rascunho)
+            continue;
+        int onde = 0;
+        for (const TAbaNFCe& a : F::AbasPorSituacao())
+            onde += a.Situacoes.contains(r.Situacao) ? 1 : 0;
+        EXPECT_EQ(onde, 1) << r.Codigo;
+    }
 }
 
 TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)

@@ -37,11 +37,12 @@ namespace {
 class JanelasNFCe : public TLojaFiscalTeste
 {
 protected:
-    // A concluded sale; a non-fiscal one ('PDV') as the counter writes it: model and series 'PDV',
-    // code 'A', not transmitted.
+    // A concluded sale: an NFC-e as the service writes an authorised one ('TRANSMITIDO', sent);
+    // a non-fiscal one ('PDV') as the counter writes it: model and series 'PDV', code 'A',
+    // 'FATURADO', not transmitted.
     // AStatus and ATransmitido, when given, are the row's state instead.
     int venda(const QString& tipo, const QString& situacao, int numero, const char* total,
-              const char* AStatus = "FATURADO", const char* ATransmitido = nullptr)
+              const char* AStatus = nullptr, const char* ATransmitido = nullptr)
     {
         const bool naoFiscal = tipo == u"PDV";
         Query q(dm.DBConexao, QStringLiteral("INSERT INTO VENDAS (EMPRESA, NOME_TERMINAL, TIPO_NF, MODELO, SERIE, "
@@ -54,7 +55,9 @@ protected:
         q.param(QStringLiteral("SE")).setString(naoFiscal ? QStringLiteral("PDV") : QStringLiteral("1"));
         q.param(QStringLiteral("N")).setInteger(numero);
         q.param(QStringLiteral("S")).setString(situacao);
-        q.param(QStringLiteral("ST")).setString(QString::fromLatin1(AStatus));
+        q.param(QStringLiteral("ST")).setString(AStatus    ? QString::fromLatin1(AStatus)
+                                                : naoFiscal ? QStringLiteral("FATURADO")
+                                                            : QStringLiteral("TRANSMITIDO"));
         q.param(QStringLiteral("TR")).setString(ATransmitido ? QString::fromLatin1(ATransmitido)
                                                 : naoFiscal  ? QStringLiteral("NAO")
                                                              : QStringLiteral("SIM"));

@@ -92,6 +92,24 @@ TEST_F(TodaRespostaGravadaNFCe, FaixaInutilizadaMortaDepoisDo102Registrada)
     EXPECT_EQ(inutilizar(escritorio, alem, alem), QStringLiteral("Inutilizado com sucesso!"));
     EXPECT_EQ(registrados(primeiro, alem), 3);
     EXPECT_EQ(voidingsNaAutoridade(), 2);
+    // Each voiding's protocol kept with its numbers: the range's, as its 563 answered it again.
+    QStringList protocolos;
+    for (const auto& r : autoridade->registros())
+        if (r.mudanca == A::TMudanca::Inutilizada)
+            protocolos << r.nProt;
+    ASSERT_EQ(protocolos.size(), 2);
+    const QString protocolo = protocolos.last();
+    ASSERT_FALSE(protocolo.isEmpty());
+    const auto protocoloDe = [this](int numero) {
+        return valor(QStringLiteral("SELECT COALESCE(NFE_PROTOCOLO_INUTILIZACAO, '-') FROM VENDAS WHERE EMPRESA = 1 AND "
+                                    "MODELO = '65' AND TRIM(SERIE) = '1' AND NUMERO_NOTAFISCAL = :N AND "
+                                    "NFE_SITUACAOCODIGO = 'I'"),
+                     {{"N", numero}})
+            .trimmed();
+    };
+    EXPECT_EQ(protocoloDe(alem), protocolo);
+    EXPECT_EQ(protocoloDe(primeiro), protocolos.first());
+    EXPECT_EQ(protocoloDe(ultimo), protocolos.first());
 }
 
 TEST_F(TodaRespostaGravadaNFCe, NumeroDeNFeRecusadoAntesDoPedido)

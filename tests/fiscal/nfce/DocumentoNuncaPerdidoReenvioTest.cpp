@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TTransicaoVenda.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/nfce/TReconstrucaoNFCe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/db/Query.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 
 namespace {
@@ -30,6 +36,75 @@ protected:
         return r.match(QString::fromUtf8(f.readAll())).captured(1);
     }
 };
+
+// The rebuild of a stored NFC-e asks the sale's situation under its row's lock before it builds
+// anything: a sale an older version (or another terminal) left where its document may not be sent
+// is refused in its situation's words, its file and row as they were.
+TEST_F(DocumentoNuncaPerdidoReenvio, TodaRespostaGravadaReconstrucaoPelaSituacao)
+{
+    using S = TSituacaoVenda::TSituacao;
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    int v = 0;
+    {
+        Tela caixa(dm);
+        v = vender(caixa, QStringLiteral("2"), [] { TTelaVendaTeste::ApontarInternet(0); });
+        ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+    }
+    apontarInternet();
+    const QString arquivo = coluna(v, "NFE_ARQUIVO");
+    const auto conteudo = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray gravado = conteudo();
+    ASSERT_FALSE(gravado.isEmpty());
+    const auto levarComoAntiga = [&](const SituacaoDeTeste::TColunas& colunas) {
+        Connection antiga;
+        antiga.open(dm.DBConexao.params());
+        SituacaoDeTeste::ComoVersaoAntiga(antiga, [&] {
+            for (const TTransicaoVenda::TColuna& c : colunas) {
+                Query q(antiga, QStringLiteral("UPDATE VENDAS SET ") + c.Nome + QStringLiteral(" = :VALOR WHERE CODIGO = :V"));
+                if (c.Valor.isValid())
+                    q.param(QStringLiteral("VALOR")).setString(c.Valor.toString());
+                else
+                    q.param(QStringLiteral("VALOR")).setNull();
+                q.param(QStringLiteral("V")).setInteger(v);
+                q.execute();
+            }
+        });
+        antiga.close();
+    };
+    const auto reconstruir = [&]() -> QString {
+        TFisNFe& motor = modulo().FisNFe1();
+        motor.NotasFiscais().Clear();
+        motor.NotasFiscais().LoadFromFile(arquivo);
+        try {
+            TReconstrucaoNFCe::Reconstruir(motor, v, arquivo);
+        } catch (const std::exception& e) {
+            motor.NotasFiscais().Clear();
+            return QString::fromUtf8(e.what());
+        }
+        motor.NotasFiscais().Clear();
+        return {};
+    };
+
+    for (const S situacao : {S::NFCeAutorizada, S::Denegada, S::CanceladaAutorizada, S::Inutilizada,
+                             S::NFCeEnviadaSemResposta, S::Outra}) {
+        const TSituacaoVenda::TRespostas& r = TSituacaoVenda::Respostas(situacao);
+        SCOPED_TRACE(r.Codigo);
+        levarComoAntiga(SituacaoDeTeste::Linha(situacao));
+        const QString chave = coluna(v, "NFE_CHAVEACESSO");
+        const QString recusa = reconstruir();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("A venda %1 está na situação \"%2\"")
+                                        .arg(v)
+                                        .arg(QString::fromUtf8(r.Descricao))))
+            << recusa.toStdString();
+        EXPECT_EQ(conteudo(), gravado);
+        EXPECT_EQ(coluna(v, "NFE_ARQUIVO"), arquivo);
+        EXPECT_EQ(coluna(v, "NFE_CHAVEACESSO"), chave);
+    }
+}
 
 } // namespace
 

@@ -62,6 +62,8 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
     const QString semTentativas = QStringLiteral(
         "Não foi possível processar a NFC-e após várias tentativas.\r\nVerifique a conexão com a internet e tente novamente.");
     const QString tenteNovamente = QStringLiteral("Erro ao processar NFC-e.\r\nTente novamente.");
+    // A denial is told once, recorded with its protocol, and no box follows it.
+    const QString denegada = QStringLiteral("A SEFAZ denegou o uso da NFC-e nº ");
     // The authority receives the document from elsewhere just before the service sends it.
     // With `depois`, the service's own send is then answered that code.
     auto recebidaAntes = [](ServicoNFCe& t, int depois) {
@@ -96,12 +98,12 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
         {"rejeição 225", [](ServicoNFCe& t, int) { t.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe")); },
          false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 225 - Rejeição: Falha no Schema XML")}, tenteNovamente, false, false, 0, 0},
         {"denegada no envio", [](ServicoNFCe& t, int n) { t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário")); },
-         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
+         false, "ABERTO", "", 0, {denegada}, {}, false, false, 302, 302},
         {"denegada na consulta", [recebidaAntes](ServicoNFCe& t, int n) {
              t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
              recebidaAntes(t, 204);
          },
-         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 204 (consulta da situação: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
+         false, "ABERTO", "", 0, {denegada}, {}, false, false, 302, 302},
         {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
          true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
         // Only the authority refuses: the internet check asks the fixture's own listener.

@@ -684,6 +684,7 @@ struct CasoLinhaAntiga
     int denegacao;         // the code the authority denies it with; 0: authorised
     const char* situacao;  // the sale's situation after "F4 | Recuperar"
     bool pergunta;         // the authority is asked
+    bool recebida;         // the authority received the document (else 217: not on record)
 };
 
 void PrintTo(const CasoLinhaAntiga& c, std::ostream* os)
@@ -728,8 +729,9 @@ TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOuRecusaAntesDePerguntar)
     const int v = offline();
     if (caso.denegacao > 0)
         autoridade->roteirizarProximos(caso.denegacao, 1, QStringLiteral("Uso Denegado: destinatario"));
-    RespostaPerdida(*this, v);
-    ASSERT_EQ(documentos(), 1);
+    if (caso.recebida)
+        RespostaPerdida(*this, v);
+    ASSERT_EQ(documentos(), caso.recebida ? 1 : 0);
     SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
         executar(QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V").arg(QString::fromLatin1(caso.antiga)),
                  {{"V", v}});
@@ -740,12 +742,21 @@ TEST_P(TodaRespostaGravadaLinhaAntiga, RecuperarGravaOuRecusaAntesDePerguntar)
     const int pedidos = autoridade->pedidosAtendidos();
 
     QString ditas;
-    EXPECT_EQ(recuperar(v, ditas, caso.denegacao > 0), caso.pergunta && caso.denegacao == 0) << ditas.toStdString();
+    EXPECT_EQ(recuperar(v, ditas, caso.denegacao > 0), caso.pergunta && caso.denegacao == 0 && caso.recebida)
+        << ditas.toStdString();
     EXPECT_EQ(situacao(v).trimmed(), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
-    EXPECT_FALSE(ditas.contains(QStringLiteral("não foi gravada"))) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("não foi gravad"))) << ditas.toStdString();
     EXPECT_FALSE(ditas.contains(QStringLiteral("FALHA"))) << ditas.toStdString();
-    EXPECT_EQ(documentos(), 1);
-    if (caso.pergunta) {
+    EXPECT_EQ(documentos(), caso.recebida ? 1 : 0);
+    if (!caso.recebida) {
+        // Not on record at the authority: back to the off-line NFC-e the message's key sends.
+        EXPECT_TRUE(ditas.contains(QStringLiteral("\"F5 | Transmitir\" a envia"))) << ditas.toStdString();
+        TOperacoesNFCe operacoes(modulo(), TListaNFCe::Escritorio);
+        EXPECT_TRUE(operacoes.Reenviar(*TVendaNFCe::Ler(v)));
+        EXPECT_EQ(situacao(v).trimmed(), QStringLiteral("NFCE_AUTORIZADA"));
+        EXPECT_EQ(documentos(), 1);
+        EXPECT_FALSE(coluna(v, "NFE_PROTOCOLOUSO").trimmed().isEmpty());
+    } else if (caso.pergunta) {
         const char* protocolo = caso.denegacao > 0 ? "NFE_PROTOCOLO_DENEGACAO" : "NFE_PROTOCOLOUSO";
         EXPECT_FALSE(coluna(v, protocolo).trimmed().isEmpty()) << ditas.toStdString();
     } else {
@@ -762,16 +773,18 @@ INSTANTIATE_TEST_SUITE_P(
     Respostas, TodaRespostaGravadaLinhaAntiga,
     ::testing::Values(
         // "Reenviar Todas" of the previous version: sent, its answer never kept.
-        CasoLinhaAntiga{"EnviadaSemRespostaAutorizada", "STATUS = 'NAO'", 0, "NFCE_AUTORIZADA", true},
-        CasoLinhaAntiga{"EnviadaSemRespostaDenegada302", "STATUS = 'NAO'", 302, "DENEGADA", true},
+        CasoLinhaAntiga{"EnviadaSemRespostaAutorizada", "STATUS = 'NAO'", 0, "NFCE_AUTORIZADA", true, true},
+        CasoLinhaAntiga{"EnviadaSemRespostaDenegada302", "STATUS = 'NAO'", 302, "DENEGADA", true, true},
+        // Never received (217): waiting to be sent again, as a new off-line NFC-e.
+        CasoLinhaAntiga{"EnviadaSemRespostaNaoRecebida", "STATUS = 'NAO'", 0, "NFCE_CONTINGENCIA", true, false},
         // The off-line row as the office sends it now: its lost answer found.
-        CasoLinhaAntiga{"ContingenciaAutorizada", "NFE_TRANSMITIDO = 'OFFLINE'", 0, "NFCE_AUTORIZADA", true},
+        CasoLinhaAntiga{"ContingenciaAutorizada", "NFE_TRANSMITIDO = 'OFFLINE'", 0, "NFCE_AUTORIZADA", true, true},
         // Cancelled here by an older version while the authority holds it authorised: no record
         // could take that, so nothing is asked.
         CasoLinhaAntiga{"CanceladaAntigaAutorizadaNaSefaz", "STATUS = 'CANCELADO', OPERACAO = 'CANCELADO'", 0,
-                        "CANCELADA", false},
+                        "CANCELADA", false, true},
         // A mark that holds nothing ("Sem efeito").
-        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false}),
+        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false, true}),
     [](const ::testing::TestParamInfo<CasoLinhaAntiga>& i) { return std::string(i.param.nome); });
 
 // The recovered authorisation is recorded even when its nfeProc cannot be written (the XML folder on

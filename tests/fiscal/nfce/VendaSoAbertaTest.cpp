@@ -177,6 +177,104 @@ protected:
     }
 };
 
+// An item row enters a sale only while its situation takes items, whatever wrote the row's state:
+// every situation as its writer leaves it, and the rows older versions left (an NF-e draft with
+// STATUS NULL, blank or 'NAO'; a counter sale still 'ABERTO' denied or cancelled by its code
+// alone). A refused item is told in the situation's words and writes nothing.
+TEST_F(VendaSoAberta, TodaRespostaGravadaItemSoNaVendaQueASituacaoDeixa)
+{
+    using S = TSituacaoVenda::TSituacao;
+    using SituacaoDeTeste::TColunas;
+    prepararBalcao();
+    Tela caixa(dm);
+    caixa.logica.NovaVenda();
+    adicionar(caixa, QStringLiteral("1"));
+    const int v = caixa.logica.VendaID();
+    ASSERT_GT(v, 0);
+    caixa.logica.FVendaIniciada = false;
+
+    const auto linha = [](const char* tipo, const char* status, const char* operacao, const char* codigo,
+                          const char* denegacao = nullptr) {
+        const auto c = [](const char* nome, const char* valor) {
+            return TTransicaoVenda::TColuna{QString::fromLatin1(nome),
+                                            valor ? QVariant(QString::fromLatin1(valor)) : QVariant(), {}};
+        };
+        return TColunas{c("TIPO_NF", tipo),           c("STATUS", status),
+                        c("OPERACAO", operacao),      c("NFE_TRANSMITIDO", "NAO"),
+                        c("NFE_SITUACAOCODIGO", codigo), c("NFE_PROTOCOLOUSO", nullptr),
+                        c("NFE_PROTOCOLO_DENEGACAO", denegacao)};
+    };
+    struct Caso
+    {
+        std::string nome;
+        TColunas colunas;
+        bool entra;
+        QString situacao;
+    };
+    QList<Caso> casos = {
+        {"rascunho de NF-e sem status", linha("NFE", nullptr, "SAIDA", nullptr), true, {}},
+        {"rascunho de NF-e com status em branco", linha("NFE", "", "SAIDA", "1"), true, {}},
+        {"rascunho de NF-e 'NAO'", linha("NFE", "NAO", "SAIDA", "1"), true, {}},
+        {"aberta no caixa denegada só pelo código", linha("NFCE", "ABERTO", "SAIDA", "301"), false,
+         QString::fromUtf8(TSituacaoVenda::Respostas(S::Denegada).Descricao)},
+        {"aberta no caixa só com o protocolo da denegação", linha("NFCE", "ABERTO", "SAIDA", "A", "135260000000002"),
+         false, QString::fromUtf8(TSituacaoVenda::Respostas(S::Denegada).Descricao)},
+        {"aberta no caixa cancelada só pela operação", linha("PDV", "ABERTO", "CANCELADO", "A"), false,
+         QString::fromUtf8(TSituacaoVenda::Respostas(S::Cancelada).Descricao)},
+        {"NF-e aberta já autorizada", linha("NFE", "ABERTO", "SAIDA", "100"), false,
+         QString::fromUtf8(TSituacaoVenda::Respostas(S::NFeAutorizadaAFechar).Descricao)},
+    };
+    // Every situation as its writer leaves it; a refund waiting needs a row of its own and reads
+    // the same answer as the situation without it.
+    for (const TSituacaoVenda::TRespostas& r : TSituacaoVenda::Tabela())
+        if (!r.AguardaEstorno)
+            casos.append({r.Codigo, SituacaoDeTeste::Linha(r.Situacao), r.TomaPagamentos,
+                          QString::fromUtf8(r.Descricao)});
+
+    Connection antiga;
+    antiga.open(dm.DBConexao.params());
+    int item = 50;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SituacaoDeTeste::ComoVersaoAntiga(antiga, [&] {
+            QString sets;
+            for (int i = 0; i < caso.colunas.size(); ++i)
+                sets += (i ? QStringLiteral(", ") : QString()) + caso.colunas.at(i).Nome + QStringLiteral(" = :C%1").arg(i);
+            Query q(antiga, QStringLiteral("UPDATE VENDAS SET ") + sets + QStringLiteral(" WHERE CODIGO = :V"));
+            for (int i = 0; i < caso.colunas.size(); ++i) {
+                const QVariant& valor = caso.colunas.at(i).Valor;
+                if (valor.isValid())
+                    q.param(QStringLiteral("C%1").arg(i)).setString(valor.toString());
+                else
+                    q.param(QStringLiteral("C%1").arg(i)).setNull();
+            }
+            q.param(QStringLiteral("V")).setInteger(v);
+            q.execute();
+        });
+        const QString antes = itens(v);
+        ++item;
+        QString recusa;
+        try {
+            executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, EMPRESA, ITEM, STATUS, ID_PRODUTO, QUANTIDADE, "
+                                    "VLR_UNIT, VLR_TOTAL) VALUES (:V, 1, :I, 'A', :P, 1, 10.5, 10.5)"),
+                     {{"V", v}, {"I", item}, {"P", simples}});
+        } catch (const std::exception& e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+        if (caso.entra) {
+            EXPECT_TRUE(recusa.isEmpty()) << recusa.toStdString();
+            EXPECT_NE(itens(v), antes);
+        } else {
+            EXPECT_TRUE(recusa.contains(QStringLiteral("A venda %1 não está mais aberta (").arg(v)))
+                << recusa.toStdString();
+            EXPECT_TRUE(recusa.contains(caso.situacao)) << recusa.toStdString();
+            EXPECT_TRUE(recusa.contains(QStringLiteral("nenhum item entra nela"))) << recusa.toStdString();
+            EXPECT_EQ(itens(v), antes);
+        }
+    }
+    antiga.close();
+}
+
 } // namespace
 
 // A sale open at the counter that an older version marked denied by its code alone (its status still

@@ -20,14 +20,19 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TSituacaoVenda.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/sefaz/TConversaSefaz.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "tests/support/LocalSmtpServer.h"
 #include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestPki.h"
 
@@ -82,6 +87,19 @@ protected:
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = 1 AND TIPO_NF = 'NFE' AND "
                                            "NFE_SITUACAOCODIGO = '5' AND NUMERO_NOTAFISCAL BETWEEN :A AND :B"),
                             {{"A", de}, {"B", ate}});
+    }
+    // The voiding's protocol each voided number's row keeps, in number order ("-" for none).
+    QString protocolosInutilizacao(int de, int ate)
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT COALESCE(NFE_PROTOCOLO_INUTILIZACAO, '-') FROM VENDAS WHERE EMPRESA = "
+                                             "1 AND TIPO_NF = 'NFE' AND NFE_SITUACAOCODIGO = '5' AND NUMERO_NOTAFISCAL "
+                                             "BETWEEN :A AND :B ORDER BY NUMERO_NOTAFISCAL"));
+        q.param(QStringLiteral("A")).setInteger(de);
+        q.param(QStringLiteral("B")).setInteger(ate);
+        QStringList p;
+        for (q.open(); !q.eof(); q.next())
+            p << q.field(0).asString().trimmed();
+        return p.join(u',');
     }
     int voidingsNaAutoridade()
     {
@@ -266,10 +284,105 @@ TEST_P(TodaRespostaGravadaNFeFaixa, FaixaInutilizadaRegistrada)
     EXPECT_TRUE(alem.contains(QStringLiteral("um a um"))) << alem.toStdString();
     EXPECT_EQ(inutilizadas(23, 23), 0);
     EXPECT_EQ(voidingsNaAutoridade(), 1);
+    // The 563 for the same range answers its protocol, kept on its numbers; a 256 for one number
+    // carries none, and they are recorded without it.
+    QString primeira;
+    for (const TAutoridadeSimulada::TRegistro& r : autoridade->registros())
+        if (r.mudanca == M::Inutilizada)
+            primeira = r.nProt;
+    const QString esperados = GetParam().mesmaFaixa ? primeira + u',' + primeira + u',' + primeira : QStringLiteral("-,-,-");
+    EXPECT_EQ(protocolosInutilizacao(20, 22), esperados);
+    // A range voided now keeps the protocol the authority answered on each of its numbers.
+    const QString feita = inutilizar(30, 31);
+    ASSERT_TRUE(feita.startsWith(QStringLiteral("102 "))) << feita.toStdString();
+    const QString protocolo = feita.mid(4);
+    ASSERT_FALSE(protocolo.isEmpty());
+    EXPECT_EQ(autoridade->registros().last().nProt, protocolo);
+    EXPECT_EQ(protocolosInutilizacao(30, 31), protocolo + u',' + protocolo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pedidos, TodaRespostaGravadaNFeFaixa,
                          testing::Values(CasoFaixa{"MesmaFaixa", true}, CasoFaixa{"NumeroANumero", false}),
                          [](const testing::TestParamInfo<CasoFaixa>& i) { return std::string(i.param.nome); });
+
+// A cancelled NF-e whose event the sale no longer holds (cancelled before the sale kept it, or
+// after an answer that carried none): "Email | F9" asks the authority's situation for it. With
+// the authority out of reach the mail is refused naming that key, nothing sent; the key pressed
+// again records the event the query returns and mails it beside the cancelled DANFE.
+class TodaRespostaGravadaNFeEmail : public TodaRespostaGravadaNFeBase
+{
+protected:
+    // The attachment named `nome` of a received message, decoded.
+    static QByteArray anexoDoEmail(const QByteArray& mensagem, const QByteArray& nome)
+    {
+        const qsizetype i = mensagem.indexOf(nome);
+        if (i < 0)
+            return {};
+        const qsizetype inicio = mensagem.indexOf("\r\n\r\n", i);
+        const qsizetype fim = mensagem.indexOf("\r\n--", inicio);
+        if (inicio < 0 || fim < 0)
+            return {};
+        return QByteArray::fromBase64(mensagem.mid(inicio + 4, fim - inicio - 4).replace("\r\n", ""));
+    }
+    // What "Email | F9" does for the row: the text it showed last (empty when it showed nothing).
+    QString enviarEmail(int venda)
+    {
+        tela.clear();
+        try {
+            TFisNFe& nfe = modulo().FisNFe1();
+            modulo().SetCertificados();
+            EmailDocumentoFiscal::Enviar(dm.DBConexao, venda, nfe, modulo().FisNFeDANFeRL1(),
+                                         QStringLiteral("Email | F9"));
+        } catch (const std::exception& e) {
+            return TClassificacaoErro::Mensagem(e);
+        }
+        return tela.messages().isEmpty() ? QString() : tela.messages().last().text;
+    }
+};
+
+TEST_F(TodaRespostaGravadaNFeEmail, CanceladaSemEventoEnviadaPelaTecla)
+{
+    LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
+    montarNotas();
+    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    servidor.setCredentials("nfe@loja.com.br", "segredo");
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
+                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
+                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")}});
+    const int v = emitir(711);
+    ASSERT_EQ(cancelar(v), QString());
+    ASSERT_EQ(situacao(v), QStringLiteral("CANCELADA_AUTORIZADA"));
+    const QString guardado = coluna(v, "CANCELAMENTO_XML");
+    ASSERT_FALSE(guardado.isEmpty());
+    // As a version before the sale kept its event left it.
+    executar(QStringLiteral("UPDATE VENDAS SET CANCELAMENTO_XML = NULL WHERE CODIGO = :V"), {{"V", v}});
+
+    autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    const QString recusa = enviarEmail(v);
+    autoridade->restabelecer();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("não guarda o evento de cancelamento"))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("Pressione \"Email | F9\" de novo"))) << recusa.toStdString();
+    EXPECT_TRUE(servidor.messages().isEmpty());
+    EXPECT_EQ(coluna(v, "CANCELAMENTO_XML"), QString());
+
+    // The key the message names: the situation asked, the event recorded and mailed.
+    const QString enviado = enviarEmail(v);
+    EXPECT_FALSE(enviado.contains(QStringLiteral("não guarda o evento"))) << enviado.toStdString();
+    const QString evento = coluna(v, "CANCELAMENTO_XML");
+    EXPECT_TRUE(evento.contains(QStringLiteral("procEventoNFe"))) << evento.toStdString();
+    EXPECT_TRUE(evento.contains(QStringLiteral("110111"))) << evento.toStdString();
+    EXPECT_EQ(situacao(v), QStringLiteral("CANCELADA_AUTORIZADA"));
+    ASSERT_EQ(servidor.messages().size(), 1) << enviado.toStdString();
+    const QByteArray anexo = anexoDoEmail(servidor.messages().first().data,
+                                          (chave(v) + QStringLiteral("-cancelamento-procEventoNFe.xml")).toUtf8());
+    EXPECT_EQ(QString::fromUtf8(anexo).trimmed(), evento);
+    // Asked once more, nothing is asked or written again: the sale holds its event.
+    EXPECT_FALSE(enviarEmail(v).contains(QStringLiteral("não guarda o evento")));
+    EXPECT_EQ(coluna(v, "CANCELAMENTO_XML"), evento);
+    EXPECT_EQ(servidor.messages().size(), 2);
+}
 
 } // namespace

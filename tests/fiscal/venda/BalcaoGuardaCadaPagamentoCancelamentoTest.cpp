@@ -146,10 +146,16 @@ TEST_P(BalcaoGuardaCadaPagamentoCancelamentoLista, AnOlderSalesDownPaymentGoesBa
     }
     // Nothing the cancellation owes is left.
     EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
-    // Once: a second cancellation hands nothing back.
+    // Once: a second cancellation hands nothing back; its money's step, reached again (as a
+    // finishing run after a kill reaches it), writes nothing either.
     const QStringList depois = devolucoes(v);
+    const QString saldoDepois = linha(figuras(1, caixaAgora).Fechamento, QStringLiteral("Saldo Calculado="));
     EXPECT_FALSE(cancelarNaLista(c.lista, v));
     EXPECT_EQ(devolucoes(v), depois);
+    TCancelamentoFinanceiroVenda::Aplicar(v, caixaAgora);
+    EXPECT_EQ(devolucoes(v), depois);
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
+    EXPECT_EQ(linha(figuras(1, caixaAgora).Fechamento, QStringLiteral("Saldo Calculado=")), saldoDepois);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,6 +262,13 @@ TEST_P(BalcaoGuardaCadaPagamentoCancelamentoAguardando, TheWaitingRefundTellsThe
               1)
         << dito.toStdString();
     EXPECT_EQ(dito.count(QStringLiteral("A entrada de R$")), 1) << dito.toStdString();
+    // What stopped counting in the sale's register is its store credit, 21,00, the down payment
+    // inside it once: never 31,50.
+    if (comCaixa) {
+        EXPECT_TRUE(dito.contains(QStringLiteral("R$ 21,00 recebidos no caixa %1 deixaram de contar nele.").arg(caixaDaVenda)))
+            << dito.toStdString();
+    }
+    EXPECT_FALSE(dito.contains(QStringLiteral("31,50"))) << dito.toStdString();
     EXPECT_EQ(aguardando(v), 0);
 
     // As the cancellation finished at once writes it: the down payment in its register, out of
@@ -324,6 +337,11 @@ TEST_P(BalcaoGuardaCadaPagamentoCancelamentoMorto, KilledAtAStepTheDownPaymentGo
                         },
                         QString::fromLatin1(c.saida));
     dm.DBConexao.open(params);
+    EXPECT_EQ(devolucoes(v), QStringList{c.caixaFechado ? QStringLiteral("ESTORNO VENDA:outro:-10,50:NAO")
+                                                        : QStringLiteral("ENTRADA A PRAZO:venda:10,50:SIM")});
+    EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());
+    // The money's step reached once more after the run that finished it: nothing written twice.
+    TCancelamentoFinanceiroVenda::Aplicar(v);
     EXPECT_EQ(devolucoes(v), QStringList{c.caixaFechado ? QStringLiteral("ESTORNO VENDA:outro:-10,50:NAO")
                                                         : QStringLiteral("ENTRADA A PRAZO:venda:10,50:SIM")});
     EXPECT_EQ(TCancelamentoFinanceiroVenda::EstornoEmDinheiro(v), Currency());

@@ -51,15 +51,44 @@ TEST_F(PedidoVendaLogica, AddingTheSameProductThriceGivesOneItemAndNumbersFollow
     const int c = l.Cabecalho.CODIGO;
     EXPECT_EQ(itens(c), (QStringList{QStringLiteral("1|A1|3|10|0|0|30|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
     // A deleted middle item leaves a gap; the next one follows the largest number.
-    const int p = inserirProduto({{"REFERENCIA", QStringLiteral("C3")}, {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("1")}});
+    inserirProduto({{"REFERENCIA", QStringLiteral("C3")}, {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("1")}});
     ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("C3"))));
     ASSERT_TRUE(l.ExcluirItem(2));
-    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'D4' WHERE CODIGO = :P"), {{"P", p}});
+    inserirProduto({{"REFERENCIA", QStringLiteral("D4")}, {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("1")}});
     ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("D4"))));
     EXPECT_EQ(linhas(QStringLiteral("SELECT LIST(ITEM, ',') FROM (SELECT ITEM FROM PEDIDOS_ITENS WHERE CODIGO = :C"
                                     " ORDER BY ITEM)"),
                      {{"C", c}}),
               QStringList{QStringLiteral("1,3,4")});
+}
+
+// Two products an older version let share "DUP": each added is its own item, by the product's id,
+// and adding the first again counts on its own item.
+TEST_F(PedidoVendaLogica, BalcaoGuardaCadaPagamentoProdutosDeUmaReferenciaSaoItensSeparados)
+{
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
+    const int a = inserirProduto({{"REFERENCIA", QStringLiteral("DUP")}, {"DESCRICAO", QStringLiteral("FEIJAO")},
+                                  {"PRC_VENDA", moeda("7")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")}});
+    const int b = inserirProduto({{"REFERENCIA", QStringLiteral("DUP")}, {"DESCRICAO", QStringLiteral("MILHO")},
+                                  {"PRC_VENDA", moeda("4")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")}});
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
+    const auto doCodigo = [this](int codigo) {
+        TFrmCadPedidoVendaLogica busca(dm);
+        for (const TProduto& p : busca.PesquisarProduto(QStringLiteral("DUP")))
+            if (p.CODIGO == codigo)
+                return p;
+        return TProduto();
+    };
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    for (const int codigo : {a, b, a}) {
+        const TProduto p = doCodigo(codigo);
+        ASSERT_EQ(p.CODIGO, codigo);
+        ASSERT_TRUE(l.AdicionarItem(p)) << ultimaMensagem().toStdString();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, ID_PRODUTO, QTDE FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+                     {{"C", l.Cabecalho.CODIGO}}),
+              (QStringList{QStringLiteral("1|%1|2").arg(a), QStringLiteral("2|%1|1").arg(b)}));
 }
 
 TEST_F(PedidoVendaLogica, AnInvalidNcmIsRefusedAndCfopFollowsTheCustomersState)

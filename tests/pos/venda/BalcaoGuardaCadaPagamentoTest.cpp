@@ -401,4 +401,90 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCentavos{"ArredondarUmRealCada", "U", "SIM", {"1,00", "1,00", "2,00"}, "4"}),
     [](const ::testing::TestParamInfo<CasoCentavos>& p) { return std::string(p.param.nome); });
 
+// --- One product per code ----------------------------------------------------------------------
+
+// How the cashier names the product: its barcode on the entry line, the advanced search's choice
+// (its id), an imported order's item (the product the order stored).
+enum class TComoVendeRef
+{
+    CodigoDeBarras,
+    BuscaAvancada,
+    PedidoImportado,
+    // An item an older version wrote, no product stored: the company's active product of its
+    // reference (the first one, the lowest id, made inactive here).
+    PedidoAntigoSemProduto
+};
+
+struct CasoUmProdutoPorCodigo
+{
+    const char* nome;
+    TComoVendeRef como;
+    // The product sold: the first of the two sharing the reference, or the second.
+    bool segundo;
+};
+
+class BalcaoGuardaCadaPagamentoUmProduto : public BalcaoGuardaCadaPagamento,
+                                           public ::testing::WithParamInterface<CasoUmProdutoPorCodigo>
+{
+};
+
+// Two products of the company share the reference "DUP", as older versions let them (the
+// register refuses it now): each sells as the product found, its own price and stock, whichever
+// path found it.
+TEST_P(BalcaoGuardaCadaPagamentoUmProduto, TheProductFoundIsTheProductSold)
+{
+    const CasoUmProdutoPorCodigo& c = GetParam();
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA INACTIVE"));
+    const int primeiro = produto(QStringLiteral("DUP"), "10");
+    const int segundo = inserirProduto({{"REFERENCIA", QStringLiteral("DUP")}, {"DESCRICAO", QStringLiteral("PRODUTO DUP 2")},
+                                        {"CODIGO_BARRA", QStringLiteral("7890002")}, {"PRC_VENDA", moeda("20")},
+                                        {"ESTOQUESALDO", moeda("1000")}, {"ATIVO", QStringLiteral("SIM")},
+                                        {"UNIDADE", QStringLiteral("UN")}, {"BALANCA", QStringLiteral("N")}});
+    executar(QStringLiteral("ALTER TRIGGER CAD_PRODUTOS_REFERENCIA_UNICA ACTIVE"));
+    const int esperado = c.segundo ? segundo : primeiro;
+    // The order's import starts its own sale.
+    const bool doPedido = c.como == TComoVendeRef::PedidoImportado || c.como == TComoVendeRef::PedidoAntigoSemProduto;
+    if (!doPedido)
+        logica->NovaVenda();
+    if (c.como == TComoVendeRef::PedidoAntigoSemProduto)
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'NAO' WHERE CODIGO = :P"), {{"P", primeiro}});
+    switch (c.como) {
+    case TComoVendeRef::CodigoDeBarras:
+        ASSERT_TRUE(vender(c.segundo ? QStringLiteral("7890002") : QStringLiteral("789DUP"))) << ultimaMensagem().toStdString();
+        break;
+    case TComoVendeRef::BuscaAvancada:
+        ASSERT_TRUE(logica->AdicionarReferencia(QStringLiteral("DUP"), esperado)) << ultimaMensagem().toStdString();
+        break;
+    case TComoVendeRef::PedidoImportado:
+    case TComoVendeRef::PedidoAntigoSemProduto:
+        executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL) "
+                                "VALUES (900, 1, '2025-07-30', '2025-08-02', 'VENDA', 'ABERTO', 20)"));
+        executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA, QTDE, VLR_UNIT, "
+                                "DESCONTO, VLR_DESCONTO, VLR_TOTAL) VALUES (900, 1, 1, :P, 'DUP', 1, 0, 0, 0, 0)"),
+                 {{"P", c.como == TComoVendeRef::PedidoImportado ? QVariant(esperado) : QVariant()}});
+        pedidoEscolhido = 900;
+        tela.answer(true);
+        ASSERT_TRUE(logica->ImportarPedido()) << ultimaMensagem().toStdString();
+        break;
+    }
+    const int v = venda();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_PRODUTO || ':' || CAST(VLR_UNIT AS INTEGER) FROM VENDAS_ITENS "
+                                    "WHERE CODIGO = :V"),
+                     {{"V", v}}),
+              QStringList{QStringLiteral("%1:%2").arg(esperado).arg(c.segundo ? 20 : 10)});
+    // The stock that left is the product sold's alone.
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                            {{"P", c.segundo ? primeiro : segundo}}),
+              dinheiro("1000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BalcaoGuardaCadaPagamentoUmProduto,
+    ::testing::Values(CasoUmProdutoPorCodigo{"CodigoDeBarrasDoSegundo", TComoVendeRef::CodigoDeBarras, true},
+                      CasoUmProdutoPorCodigo{"CodigoDeBarrasDoPrimeiro", TComoVendeRef::CodigoDeBarras, false},
+                      CasoUmProdutoPorCodigo{"BuscaAvancadaDoSegundo", TComoVendeRef::BuscaAvancada, true},
+                      CasoUmProdutoPorCodigo{"PedidoDoSegundo", TComoVendeRef::PedidoImportado, true},
+                      CasoUmProdutoPorCodigo{"PedidoAntigoSemProdutoVendeOAtivo", TComoVendeRef::PedidoAntigoSemProduto, true}),
+    [](const ::testing::TestParamInfo<CasoUmProdutoPorCodigo>& p) { return std::string(p.param.nome); });
+
 } // namespace
