@@ -1069,7 +1069,11 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+    // A sale given up at the counter by its situation as stored now, never by its raw STATUS: one
+    // the authority denied keeps 'AGUARDANDO_SEFAZ' while its rest waits, and is refused below
+    // before anything is asked.
+    if (TSituacaoVenda::Classificar(TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO))
+        == TSituacaoVenda::TSituacao::AguardandoSefaz)
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;
