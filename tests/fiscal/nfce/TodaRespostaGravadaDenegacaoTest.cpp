@@ -14,6 +14,7 @@
 #include "core/TSituacaoVenda.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/money/Checkpoint.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 
 namespace {
@@ -406,5 +407,30 @@ INSTANTIATE_TEST_SUITE_P(Listas, TodaRespostaGravadaDenegacaoLista,
                          testing::Values(CasoListaDenegacao{"escritorio", TListaNFCe::Escritorio},
                                          CasoListaDenegacao{"caixa", TListaNFCe::Caixa}),
                          [](const testing::TestParamInfo<CasoListaDenegacao>& p) { return std::string(p.param.nome); });
+
+// A counter's sale the authority denied keeps 'ABERTO' while the rest of its denial waits: the
+// conclusion that posts a sale's money (the counter's, a waiting sale's) reads it by its situation
+// and posts, bills and writes nothing.
+TEST_F(TodaRespostaGravadaDenegacao, ConclusaoDaDenegadaAbertaNadaLanca)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    RecordingPresenter apresentador;
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [this] {
+        autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    });
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO")) << mensagens(apresentador).toStdString();
+    ASSERT_EQ(situacaoDenegacao(v), SV::Denegada);
+    const int aberto = valorInteiro(QStringLiteral("SELECT MAX(ID) FROM CAIXA WHERE STATUS = 'ABERTO'"), {});
+    ASSERT_GT(aberto, 0);
+    const QString linha = linhaVenda(v);
+    const QStringList postados = movimentos(v);
+    TConclusaoVenda conclusao(dm);
+    conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
+    EXPECT_EQ(conclusao.Finalizar(v, aberto), TConclusaoVenda::TFinal::Inexistente);
+    EXPECT_EQ(movimentos(v), postados);
+    EXPECT_EQ(linhaVenda(v), linha);
+}
 
 } // namespace
