@@ -57,6 +57,10 @@ public:
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     // The sale's situation answers (TSituacaoVenda's AguardaFechamento).
     [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
+    // Closed (authorised, in contingency, or by an older version without its protocol), as the
+    // sale's situation reads it: a denial or a cancellation whose rest still waits keeps its old
+    // STATUS 'FECHADO' and is not closed.
+    [[nodiscard]] static bool Fechada(const TLeitura& aVenda);
     // The sale's situation (TSituacaoVenda) read from these columns.
     [[nodiscard]] static TSituacaoVenda::TSituacao Situacao(const TLeitura& aVenda);
     // The sale row as it is now (no lock).

@@ -299,7 +299,7 @@ namespace {
 QString SemConclusao(const TEstadoNFe::TLeitura& v)
 {
     const QString nota = QStringLiteral("A NF-e %1").arg(v.NUMERO_NOTAFISCAL);
-    if (v.STATUS == QLatin1String(V::Status::FECHADO))
+    if (TEstadoNFe::Fechada(v))
         return nota + QStringLiteral(" já está concluída: a venda está fechada e nada foi lançado de novo.");
     const QString motivo = TEstadoNFe::MotivoSomenteLeitura(v);
     if (motivo.isEmpty())
@@ -350,7 +350,7 @@ TFimTransmissao TTransmissaoNFe::concluir()
                 break;
             }
             const TEstadoNFe::TLeitura depois = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
-            if (depois.STATUS == QLatin1String(V::Status::FECHADO))
+            if (TEstadoNFe::Fechada(depois))
                 return TFimTransmissao::Concluida;
             if (!TEstadoNFe::ConclusaoPendente(depois))
                 return TFimTransmissao::Falhou;
@@ -734,8 +734,7 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEn
 bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TVezDoEnvio>& AVez,
                                                   const std::function<void(bool)>& AAviso)
 {
-    if (FVenda.STATUS != QLatin1String(V::Status::FECHADO)
-        && TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+    if (TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
         return concluirEDevolverVez(true, AVez, AAviso);
     AVez.reset();
     if (AAviso)
@@ -1212,7 +1211,8 @@ bool TTransmissaoNFe::lancarEFechar()
     // account the payment goes into.
     TOrdemTravas::TravarDaVenda(FConexao.DBConexao, nullptr, FVenda.CODIGO, false);
     const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO);
-    const bool fechada = estado.STATUS == QLatin1String(V::Status::FECHADO);
+    // Closed as its situation reads it: a denial left 'FECHADO' while its rest waits is refused below.
+    const bool fechada = TEstadoNFe::Fechada(estado);
     if (!fechada && !TEstadoNFe::ConclusaoPendente(estado)) {
         const QString motivo = TEstadoNFe::MotivoSomenteLeitura(estado);
         throw ESemConclusao(

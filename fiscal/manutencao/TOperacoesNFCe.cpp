@@ -905,8 +905,23 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
 bool TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
     // A finishing step that failed is told once, with the key that finishes it.
-    const QString falha =
-        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    QString falha;
+    try {
+        falha = TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    } catch (const std::exception& e) {
+        // The authority denied it; here its record was refused, nothing of it written. Told as what
+        // it is, once, with the key that asks the authority again and records it.
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da denegação da venda %1").arg(AVenda.CODIGO));
+        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3), mas a denegação não foi gravada nesta "
+                                  "venda: %4\r\nA venda fica como estava; \"F4 | Recuperar\" nesta venda%5 consulta a "
+                                  "SEFAZ e grava a denegação, sem novo envio.")
+                       .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(AResposta),
+                            AProtocolo.isEmpty() ? QString() : QStringLiteral(", protocolo %1").arg(AProtocolo),
+                            TClassificacaoErro::Mensagem(e),
+                            FLista == TListaNFCe::Escritorio ? QString()
+                                                             : QStringLiteral(", na janela \"Manutenção NFC-e\","));
+        return true;
+    }
     if (!falha.isEmpty())
         FAvisos << falha;
     // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
@@ -1054,7 +1069,11 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+    // A sale given up at the counter by its situation as stored now, never by its raw STATUS: one
+    // the authority denied keeps 'AGUARDANDO_SEFAZ' while its rest waits, and is refused below
+    // before anything is asked.
+    if (TSituacaoVenda::Classificar(TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO))
+        == TSituacaoVenda::TSituacao::AguardandoSefaz)
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;

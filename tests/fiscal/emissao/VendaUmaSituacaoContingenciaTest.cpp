@@ -812,3 +812,91 @@ INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoRascunhoAntigo,
                                          CasoRascunhoAntigo{"denegada_so_pelo_protocolo", "FECHADO", "7",
                                                             "135230000000002", AbaDenegada}),
                          [](const testing::TestParamInfo<CasoRascunhoAntigo>& p) { return std::string(p.param.nome); });
+
+namespace {
+
+struct CasoChaveSemResposta
+{
+    const char* nome;
+    const char* status; // as the version that sent it left it; null for NULL
+};
+
+void PrintTo(const CasoChaveSemResposta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TodaRespostaGravadaChavePendente : public VendaUmaSituacaoBase,
+                                         public testing::WithParamInterface<CasoChaveSemResposta>
+{
+};
+
+} // namespace
+
+// A draft sent whose answer was lost, the authority holding it authorised, with the status each
+// version left a draft in: the NF-e list names "Concluir | F6" on it, and that key records the
+// authorisation the authority holds and closes the sale, no second document sent.
+TEST_P(TodaRespostaGravadaChavePendente, RascunhoDeCadaVersaoConsultadoEGravadoPeloF6)
+{
+    const CasoChaveSemResposta& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    autoridade->restabelecer();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"),
+                 {{"S", caso.status ? QVariant(QString::fromLatin1(caso.status)) : QVariant()}, {"V", v}});
+    });
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6"));
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versoes, TodaRespostaGravadaChavePendente,
+                         testing::Values(CasoChaveSemResposta{"aberto", "ABERTO"},
+                                         CasoChaveSemResposta{"status_nulo", nullptr},
+                                         CasoChaveSemResposta{"status_vazio", ""},
+                                         CasoChaveSemResposta{"status_nao", "NAO"}),
+                         [](const testing::TestParamInfo<CasoChaveSemResposta>& p) { return std::string(p.param.nome); });
+
+// A draft the authority denied whose finishing step failed keeps its STATUS while that step waits:
+// the NF-e list reads it as the denial it is, names the key that finishes it, and never offers to
+// ask the authority about its key again; the wizard's closing refuses it in the denial's words.
+TEST_F(VendaUmaSituacaoMensagens, TodaRespostaGravadaDenegadaAguardandoNaoEChavePendente)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    executar(QStringLiteral("CREATE TRIGGER TESTE_DENEGACAO_CHAVE FOR VENDAS ACTIVE BEFORE UPDATE POSITION 30 AS\n"
+                            "BEGIN\n"
+                            "  IF (NEW.STATUS = 'DENEGADO') THEN EXCEPTION ZAVO_ERRO 'Venda em conferência.';\n"
+                            "END"));
+    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_CHAVE"));
+    ASSERT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302")) << mostradas().join(u'\n').toStdString();
+    ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    const QString antes = estado(v);
+    const int pedidos = autoridade->pedidosAtendidos();
+
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("<não listada>"));
+    EXPECT_EQ(pendencia(AbaDenegada, v), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
+    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F6));
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+    EXPECT_EQ(estado(v), antes);
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        tela.clear();
+        assistente.AbrirNFe(v);
+        EXPECT_FALSE(assistente.PodeTransmitir());
+        EXPECT_TRUE(assistente.SomenteLeitura().contains(QStringLiteral("foi denegada pela SEFAZ")))
+            << assistente.SomenteLeitura().toStdString();
+        EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("Concluir | F6")));
+    }
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+}

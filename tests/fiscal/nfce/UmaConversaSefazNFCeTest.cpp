@@ -784,7 +784,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLinhaAntiga{"CanceladaAntigaAutorizadaNaSefaz", "STATUS = 'CANCELADO', OPERACAO = 'CANCELADO'", 0,
                         "CANCELADA", false, true},
         // A mark that holds nothing ("Sem efeito").
-        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false, true}),
+        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false, true},
+        // Denied by its code only, its STATUS unchanged (its rest waiting, or an older version's
+        // denial): no authorisation could be recorded over it, so nothing is asked.
+        CasoLinhaAntiga{"DenegadaSoPeloCodigo", "NFE_SITUACAOCODIGO = '110'", 0, "DENEGADA", false, true},
+        CasoLinhaAntiga{"DesistidaDenegadaSoPeloCodigo", "STATUS = 'AGUARDANDO_SEFAZ', NFE_SITUACAOCODIGO = '302'", 0,
+                        "DENEGADA", false, true},
+        // A voided number an older version marked over the row.
+        CasoLinhaAntiga{"InutilizadaAntiga", "STATUS = 'NAO', NFE_TRANSMITIDO = NULL, NFE_SITUACAOCODIGO = 'I'", 0,
+                        "INUTILIZADA", false, true}),
     [](const ::testing::TestParamInfo<CasoLinhaAntiga>& i) { return std::string(i.param.nome); });
 
 // The recovered authorisation is recorded even when its nfeProc cannot be written (the XML folder on
