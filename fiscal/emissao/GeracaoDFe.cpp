@@ -77,6 +77,21 @@ void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency
     icms.vICMSSubstituto = parte(compra.TotalVICMSSubstituto, compra.VICMSSubstituto);
 }
 
+QString ItemSemRetido(int nItem, const QString& xProd)
+{
+    return QStringLiteral("nº %1 (%2)").arg(nItem).arg(xProd.trimmed());
+}
+
+QString MsgSemRetido(const QStringList& AItens)
+{
+    if (AItens.isEmpty())
+        return {};
+    return QStringLiteral("O ICMS-ST retido anteriormente não foi informado no(s) item(ns) %1: nenhuma compra lançada "
+                          "e não cancelada desta empresa traz o ST retido desse produto. A nota segue sem esses "
+                          "valores.")
+        .arg(AItens.join(QStringLiteral(", ")));
+}
+
 int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE)
 {
     if (ACONTRIBUINTE_ICMS.trimmed().isEmpty())

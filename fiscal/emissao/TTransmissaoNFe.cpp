@@ -913,6 +913,8 @@ bool TTransmissaoNFe::construirDocumento()
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
         return false;
     }
+    if (const QString semRetido = GeracaoDFe::MsgSemRetido(FModulo.ItensSemRetido()); !semRetido.isEmpty())
+        TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
     // The number's key written ahead, which the authority said it does not hold: built again
     // under the same numeric code, so that the number keeps one key.
     if (FChaveEscrita.size() == 44 && FChaveEscrita.mid(25, 9).toInt() == FVenda.NUMERO_NOTAFISCAL) {

@@ -96,6 +96,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     TNFe& nfe = notas.Add().NFe();
     FReforma = GeracaoDFe::TSomaReforma();
     FTributos = TTributosDANFCe();
+    FItensSemRetido.clear();
 
     // Identification.
     // Now in the time zone the document is written in.
@@ -279,6 +280,8 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
         icms.pST = icms.pICMS + icms.pFCP;
         if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto))
             GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
+        else
+            FItensSemRetido << GeracaoDFe::ItemSemRetido(prod.nItem, prod.xProd);
     }
 
     TPIS& pis = det.Imposto.PIS;

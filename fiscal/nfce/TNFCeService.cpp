@@ -584,6 +584,9 @@ void TNFCeService::Gerar(int ANumero, bool AContingencia, int ACodigoNumerico)
     FGerador->GerarNFCe(ANumero, AContingencia, ACodigoNumerico);
     AplicarTributosDANFCe(FisNFeDANFCeFortes, FGerador->Tributos());
     AplicarTributosDANFCe(FisNFeDANFeESCPOS, FGerador->Tributos());
+    // Told outside any transaction (NFCeEnviar refuses an open one).
+    if (const QString semRetido = GeracaoDFe::MsgSemRetido(FGerador->ItensSemRetido()); !semRetido.isEmpty())
+        TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
 }
 
 bool TNFCeService::RefazerContingenciaSeDiferente(int ANumero)

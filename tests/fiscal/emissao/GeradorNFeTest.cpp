@@ -608,6 +608,9 @@ TEST_P(CompraComoChegouNFe, RetidoDoProprioProdutoPorUnidade)
     EXPECT_EQ(icms.vICMSSTRet, dinheiro(c.vICMSSTRet));
     EXPECT_EQ(icms.vICMSSubstituto, dinheiro(c.vICMSSubstituto));
     EXPECT_EQ(errosEsquema(*nota), QStringList());
+    // The item the send names when no purchase of the product gave the figures.
+    EXPECT_EQ(modulo().ItensSemRetido(),
+              c.qual == 2 ? QStringList{GeracaoDFe::ItemSemRetido(1, nota->NFe().Det[0].Prod.xProd)} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -277,4 +277,52 @@ TEST_F(ServicoNFCe, TheTwoPrintouts)
     }
 }
 
+// A CST 60 product sold at the counter in the normal regime: the NFC-e repeats the retained ST of
+// the product's own posted purchase, and where the product has none the cashier is told the item,
+// once, and the document is authorised without another product's figures.
+struct CasoSemRetidoNFCe
+{
+    const char* nome;
+    bool comprado;
+    const char* vICMSSTRet;
+};
+
+class CompraComoChegouServicoNFCe : public ServicoNFCe, public testing::WithParamInterface<CasoSemRetidoNFCe>
+{
+};
+
+TEST_P(CompraComoChegouServicoNFCe, ItemSemRetidoDito)
+{
+    const CasoSemRetidoNFCe& c = GetParam();
+    preparar(3);
+    RecordingPresenter apresentador;
+    RecordingPreviewer previa;
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60, ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"P", simples}});
+    // Another product under the same supplier's code was bought with its retained ST.
+    const int outro = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
+                               {QStringLiteral("ID_CST_COFINS"), 49}});
+    comprasComRetido(c.comprado ? simples : outro, outro);
+    const int v = venda();
+    auto s = servico();
+    ASSERT_TRUE(s->NFCeEnviar(info(v))) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(pdv->FisNFe1().NotasFiscais()[0].NFe().Det[0].Imposto.ICMS.vICMSSTRet, dinheiro(c.vICMSSTRet));
+    QStringList ditos;
+    for (const auto& m : apresentador.messages())
+        if (m.messageTitle == u"ICMS-ST retido")
+            ditos << m.text;
+    // After the user's name the message service puts first.
+    const QString dito = QStringLiteral("O ICMS-ST retido anteriormente não foi informado no(s) item(ns) nº 1 (ITEM 1): "
+                                        "nenhuma compra lançada e não cancelada desta empresa traz o ST retido desse "
+                                        "produto. A nota segue sem esses valores.");
+    ASSERT_EQ(ditos.size(), c.comprado ? 0 : 1) << ditos.join(u'\n').toStdString();
+    if (!c.comprado)
+        EXPECT_TRUE(ditos.first().endsWith(dito)) << ditos.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouServicoNFCe,
+                         testing::Values(CasoSemRetidoNFCe{"Comprado", true, "3.6"},
+                                         CasoSemRetidoNFCe{"NuncaComprado", false, "0"}),
+                         [](const testing::TestParamInfo<CasoSemRetidoNFCe>& i) { return std::string(i.param.nome); });
+
 } // namespace
