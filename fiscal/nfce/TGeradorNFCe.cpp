@@ -7,6 +7,7 @@
 
 #include "core/ItemDaVenda.h"
 #include "core/TCompraItemFiscal.h"
+#include "core/TDadosEmpresa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSerieFiscal.h"
 #include "core/TUtilitarios.h"
@@ -264,15 +265,14 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
     icms.pICMS = valor("ICMS").arredondarABNT(3);
     icms.vICMS = valor("VLR_ICMS").arredondarABNT(2);
-    icms.vBC = valor("VLR_ICMS") > Currency() ? bruto : Currency();
-    if (regime == 1) {
+    icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
+    // In Simples Nacional (CRT 1 and 4) only a CSOSN 900 item declares an ICMS of its own, its base,
+    // rate and amount as the counter computed them on the item; whatever else the row holds (an
+    // older CRT 4 row computed by the product's CST) is neither declared nor summed.
+    if (RegimeSimplesNacional(regime) && (csosn != 900 || icms.vBC <= Currency())) {
         icms.vBC = Currency();
-        if (cst != 60) {
-            icms.pICMS = Currency();
-            icms.vICMS = Currency();
-        }
-    } else {
-        icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
+        icms.pICMS = Currency();
+        icms.vICMS = Currency();
     }
     icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
     icms.pFCP = Currency();

@@ -302,7 +302,7 @@ TEST_F(GeradorNFCe, Payments)
     }
 }
 
-// GTIN, the Simples Nacional zeros, the withheld substitution from the last purchase in the
+// GTIN, the Simples Nacional's own ICMS on CSOSN 900 alone, the withheld substitution from the last purchase in the
 // normal regime, fuel, the scale indicator and a CST a consumer may not receive.
 TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
 {
@@ -321,11 +321,14 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     EXPECT_EQ(nfe.Det[0].Prod.indEscala, TnfIndEscala::ieRelevante);
     EXPECT_EQ(nfe.Det[1].Prod.cEAN, QStringLiteral("SEM GTIN"));
     EXPECT_EQ(nfe.Det[2].Prod.cEAN, QStringLiteral("7891000315507"));
+    // CSOSN 900 declares the base, rate and ICMS the counter computed on the item; the others none.
     EXPECT_EQ(nfe.Det[1].Imposto.ICMS.CSOSN, TCSOSNIcms::csosn900);
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vBC, Currency());
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.pICMS, Currency());
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vICMS, Currency());
-    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, Currency());
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vBC, Currency(10));
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.pICMS, Currency(18));
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vICMS, dinheiro("1.80"));
+    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.vBC, Currency());
+    EXPECT_EQ(nfe.Total.ICMSTot.vBC, Currency(10));
+    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, dinheiro("1.80"));
     conferirTotais(nfe);
     conferir(*nota, QStringLiteral("nfce-simples"));
 
