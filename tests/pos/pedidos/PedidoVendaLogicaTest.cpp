@@ -80,15 +80,26 @@ TEST_F(PedidoVendaLogica, BalcaoGuardaCadaPagamentoProdutosDeUmaReferenciaSaoIte
         return TProduto();
     };
     TFrmCadPedidoVendaLogica l(dm);
-    novo(l);
+    novo(l, 9);
     for (const int codigo : {a, b, a}) {
         const TProduto p = doCodigo(codigo);
         ASSERT_EQ(p.CODIGO, codigo);
         ASSERT_TRUE(l.AdicionarItem(p)) << ultimaMensagem().toStdString();
     }
-    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, ID_PRODUTO, QTDE FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+    // Each item keeps its own product's description and price, not the first sharer's.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, ID_PRODUTO, DESCRICAO, QTDE, VLR_UNIT FROM PEDIDOS_ITENS"
+                                    " WHERE CODIGO = :C ORDER BY ITEM"),
                      {{"C", l.Cabecalho.CODIGO}}),
-              (QStringList{QStringLiteral("1|%1|2").arg(a), QStringLiteral("2|%1|1").arg(b)}));
+              (QStringList{QStringLiteral("1|%1|FEIJAO|2|7").arg(a), QStringLiteral("2|%1|MILHO|1|4").arg(b)}));
+
+    // Re-pricing from the products (the table does not hold "DUP"): each at its own new price.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 8 WHERE CODIGO = :P"), {{"P", a}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 5 WHERE CODIGO = :P"), {{"P", b}});
+    tela.answer(true);
+    ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, DESCRICAO, VLR_UNIT FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+                     {{"C", l.Cabecalho.CODIGO}}),
+              (QStringList{QStringLiteral("1|FEIJAO|8"), QStringLiteral("2|MILHO|5")}));
 }
 
 TEST_F(PedidoVendaLogica, AnInvalidNcmIsRefusedAndCfopFollowsTheCustomersState)
