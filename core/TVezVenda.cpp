@@ -232,7 +232,7 @@ struct TDono
     TDateTime Inicio;
     bool Vivo = false; // its record held by the turn's holder now
     // Taken by another run of the program (its record names another run, or none: an older
-    // version's) before this run began (ComecarExecucao; any time when this run has not told when).
+    // version's) before this run began (ComecarExecucao; never when this run has not told when).
     bool AntesDestaExecucao = false;
 };
 
@@ -258,7 +258,8 @@ TDono lerDono(Connection& AConexao, int AVenda)
                 inicioExecucao = g_inicioExecucao;
             }
             dono.AntesDestaExecucao = q.field(QStringLiteral("EXECUCAO")).asString().trimmed() != TVezVenda::Execucao()
-                                      && (inicioExecucao.isNull() || dono.Inicio <= inicioExecucao);
+                                      && !inicioExecucao.isNull() && !dono.Inicio.isNull()
+                                      && dono.Inicio <= inicioExecucao;
         }
         q.close();
         if (existe) {

@@ -84,7 +84,7 @@ public:
     // This run began now, on AConexao's server clock: a turn held under this terminal's name by
     // another run since before then is an earlier run's, dead with a power cut or a lost cable
     // (MensagemOcupada). The program's connection calls it when first made (TdmConexao::Conectar);
-    // a failure is logged, never raised (every other run is then an earlier one).
+    // a failure is logged, never raised (no other run is then called an earlier one).
     static void ComecarExecucao(Connection& AConexao);
     // The sale's row of NFE_ENVIO_EM_CURSO, committed once (in a transaction of its own), so that
     // every turn is a lock on a row both sides see: the counter's and lists' turn and the NF-e's send.

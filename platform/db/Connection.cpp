@@ -67,6 +67,10 @@ void Connection::attach(const ConnectionParams& params, Modo modo)
     }
     if (modo != Modo::Abrir)
         dpb.integer(isc_dpb_force_write, params.forcedWrites ? 1 : 0);
+    if (params.processIdForTests > 0)
+        dpb.integer(isc_dpb_process_id, static_cast<int>(params.processIdForTests));
+    if (!params.processNameForTests.isEmpty())
+        dpb.text(isc_dpb_process_name, params.processNameForTests);
 
     const QByteArray endereco = params.connectionString().toUtf8();
     Firebird::IProvider* provedor = FbClient::master()->getDispatcher();
