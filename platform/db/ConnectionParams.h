@@ -21,11 +21,6 @@ struct ConnectionParams
     // disk (Firebird's forced writes off): many times faster, but a power cut may corrupt it.
     // Only for throw-away databases (tests); the shop's database keeps the default.
     bool forcedWrites = true;
-    // Tests only (0 / empty in the program): the client process id and program the attachment
-    // reports to the server, as another process's would be (a restarted computer's run given the
-    // same process id as its dead run).
-    qint64 processIdForTests = 0;
-    QString processNameForTests;
 
     [[nodiscard]] bool isEmbedded() const { return server.trimmed().isEmpty(); }
     [[nodiscard]] int effectivePort() const { return port > 0 ? port : 3050; }

@@ -11,6 +11,7 @@
 #include "core/TdmConexao.h"
 #include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ProcessoDoAnexo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
 #include "tests/support/ProgramaDriver.h"
@@ -109,12 +110,11 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
     dm.NomeTerminal = QStringLiteral("CAIXA-01");
     TdmConexao* const anterior = dmConexao;
     dmConexao = &dm;
-    ConnectionParams p = FParams;
-    if (c.mesmoProcesso) {
-        p.processIdForTests = outro.pid();
-        p.processNameForTests = QFileInfo(QStringLiteral(ZAVO_CARGA_LANCAMENTOS)).canonicalFilePath();
-    }
-    dm.DBConexao.open(p);
+    if (c.mesmoProcesso)
+        ProcessoDoAnexo::forcarParaTestes(outro.pid(),
+                                          QFileInfo(QStringLiteral(ZAVO_CARGA_LANCAMENTOS)).canonicalFilePath());
+    dm.DBConexao.open(FParams);
+    ProcessoDoAnexo::forcarParaTestes(0, QString());
     if (!c.estaExecucaoAntesDaVez)
         TVezVenda::ComecarExecucao(dm.DBConexao);
     if (c.mesmoProcesso) {
