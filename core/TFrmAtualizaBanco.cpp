@@ -783,6 +783,11 @@ void TFrmAtualizaBanco::ExecutarScriptCompleto(const QStringList& AMemo)
 
 void TFrmAtualizaBanco::ExecutarDividido(const TScriptDividido& AScript, Query& AQuery)
 {
+    // Lines the splitter could not make a statement of (a block with no "END;" on a line of its
+    // own before the step ends) would be lost while the version is recorded: the step is refused.
+    if (!AScript.BlocosDescartados.isEmpty())
+        throw PlatformError(QStringLiteral("Bloco SQL sem \"END;\" em linha própria: ")
+                            + AScript.BlocosDescartados.first().join(u' ').left(100));
     for (const TComandoScript& comando : AScript.Comandos) {
         try {
             AQuery.setSql(comando.Sql);

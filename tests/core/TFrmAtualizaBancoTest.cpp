@@ -417,10 +417,15 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
             continue;
         ++registradas;
         SCOPED_TRACE(info.Versao);
-        const TScriptDividido dividido = TDivisorScript::Dividir(info.TipoExecucao, info.Memo);
-        EXPECT_TRUE(dividido.BlocosDescartados.isEmpty());
-        EXPECT_TRUE(dividido.Incompleto.isEmpty());
-        EXPECT_FALSE(dividido.Comandos.isEmpty());
+        // Split as the runner runs it: step by step.
+        qsizetype comandos = 0;
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(info.Memo)) {
+            const TScriptDividido dividido = TDivisorScript::Dividir(info.TipoExecucao, etapa);
+            EXPECT_TRUE(dividido.BlocosDescartados.isEmpty()) << etapa.join(u'\n').toStdString();
+            EXPECT_TRUE(dividido.Incompleto.isEmpty());
+            comandos += dividido.Comandos.size();
+        }
+        EXPECT_GT(comandos, 0);
 
         const QString anterior = Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
         ASSERT_NO_THROW(runner.AplicarAtualizacao(info));
