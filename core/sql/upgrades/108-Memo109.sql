@@ -10,6 +10,9 @@
 -- each run), so that a computer restarted after a power cut knows the turn is its dead run's even
 -- when the new run got the same process id. Rows of older versions have none: another run's.
 --
+-- The index keys only rows with a computer: the many rows of older versions, without one, stay
+-- side by side in a company.
+--
 -- A second run finds the columns and the index and leaves them.
 EXECUTE BLOCK AS
 BEGIN
@@ -22,7 +25,8 @@ COMMIT WORK;
 EXECUTE BLOCK AS
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_CONFIG_TERMINAIS_COMPUTADOR')) THEN
-    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_CONFIG_TERMINAIS_COMPUTADOR ON CONFIG_TERMINAIS (EMPRESA, ID_COMPUTADOR)';
+    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_CONFIG_TERMINAIS_COMPUTADOR ON CONFIG_TERMINAIS '
+                   || 'COMPUTED BY (IIF(ID_COMPUTADOR IS NULL, NULL, EMPRESA || ''|'' || ID_COMPUTADOR))';
 END;
 
 COMMIT WORK;
