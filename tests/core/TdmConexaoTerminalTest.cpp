@@ -203,7 +203,7 @@ struct CasoDoisComputadores
     bool primeiroEhA; // computer A starts first
 };
 
-class NucleoSemPontaSoltaTerminalPorComputador : public TesteServidor,
+class NucleoSemPontaSoltaTerminalPorComputadorServidor : public TesteServidor,
                                                  public ::testing::WithParamInterface<CasoDoisComputadores>
 {
 protected:
@@ -290,7 +290,7 @@ protected:
     TComputadorTeste FB{QStringLiteral("maquina-b@caixa"), {}};
 };
 
-TEST_P(NucleoSemPontaSoltaTerminalPorComputador, CadaUmSuaLinhaEOPrimeiroAdotaAAntiga)
+TEST_P(NucleoSemPontaSoltaTerminalPorComputadorServidor, CadaUmSuaLinhaEOPrimeiroAdotaAAntiga)
 {
     TComputadorTeste& primeiro = GetParam().primeiroEhA ? FA : FB;
     TComputadorTeste& segundo = GetParam().primeiroEhA ? FB : FA;
@@ -324,7 +324,7 @@ TEST_P(NucleoSemPontaSoltaTerminalPorComputador, CadaUmSuaLinhaEOPrimeiroAdotaAA
                            QStringLiteral("2|CAIXA-2|%1|BEMATECH").arg(segundo.identidade)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaTerminalPorComputador,
+INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaTerminalPorComputadorServidor,
                          ::testing::Values(CasoDoisComputadores{"PrimeiroA", true},
                                            CasoDoisComputadores{"PrimeiroB", false}),
                          [](const testing::TestParamInfo<CasoDoisComputadores>& p) {
