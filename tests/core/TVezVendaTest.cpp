@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ProcessoDoAnexo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
 #include "tests/support/ProgramaDriver.h"
@@ -74,12 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoVezPresa>& p) { return std::string(p.param.nome); });
 
 // The turn held by another run of the program on the shop's server (a process of its own, stopped
-// holding it), read by this run as terminal CAIXA-01.
+// holding it), read by this run as terminal CAIXA-01. A restarted computer's new run may be given
+// the same process id as its dead run: its attachment then reports the other's process id and
+// program.
 struct CasoVezDeOutroProcesso
 {
     const char* nome;
     const char* dono;              // the other run's terminal
-    bool estaExecucaoAntesDaVez;   // this run had an attachment open before the other took the turn
+    bool estaExecucaoAntesDaVez;   // this run began before the other took the turn
+    bool mesmoProcesso;            // this run's attachment reports the other's process id and program
     const char* inicio;            // the message's start, "%1" the sale, "%2" since when
 };
 
@@ -91,21 +97,38 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
 {
     const CasoVezDeOutroProcesso& c = GetParam();
     constexpr int venda = 50;
-    // This run's first attachment stays open, or closes before the other run takes the turn (this
-    // run then starts after it: the terminal restarted).
-    if (!c.estaExecucaoAntesDaVez)
-        FConexao.close();
+    if (c.estaExecucaoAntesDaVez)
+        TVezVenda::ComecarExecucao(FConexao);
     ProgramaDriver outro(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FParams,
                          {QStringLiteral("vez"), QString::number(venda), QString::fromLatin1(c.dono),
                           QStringLiteral("--parar-em"), QStringLiteral("vez.tomada")});
     ASSERT_TRUE(outro.esperarParada(QStringLiteral("vez.tomada")));
 
-    // The asking side is the program's connection, opened now, on terminal CAIXA-01.
+    // The asking side is the program's connection, opened now, on terminal CAIXA-01; restarted,
+    // this run begins with it.
     TdmConexao dm;
     dm.NomeTerminal = QStringLiteral("CAIXA-01");
     TdmConexao* const anterior = dmConexao;
     dmConexao = &dm;
+    if (c.mesmoProcesso)
+        ProcessoDoAnexo::forcarParaTestes(outro.pid(),
+                                          QFileInfo(QStringLiteral(ZAVO_CARGA_LANCAMENTOS)).canonicalFilePath());
     dm.DBConexao.open(FParams);
+    ProcessoDoAnexo::forcarParaTestes(0, QString());
+    if (!c.estaExecucaoAntesDaVez)
+        TVezVenda::ComecarExecucao(dm.DBConexao);
+    if (c.mesmoProcesso) {
+        // The server sees both runs as one process.
+        Query mesmo(dm.DBConexao,
+                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C ON "
+                                   "C.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE A.MON$ATTACHMENT_ID <> "
+                                   "CURRENT_CONNECTION AND A.MON$REMOTE_PID = C.MON$REMOTE_PID AND "
+                                   "A.MON$REMOTE_HOST = C.MON$REMOTE_HOST AND A.MON$REMOTE_PROCESS = "
+                                   "C.MON$REMOTE_PROCESS"));
+        mesmo.open();
+        EXPECT_GE(mesmo.field(0).asInteger(), 1);
+        mesmo.close();
+    }
     const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
     Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
     q.open();
@@ -120,21 +143,25 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
     dmConexao = anterior;
 }
 
+constexpr const char* kVezPresaAEsteTerminal =
+    "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do Zavo anterior a esta, que "
+    "foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a libera em poucos minutos, quando perceber "
+    "que aquela conexão caiu; reiniciar o serviço do Firebird no servidor também a libera. Depois tente de novo.";
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, NucleoSemPontaSoltaVezPresaServidor,
     ::testing::Values(
-        // Restarted: the run that died with the cable holds it on the server.
-        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false,
-                               "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do "
-                               "Zavo anterior a esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO "
-                               "servidor a libera em poucos minutos, quando perceber que aquela conexão caiu; reiniciar "
-                               "o serviço do Firebird no servidor também a libera. Depois tente de novo."},
-        CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false,
+        // Restarted: the run that died with the cable holds it on the server, whatever process id
+        // the new run was given.
+        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false, false, kVezPresaAEsteTerminal},
+        CasoVezDeOutroProcesso{"EsteTerminalReiniciadoComOMesmoProcesso", "CAIXA-01", false, true,
+                               kVezPresaAEsteTerminal},
+        CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false, false,
                                "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente "
                                "de novo"},
-        // Taken after this run began (its first attachment still open): a run alive now on a
-        // computer of the same name, not this terminal's past.
-        CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true,
+        // Taken after this run began: a run alive now (a second program on this computer), not
+        // this terminal's past.
+        CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true, false,
                                "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente "
                                "de novo"}),
     [](const testing::TestParamInfo<CasoVezDeOutroProcesso>& p) { return std::string(p.param.nome); });
