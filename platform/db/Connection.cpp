@@ -7,24 +7,9 @@
 #include <QFileInfo>
 
 #include "platform/db/FbClient.h"
-#include "platform/db/ProcessoDoAnexo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/FailureLog.h"
-
-namespace {
-
-// ProcessoDoAnexo: nothing forced in the program.
-qint64 g_processoForcadoId = 0;
-QString g_processoForcadoPrograma;
-
-} // namespace
-
-void ProcessoDoAnexo::forcarParaTestes(qint64 AProcessId, const QString& APrograma)
-{
-    g_processoForcadoId = AProcessId;
-    g_processoForcadoPrograma = APrograma;
-}
 
 Connection::Connection() : FPadrao(std::make_unique<Transaction>(*this))
 {
@@ -82,10 +67,6 @@ void Connection::attach(const ConnectionParams& params, Modo modo)
     }
     if (modo != Modo::Abrir)
         dpb.integer(isc_dpb_force_write, params.forcedWrites ? 1 : 0);
-    if (g_processoForcadoId > 0)
-        dpb.integer(isc_dpb_process_id, static_cast<int>(g_processoForcadoId));
-    if (!g_processoForcadoPrograma.isEmpty())
-        dpb.text(isc_dpb_process_name, g_processoForcadoPrograma);
 
     const QByteArray endereco = params.connectionString().toUtf8();
     Firebird::IProvider* provedor = FbClient::master()->getDispatcher();

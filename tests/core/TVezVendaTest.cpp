@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ProcessoDoAnexo.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Format.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestSessoes.h"
@@ -77,15 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoVezPresa>& p) { return std::string(p.param.nome); });
 
 // The turn held by another run of the program on the shop's server (a process of its own, stopped
-// holding it), read by this run as terminal CAIXA-01. A restarted computer's new run may be given
-// the same process id as its dead run: its attachment then reports the other's process id and
-// program.
+// holding it), read by this run as terminal CAIXA-01.
 struct CasoVezDeOutroProcesso
 {
     const char* nome;
     const char* dono;              // the other run's terminal
     bool estaExecucaoAntesDaVez;   // this run began before the other took the turn
-    bool mesmoProcesso;            // this run's attachment reports the other's process id and program
     const char* inicio;            // the message's start, "%1" the sale, "%2" since when
 };
 
@@ -110,25 +105,9 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
     dm.NomeTerminal = QStringLiteral("CAIXA-01");
     TdmConexao* const anterior = dmConexao;
     dmConexao = &dm;
-    if (c.mesmoProcesso)
-        ProcessoDoAnexo::forcarParaTestes(outro.pid(),
-                                          QFileInfo(QStringLiteral(ZAVO_CARGA_LANCAMENTOS)).canonicalFilePath());
     dm.DBConexao.open(FParams);
-    ProcessoDoAnexo::forcarParaTestes(0, QString());
     if (!c.estaExecucaoAntesDaVez)
         TVezVenda::ComecarExecucao(dm.DBConexao);
-    if (c.mesmoProcesso) {
-        // The server sees both runs as one process.
-        Query mesmo(dm.DBConexao,
-                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C ON "
-                                   "C.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE A.MON$ATTACHMENT_ID <> "
-                                   "CURRENT_CONNECTION AND A.MON$REMOTE_PID = C.MON$REMOTE_PID AND "
-                                   "A.MON$REMOTE_HOST = C.MON$REMOTE_HOST AND A.MON$REMOTE_PROCESS = "
-                                   "C.MON$REMOTE_PROCESS"));
-        mesmo.open();
-        EXPECT_GE(mesmo.field(0).asInteger(), 1);
-        mesmo.close();
-    }
     const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
     Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
     q.open();
@@ -153,17 +132,81 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Restarted: the run that died with the cable holds it on the server, whatever process id
         // the new run was given.
-        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false, false, kVezPresaAEsteTerminal},
-        CasoVezDeOutroProcesso{"EsteTerminalReiniciadoComOMesmoProcesso", "CAIXA-01", false, true,
-                               kVezPresaAEsteTerminal},
-        CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false, false,
+        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false, kVezPresaAEsteTerminal},
+        CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false,
                                "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente "
                                "de novo"},
         // Taken after this run began: a run alive now (a second program on this computer), not
         // this terminal's past.
-        CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true, false,
+        CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true,
                                "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente "
                                "de novo"}),
     [](const testing::TestParamInfo<CasoVezDeOutroProcesso>& p) { return std::string(p.param.nome); });
+
+// A restarted computer's new run may be given the same process id as its dead run, whose
+// attachment the server still keeps: the server then reports one process, one host and one program
+// for both. Here the dead run's attachment is another attachment of this very process, holding the
+// turn as a run does, its record naming a run other than this one and taken before this run began.
+class NucleoSemPontaSoltaVezMesmoProcesso : public TesteServidor
+{};
+
+TEST_F(NucleoSemPontaSoltaVezMesmoProcesso, UmaExecucaoAnteriorComOMesmoProcessoEhDitaAnterior)
+{
+    constexpr int venda = 50;
+    TVezVenda::CriarLinha(FConexao, venda);
+    Connection morta;
+    morta.open(FParams);
+    Transaction vez(morta, Transaction::Mode::ReadWriteNoWait);
+    vez.start();
+    Query tomada(morta, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = 'CAIXA-01' WHERE ID_VENDA = 50"));
+    tomada.setTransaction(&vez);
+    tomada.execute();
+    {
+        Transaction t(morta);
+        t.start();
+        Query registro(morta, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, "
+                                             "INICIO, EXECUCAO) VALUES (50, 'CAIXA-01', 'transmitida', "
+                                             "CURRENT_TIMESTAMP, 'execucao-desligada') MATCHING (ID_VENDA)"));
+        registro.setTransaction(&t);
+        registro.execute();
+        t.commit();
+    }
+    Query retido(morta, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50 WITH LOCK"));
+    retido.setTransaction(&vez);
+    retido.open();
+    retido.close();
+
+    // This run, restarted, on terminal CAIXA-01.
+    TdmConexao dm;
+    dm.NomeTerminal = QStringLiteral("CAIXA-01");
+    TdmConexao* const anterior = dmConexao;
+    dmConexao = &dm;
+    dm.DBConexao.open(FParams);
+    TVezVenda::ComecarExecucao(dm.DBConexao);
+    // The server sees the holder's attachment as this same process.
+    Query mesmo(dm.DBConexao,
+                QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C ON "
+                               "C.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE A.MON$ATTACHMENT_ID <> "
+                               "CURRENT_CONNECTION AND A.MON$REMOTE_PID = C.MON$REMOTE_PID AND "
+                               "A.MON$REMOTE_PROCESS = C.MON$REMOTE_PROCESS"));
+    mesmo.open();
+    EXPECT_GE(mesmo.field(0).asInteger(), 1);
+    mesmo.close();
+
+    const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
+    Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
+    q.open();
+    const QString desde = FormatDateTime(u"dd/mm/yyyy hh:nn:ss", q.field(0).asDateTime());
+    q.close();
+    EXPECT_TRUE(dita.startsWith(QString::fromUtf8(kVezPresaAEsteTerminal).arg(venda).arg(desde)))
+        << dita.toStdString();
+
+    // The cut attachment's end frees it.
+    vez.rollback();
+    morta.close();
+    EXPECT_EQ(TVezVenda::Ocupada(dm.DBConexao, venda), QString());
+    dm.DBConexao.close();
+    dmConexao = anterior;
+}
 
 } // namespace
