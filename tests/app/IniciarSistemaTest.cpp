@@ -653,9 +653,11 @@ TEST_F(InicioTest, NucleoSemPontaSolta_SigtermComOBalcaoAbertoEncerra)
 {
     usarBanco();
     empresaEUsuario();
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                            "MATCHING (CODIGO)"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, PRC_VENDA, "
-                            "ESTOQUESALDO, ATIVO) VALUES (1, 1, 'CERV', '7891000100103', 'CERVEJA PILSEN LATA', 4.99, "
-                            "50, 'SIM')"));
+                            "ESTOQUESALDO, ATIVO, ID_NCM) VALUES (1, 1, 'CERV', '7891000100103', 'CERVEJA PILSEN LATA', "
+                            "4.99, 50, 'SIM', '22030000')"));
     // What the sale left in the database: its state, items and the product's stock.
     const auto estadoDaVenda = [this](int AVenda) {
         return valor(QStringLiteral("SELECT V.STATUS || '|' || (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = "
