@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
 // attachment the server still keeps: the server then reports one process, one host and one program
 // for both. Here the dead run's attachment is another attachment of this very process, holding the
 // turn as a run does, its record naming a run other than this one and taken before this run began.
-class NucleoSemPontaSoltaVezMesmoProcesso : public TesteServidor
+class NucleoSemPontaSoltaVezMesmoProcessoServidor : public TesteServidor
 {};
 
-TEST_F(NucleoSemPontaSoltaVezMesmoProcesso, UmaExecucaoAnteriorComOMesmoProcessoEhDitaAnterior)
+TEST_F(NucleoSemPontaSoltaVezMesmoProcessoServidor, UmaExecucaoAnteriorComOMesmoProcessoEhDitaAnterior)
 {
     constexpr int venda = 50;
     TVezVenda::CriarLinha(FConexao, venda);
