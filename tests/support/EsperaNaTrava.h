@@ -88,10 +88,10 @@ inline QStringList Tabelas(Connection& AMonitor, const QString& ASql)
 
 // The tables on whose rows a running statement of ALado has waited: the engine counts a record
 // wait (MON$RECORD_WAITS) on the table when the statement meets a row another transaction holds
-// and waits for it, whether by a lock (SELECT ... WITH LOCK), an update or a delete, in the
-// statement itself or in a procedure or trigger it runs (MON$CALL_STACK). A key is met the same
-// way: an insert or update whose unique key equals that of a row another transaction inserted or
-// changed and has not committed waits for that row, counted on the key's table.
+// and waits for it, whether by a lock (SELECT ... WITH LOCK, one row or several in order), an
+// update, a delete, or an insert whose unique key meets another's uncommitted row, in the
+// statement itself or in a procedure or trigger it runs (MON$CALL_STACK). A driver stopped at a
+// checkpoint reaches its row only once ProgramaDriver::continuar has handed it the line.
 inline QStringList TabelasEsperadas(Connection& AMonitor, const TLado& ALado)
 {
     const QString sql =

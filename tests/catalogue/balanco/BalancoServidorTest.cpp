@@ -168,12 +168,15 @@ TEST_F(ServidorBalanco, ServidorCompraComoNotaTwoTerminalsOpenOneCount)
                            QStringLiteral("balanco.novo")};
     ProgramaCarga primeiro(FParams, novo);
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo.visto"))) << primeiro.erros().toStdString();
-    ProgramaCarga segundo(FParams, novo);
+    ProgramaCarga segundo(FParams, novo, EsperaNaTrava::Longa);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("balanco.novo.visto"))) << segundo.erros().toStdString();
     primeiro.continuar();
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo"))) << primeiro.erros().toStdString();
-    // The second's header meets the first's, uncommitted, in the unique key.
+    // The second's header meets the first's, uncommitted, in the unique key, and waits on it.
     segundo.continuar();
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                              QStringLiteral("BALANCO_ESTOQUE")))
+        << "the second header never waited on the first's in the unique key";
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();
     const QString r2 = segundo.proximaLinha();
