@@ -6,7 +6,8 @@
 // up to their lines. A safe conference with the cash cell cleared; a card batch reversed beside
 // its sale's cancellation in both orders; two terminals settling titles of one older purchase or
 // sale. An older database: a title of 66,6667 and a reversal that absorbed a typed entry, settled
-// and reversed to the cent.
+// and reversed to the cent; remainders read by the rule that made them; card reversals that leave no
+// fee behind.
 
 #include <future>
 #include <map>
@@ -1433,6 +1434,52 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRestoAntigo{"PagarDaRegraDeHoje", true, true, "100", "5", "0", "3", "60", "38", false, "-100", "0", "-3", "5",
                         "-98"}),
     [](const ::testing::TestParamInfo<CasoRestoAntigo>& i) { return std::string(i.param.nome); });
+
+// An older title whose remainder the older rule made, reversed with "Estornar" while its remainder
+// is still open and settled again short: the new remainder holds the charges the payment left, so
+// the title is read by today's rule (charges first), no longer as an older one.
+TEST_F(FinancasConcordam, AnOlderTitleReversedAndSettledAgainIsReadByTodaysRule)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL, QUITADO, DATA_PAGTO, ESPECIE, ID_PLANO_CONTA)"
+                            " VALUES (95, 1, 9, '2025-07-01', '2025-07-05', 'ANT-95', 100, 90, 2, 2, 'SIM', '2025-07-01',"
+                            " 'CREDITOLOJA', 205)"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_SALDO, QUITADO, ESPECIE, ID_PLANO_CONTA, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (96, 1, 9,"
+                            " '2025-07-01', '2025-07-31', 'ANT-95-(P)', 10, 10, 'NAO', 'CREDITOLOJA', 205, 'SIM', 95)"));
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[117 - 2].Memo))
+        runner.ExecutarProcedures(etapa);
+    const QString marca = QStringLiteral("SELECT COALESCE(RESTO_SEM_ENCARGOS, '-') FROM FIN_CTARECEBER WHERE CODIGO = 95");
+    ASSERT_EQ(valor(marca), QStringLiteral("SIM"));
+
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    {
+        TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(95));
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << ultimaMensagem().toStdString();
+    }
+    EXPECT_EQ(valor(marca), QStringLiteral("-"));
+    EXPECT_EQ(complementarDe(QStringLiteral("FIN_CTARECEBER"), 95), 0);
+
+    ASSERT_TRUE(baixarReceber(95, {.pago = QStringLiteral("90,00"), .data = QDate(2025, 7, 15), .juros = QStringLiteral("2,00"),
+                                   .calcular = true, .complementar = true}))
+        << ultimaMensagem().toStdString();
+    const int resto = complementarDe(QStringLiteral("FIN_CTARECEBER"), 95);
+    ASSERT_GT(resto, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(VALOR AS NUMERIC(18,2)) || '' FROM FIN_CTARECEBER WHERE CODIGO = :C"),
+                    {{"C", resto}}),
+              QStringLiteral("12.00"));
+    EXPECT_EQ(valor(marca), QStringLiteral("-"));
+    const Figuras f = julho();
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBJUROS")), Currency(2));
+    EXPECT_EQ(f.linhas.value(9), Currency(90));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Older rows settle at their cents: a receivable an older version stored as 66,6667 is settled at
