@@ -129,6 +129,7 @@ const TScriptRegistrado kScripts[] = {
     {111, "Memo112", "UM PRODUTO POR CODIGO: REFERENCIA UNICA NA EMPRESA", teLinhaALinha},
     {112, "Memo113", "TODA RESPOSTA GRAVADA: NFC-E ENVIADA SEM RESPOSTA E NAO RECEBIDA VOLTA A TRANSMITIR", teLinhaALinha},
     {113, "Memo114", "TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS", teLinhaALinha},
+    {117, "Memo118", "FINANCAS CONCORDAM: RESTOS ANTIGOS PELA REGRA QUE OS FEZ", teFDScript},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
