@@ -1376,13 +1376,13 @@ TEST_P(FinancasConcordamRestoAntigo, TheStatementReadsTheRemainderByTheRuleThatM
     // The older database met the upgrade that stores carried charges, then this one; run again,
     // nothing changes.
     atualizar(107);
-    atualizar(117);
+    atualizar(114);
     const QString depois = valor(marcas);
     EXPECT_EQ(depois.section(u'|', 0, 0), c.antigo ? QStringLiteral("SIM") : QStringLiteral("-"));
     if (c.antigo) {
         EXPECT_EQ(depois.section(u'|', 1, 1), QStringLiteral("-")) << "an older remainder carries no charges";
     }
-    atualizar(117);
+    atualizar(114);
     EXPECT_EQ(valor(marcas), depois);
 
     const Figuras f = julho();
@@ -1451,7 +1451,7 @@ TEST_F(FinancasConcordam, AnOlderTitleReversedAndSettledAgainIsReadByTodaysRule)
                             " '2025-07-01', '2025-07-31', 'ANT-95-(P)', 10, 10, 'NAO', 'CREDITOLOJA', 205, 'SIM', 95)"));
     TFrmAtualizaBanco runner(dm.DBConexao);
     runner.RegistrarAtualizacoes();
-    for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[117 - 2].Memo))
+    for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[114 - 2].Memo))
         runner.ExecutarProcedures(etapa);
     const QString marca = QStringLiteral("SELECT COALESCE(RESTO_SEM_ENCARGOS, '-') FROM FIN_CTARECEBER WHERE CODIGO = 95");
     ASSERT_EQ(valor(marca), QStringLiteral("SIM"));
