@@ -275,9 +275,9 @@ TEST_F(DocumentoNuncaPerdidoReenvio, RestauradaOffLineAlteradaRefazAntesDeImprim
     }
 }
 
-// The lists' resend builds again a written-ahead document the authority does not hold (the
-// counter stopped after writing it, and the sale waits for the list): an item under CSOSN 500 no
-// purchase gave the retained ST is named once, after the document is authorised.
+// The lists' resend builds again a written-ahead on-line document the authority does not hold
+// (the counter stopped after writing it; the row as an older version left it, off-line to send):
+// an item under CSOSN 500 no purchase gave the retained ST is named once, after it is authorised.
 TEST_F(DocumentoNuncaPerdidoReenvio, CompraComoChegouReconstruidaNomeiaItemSemRetido)
 {
     prepararBalcao();
@@ -294,7 +294,7 @@ TEST_F(DocumentoNuncaPerdidoReenvio, CompraComoChegouReconstruidaNomeiaItemSemRe
     const QString chave = coluna(v, "NFE_CHAVEACESSO");
     ASSERT_EQ(chave.size(), 44);
     ASSERT_FALSE(autoridade->documento(chave).has_value());
-    SituacaoDeTeste::Levar(dm.DBConexao, v, {{QStringLiteral("STATUS"), QStringLiteral("AGUARDANDO_SEFAZ"), {}}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v, SituacaoDeTeste::Linha(TSituacaoVenda::TSituacao::NFCeContingencia));
     apresentador.clear();
     TOperacoesNFCe lista(modulo(), TListaNFCe::Escritorio);
     EXPECT_TRUE(lista.Reenviar(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();

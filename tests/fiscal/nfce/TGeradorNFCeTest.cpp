@@ -449,9 +449,10 @@ TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
     EXPECT_EQ(icms.vICMSSTRet, dinheiro(c.vICMSSTRet));
     EXPECT_EQ(icms.vICMSSubstituto, dinheiro(c.vICMSSubstituto));
     EXPECT_EQ(errosEsquema(*nota), QStringList());
-    // The item the service names when no purchase of the product gave the figures.
+    // The item the service names when no purchase of the product gave the figures (by the sale's
+    // description: the test environment writes its own in the document's first item).
     EXPECT_EQ(gerador->ItensSemRetido(),
-              c.qual == 2 || c.qual == 4 ? QStringList{GeracaoDFe::ItemSemRetido(1, nota->NFe().Det[0].Prod.xProd)}
+              c.qual == 2 || c.qual == 4 ? QStringList{GeracaoDFe::ItemSemRetido(1, QStringLiteral("ITEM 1"))}
                                          : QStringList());
 }
 
