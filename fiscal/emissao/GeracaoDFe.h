@@ -60,8 +60,10 @@ void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& b
 // What a document cannot carry is refused at item entry (TDadosFiscaisProduto::FalhaICMS).
 void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS);
 
-// The substitution withheld before, from the last purchase per unit × the quantity sold.
-void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
+// The substitution withheld before, from the last purchase per unit × the quantity sold: its
+// retained figures, or, with none, the ST its supplier retained as substitute. False when the
+// purchase carries neither (the item goes without them and is named).
+[[nodiscard]] bool CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
 
 // An item under CST 60 or CSOSN 500 whose product no posted purchase of the company gives the
 // retained ST: "nº <item> (<description>)", as the notice names it.

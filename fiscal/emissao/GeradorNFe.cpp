@@ -171,11 +171,11 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         icms.pCredSN = c.creditoSN.arredondarABNT(4);
         icms.vCredICMSSN = Currency::multiplicarDividirABNT(bruto - desconto + prod.vOutro, icms.pCredSN, Currency(100), 2);
     }
-    if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
+    if (((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500))
+        || (RegimeSimplesNacional(regime) && csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto))
-            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
-        else
+        const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto);
+        if (!compra || !GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade))
             c.semRetido << GeracaoDFe::ItemSemRetido(prod.nItem, prod.xProd);
     }
     if (c.devolucao) {

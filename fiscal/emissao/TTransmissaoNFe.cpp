@@ -715,6 +715,9 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEn
     // Stored and closed (or not): the next terminal may have its turn while the user reads and
     // the document is mailed and printed.
     AVez.reset();
+    // The document issued (authorised or stored in contingency) went without those figures.
+    if (const QString semRetido = GeracaoDFe::MsgSemRetido(std::exchange(FItensSemRetido, {})); !semRetido.isEmpty())
+        TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
     if (AAviso)
         AAviso(fechada);
     if (fechada) {
@@ -913,8 +916,6 @@ bool TTransmissaoNFe::construirDocumento()
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
         return false;
     }
-    if (const QString semRetido = GeracaoDFe::MsgSemRetido(FModulo.ItensSemRetido()); !semRetido.isEmpty())
-        TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
     // The number's key written ahead, which the authority said it does not hold: built again
     // under the same numeric code, so that the number keeps one key.
     if (FChaveEscrita.size() == 44 && FChaveEscrita.mid(25, 9).toInt() == FVenda.NUMERO_NOTAFISCAL) {
@@ -929,6 +930,7 @@ bool TTransmissaoNFe::construirDocumento()
         TSistemaMensagens::Erro(RegrasLocaisDFe::Explicar(erros.trimmed(), fis.NotasFiscais().Items(0).NFe()));
         return false;
     }
+    FItensSemRetido = FModulo.ItensSemRetido();
     return true;
 }
 

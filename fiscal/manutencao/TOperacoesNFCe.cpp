@@ -733,6 +733,7 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         const bool travada = NaVendaTravada(AVenda, [&] {
             confirmada = false;
             falha.clear();
+            FItensSemRetido.clear();
             const QString lote = TUtilitarios::GerarLoteNFe();
             nfe.NotasFiscais().Clear();
             nfe.NotasFiscais().LoadFromFile(arquivo);
@@ -761,6 +762,8 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
             switch (r.Desfecho) {
             case D::Autorizada:
                 confirmada = GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), documento);
+                if (const QString semRetido = GeracaoDFe::MsgSemRetido(FItensSemRetido); confirmada && !semRetido.isEmpty())
+                    FAvisos << semRetido;
                 return;
             case D::Denegada:
                 // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
@@ -836,7 +839,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
         try {
-            TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
+            FItensSemRetido = TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
         } catch (const EGeracaoAbortada&) {
             // The builder told the user which item stops it; nothing is sent and no second box
             // says so again. "Reenviar Todas" names it in its summary.

@@ -197,6 +197,9 @@ private:
     // FAvisos is told once the turn is given back.
     bool NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao);
     QStringList FAvisos;
+    // The items the document built again for the resend went without the retained ST: added to
+    // FAvisos once it is authorised.
+    QStringList FItensSemRetido;
     // What the authority's situation left for the resend of an on-line document.
     enum class TPreparo { Enviar, Adotada, Parar };
     TPreparo PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo);

@@ -276,11 +276,10 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     }
     icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
     icms.pFCP = Currency();
-    if ((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) {
+    if (((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) || (RegimeSimplesNacional(regime) && csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto))
-            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
-        else
+        const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto);
+        if (!compra || !GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade))
             FItensSemRetido << GeracaoDFe::ItemSemRetido(prod.nItem, prod.xProd);
     }
 

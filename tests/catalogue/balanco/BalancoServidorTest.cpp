@@ -2,6 +2,8 @@
 // at the same time: one posts, the other is refused, and the stock moves back once; entries
 // beside a finalisation, two F2 at once, and a reversal beside another terminal's F2.
 
+#include <utility>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -212,14 +214,23 @@ TEST_P(CompraComoChegouBalancoServidor, EstornoAoLadoDeUmNovoNaChave)
     FParams = *p;
     FConexao.open(FParams);
     executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
-    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, ESTOQUESALDO) VALUES (1, 1, 'A', 7)"));
-    // The closed count as its finalisation leaves it (the code from the count's generator, so
-    // that the new one takes the next).
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO, ATIVO) VALUES "
+                            "(1, 1, '101', 'A', 10, 'SIM')"));
+    // The closed count as the stockroom makes it: opened (its code from the count's generator, so
+    // that the new one takes the next), 7 counted, finalised.
     executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_EMPRESA, STATUS, TIPO) VALUES (1, 'ABERTO', 'BASICO')"));
     const QString fechado = texto(QStringLiteral("SELECT MAX(CODIGO) FROM BALANCO_ESTOQUE"));
-    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE_ITENS (FK_BALANCO, FK_PRODUTO, QTD_ATUAL, QTD_NOVO) VALUES (%1, 1, 10, 7)")
-                 .arg(fechado));
-    executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = %1").arg(fechado));
+    for (const auto& [argumentos, resposta] :
+         {std::pair{QStringList{QStringLiteral("contar"), QStringLiteral("101"), QStringLiteral("7")}, QStringLiteral("CONTAGEM 1")},
+          std::pair{QStringList{QStringLiteral("fechar")}, QStringLiteral("BALANCO 1")}}) {
+        ProgramaCarga passo(FParams, QStringList{QStringLiteral("balanco"), QStringLiteral("1")} + argumentos);
+        ASSERT_EQ(passo.proximaLinha(), resposta) << passo.erros().toStdString();
+        passo.terminar();
+    }
+    ASSERT_EQ(texto(QStringLiteral("SELECT STATUS || '|' || (SELECT CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS) FROM "
+                                   "BALANCO_ESTOQUE WHERE CODIGO = %1")
+                        .arg(fechado)),
+              QStringLiteral("FECHADO|7"));
 
     ProgramaCarga abre(FParams, {QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("novo"),
                                  QStringLiteral("--parar-em"), QStringLiteral("balanco.novo")});
@@ -247,8 +258,10 @@ TEST_P(CompraComoChegouBalancoServidor, EstornoAoLadoDeUmNovoNaChave)
     if (ordem.abridorConfirma) {
         EXPECT_EQ(aberto, QStringLiteral("NOVO %1").arg(fechado.toInt() + 1)) << abre.erros().toStdString();
         EXPECT_EQ(r, QStringLiteral("BALANCO 0")) << estorna.erros().toStdString();
-        EXPECT_TRUE(estorna.erros().contains(QStringLiteral("Erro ao atualizar estoque do balanço: ")
-                                             + TBalancoEstoqueLogica::MsgEstornoComOutroAberto(0)))
+        // Told once, by name: no generic box after it.
+        EXPECT_EQ(estorna.erros().split(u'\n', Qt::SkipEmptyParts),
+                  QStringList{QStringLiteral("Erro ao atualizar estoque do balanço: ")
+                              + TBalancoEstoqueLogica::MsgEstornoComOutroAberto(0)})
             << estorna.erros().toStdString();
         EXPECT_EQ(estado, QStringLiteral("FECHADO|1|7"));
     } else {
