@@ -121,8 +121,9 @@ void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency
     if (regime == 1 || regime == 2 || regime == 4)
         icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
     // The rate of the reduction the base carries (the counter's and the wizard's computation
-    // reduce it by the product's REDBC_ICMS).
-    if (cst == 20 || cst == 70)
+    // reduce it by the product's REDBC_ICMS). Under the Simples Nacional the item's CSOSN rules and
+    // no reduction of the product's CST was applied.
+    if (!RegimeSimplesNacional(regime) && (cst == 20 || cst == 70))
         icms.pRedBC = REDBC_ICMS.arredondarABNT(2);
 }
 

@@ -267,8 +267,8 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     icms.vICMS = valor("VLR_ICMS").arredondarABNT(2);
     icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
     // In Simples Nacional (CRT 1 and 4) only a CSOSN 900 item declares an ICMS of its own, its base,
-    // rate and amount as the counter computed them on the item; whatever else the row holds (an
-    // older CRT 4 row computed by the product's CST) is neither declared nor summed.
+    // rate and amount as the row holds them (an older CRT 4 row of a CSOSN 900 product, computed by
+    // the product's CST, included); any other item's row amounts are neither declared nor summed.
     if (RegimeSimplesNacional(regime) && (csosn != 900 || icms.vBC <= Currency())) {
         icms.vBC = Currency();
         icms.pICMS = Currency();

@@ -28,7 +28,11 @@ struct TLinhaSimplesBalcao
     int cst = 0;               // the product's CST of the normal regime (CRT 4 computes by it first)
     const char* aliquota = "18"; // the product's ALIQ_ICMS
     const char* cest = "0300700";
+    const char* reducao = "0"; // the product's REDBC_ICMS (a CST 20/70 base reduction)
     int depois = 0; // the CSOSN the product moves to once the item is on the sale (0: none)
+    const char* aliquotaDepois = nullptr; // and the rate it moves to (nullptr: unchanged)
+    // Refused before the number: the item removed with its key and rung up again, then authorised.
+    bool refazer = false;
     TFimSimplesBalcao fim = TFimSimplesBalcao::Autorizada;
     const char* trecho = ""; // what the refusal says
     // The item's ICMS group as written ("" where the group has no such element) and the totals.
@@ -65,6 +69,7 @@ TEST_P(RecusadoAntesDoNumeroBalcao, SimplesNaNFCeComoCalculado)
                            {QStringLiteral("ID_CSOSN_ICMS"), c.csosn},
                            {QStringLiteral("ID_CST_ICMS"), c.cst},
                            {QStringLiteral("ALIQ_ICMS"), moeda(c.aliquota)},
+                           {QStringLiteral("REDBC_ICMS"), moeda(c.reducao)},
                            {QStringLiteral("ID_CEST"), *c.cest ? QVariant(QString::fromLatin1(c.cest)) : QVariant()},
                            {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}});
@@ -88,15 +93,29 @@ TEST_P(RecusadoAntesDoNumeroBalcao, SimplesNaNFCeComoCalculado)
     if (c.depois > 0)
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = :S WHERE CODIGO = :P"),
                  {{"S", c.depois}, {"P", p}});
-    const bool concluida = l.ConcluirVenda();
-    const QString texto = mensagens(apresentador);
+    if (c.aliquotaDepois)
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_ICMS = :A WHERE CODIGO = :P"),
+                 {{"A", moeda(c.aliquotaDepois)}, {"P", p}});
+    bool concluida = l.ConcluirVenda();
+    QString texto = mensagens(apresentador);
     if (c.fim == TFimSimplesBalcao::RecusadaAntes) {
         EXPECT_FALSE(concluida);
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.trecho))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("GUARANA"))) << texto.toStdString();
         EXPECT_EQ(coluna(venda, "NUMERO_NOTAFISCAL").toInt(), 0) << texto.toStdString();
         EXPECT_EQ(sefaz().contagem(QStringLiteral("NFeAutorizacao")), 0);
-        return;
+        if (!c.refazer)
+            return;
+        // What the refusal says to do: "Deleta Item | F4" on item 1, then the product again.
+        EXPECT_TRUE(texto.contains(QStringLiteral("\"Deleta Item | F4\", item 1"))) << texto.toStdString();
+        l.Dialogos.NumeroItem = [] { return 1; };
+        ASSERT_TRUE(l.ExcluirItem());
+        l.AlterarTexto(QStringLiteral("2"));
+        ASSERT_TRUE(l.InformarQuantidade());
+        l.AlterarTexto(QStringLiteral("SN1"));
+        ASSERT_TRUE(l.AdicionarItem()) << mensagens(apresentador).toStdString();
+        concluida = l.ConcluirVenda();
+        texto = mensagens(apresentador);
     }
     ASSERT_TRUE(concluida) << texto.toStdString();
     const TAutoridadeSimulada::TDocumento d = documentoSimplesBalcao(venda);
@@ -111,7 +130,9 @@ TEST_P(RecusadoAntesDoNumeroBalcao, SimplesNaNFCeComoCalculado)
             (QStringLiteral("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:") + QLatin1String(campo)).toUtf8().constData());
     };
     const auto dinheiroXml = [](const QString& t) { return Currency::fromXml(t).value_or(Currency()); };
-    EXPECT_EQ(noGrupo("CSOSN"), QString::number(c.csosn)) << d.xml.toStdString();
+    EXPECT_EQ(noGrupo("CSOSN"), QString::number(c.refazer ? c.depois : c.csosn)) << d.xml.toStdString();
+    // No reduction of the product's CST: the Simples Nacional applies none.
+    EXPECT_EQ(noGrupo("pRedBC"), QString()) << d.xml.toStdString();
     EXPECT_EQ(xml.texto("/n:NFe/n:infNFe/n:emit/n:CRT"), QString::number(c.regime));
     EXPECT_EQ(xml.texto("/n:NFe/n:infNFe/n:det/n:prod/n:CEST"), QString::fromLatin1(c.cest));
     EXPECT_EQ(noGrupo("vBC"), QString::fromLatin1(c.vBC)) << d.xml.toStdString();
@@ -139,6 +160,14 @@ const TLinhaSimplesBalcao LinhasSimplesBalcao[] = {
      .trecho = "que a SEFAZ não aceita em NFC-e"},
     // The product moved to one after the item was rung up: refused before the number.
     {.nome = "MudouParaCSOSN202", .csosn = 102, .depois = 202, .fim = FS::RecusadaAntes, .trecho = "CSOSN 202"},
+    // The product moved into or out of CSOSN 900, or a 900's rate changed, after the item was rung
+    // up with the ICMS of then: refused before the number, authorised once the item is rung up again.
+    {.nome = "MudouDe900Para102", .csosn = 900, .depois = 102, .refazer = true, .fim = FS::RecusadaAntes,
+     .trecho = "agora CSOSN 102"},
+    {.nome = "MudouDe102Para900", .csosn = 102, .depois = 900, .refazer = true, .fim = FS::RecusadaAntes,
+     .trecho = "agora CSOSN 900, alíquota de ICMS 18,00%", .vBC = "21.00", .pICMS = "18", .vICMS = "3.78"},
+    {.nome = "MudouAliquota900", .csosn = 900, .depois = 900, .aliquotaDepois = "12", .refazer = true,
+     .fim = FS::RecusadaAntes, .trecho = "alíquota de ICMS 12,00%", .vBC = "21.00", .pICMS = "12", .vICMS = "2.52"},
     // A substitution already charged (500) declares its CEST (rule 806).
     {.nome = "CSOSN500SemCEST", .csosn = 500, .cest = "", .fim = FS::RecusadaNoItem, .trecho = "CEST"},
     {.nome = "CSOSN500", .csosn = 500, .cst = 60},
@@ -149,6 +178,8 @@ const TLinhaSimplesBalcao LinhasSimplesBalcao[] = {
     {.nome = "CSOSN900", .csosn = 900, .vBC = "21.00", .pICMS = "18", .vICMS = "3.78"},
     {.nome = "CSOSN900ProdutoCST60", .csosn = 900, .cst = 60, .vBC = "21.00", .pICMS = "18", .vICMS = "3.78"},
     {.nome = "CSOSN900SemAliquota", .csosn = 900, .aliquota = "0"},
+    {.nome = "CSOSN900ProdutoCST20", .csosn = 900, .cst = 20, .reducao = "10", .vBC = "21.00", .pICMS = "18",
+     .vICMS = "3.78"},
     {.nome = "CRT4CSOSN900ProdutoCST40", .csosn = 900, .regime = 4, .cst = 40, .vBC = "21.00", .pICMS = "18",
      .vICMS = "3.78"},
 };
