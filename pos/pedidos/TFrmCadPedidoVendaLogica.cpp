@@ -268,10 +268,11 @@ bool TFrmCadPedidoVendaLogica::PrecificarItem(TItem& AItem) const
 {
     const QString referencia = AItem.REFERENCIA.trimmed().toUpper();
     if (AItem.ID_PRODUTO > 0) {
-        // The item's own product, still under the item's reference: an older product may share
-        // the reference at another price.
+        // The item's own product, still under the item's reference (as stored: an older row may
+        // hold it in lower case or padded): an older product may share the reference at another
+        // price.
         Query produto(FDm.DBConexao, QStringLiteral("SELECT DESCRICAO, PRC_VENDA FROM CAD_PRODUTOS"
-                                                    " WHERE CODIGO = :ID AND REFERENCIA = :REFERENCIA"));
+                                                    " WHERE CODIGO = :ID AND UPPER(TRIM(REFERENCIA)) = :REFERENCIA"));
         produto.param(QStringLiteral("ID")).setInteger(AItem.ID_PRODUTO);
         produto.param(QStringLiteral("REFERENCIA")).setString(referencia);
         produto.open();

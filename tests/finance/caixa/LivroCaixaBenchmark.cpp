@@ -1,4 +1,5 @@
-// Not a test: how long the cash book's refreshes take on a year of cash-book rows, against the
+// Figures from a run by hand; ctest runs it once at a tiny size.
+// How long the cash book's refreshes take on a year of cash-book rows, against the
 // raw statements over the same rows and against a raw single-row insert on the same database.
 //
 //     build/tests/finance/zavo_caixa_benchmark [registers [movements per register [sales]]]

@@ -1,8 +1,8 @@
 // The cost of a card batch settlement on an embedded database: 5 000 open card instalments of
 // one company (a month of a busy shop, their sales concluded) settled as one batch (one bound
 // UPDATE per row, the count check, one movement and the balance) against one raw UPDATE of the same rows plus one
-// raw movement insert, each committed. The rows are put back open between runs. Not a test;
-// run it by hand:
+// raw movement insert, each committed. The rows are put back open between runs. Figures from
+// a run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/finance/zavo_cartao_benchmark [rows]
 

@@ -102,6 +102,33 @@ TEST_F(PedidoVendaLogica, BalcaoGuardaCadaPagamentoProdutosDeUmaReferenciaSaoIte
               (QStringList{QStringLiteral("1|FEIJAO|8"), QStringLiteral("2|MILHO|5")}));
 }
 
+// A product an older version stored with its reference in lower case or padded is added and
+// re-priced from its own row, as one under the trimmed upper-case reference is.
+class PedidoVendaReferenciaAntiga : public PedidoVendaTeste, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PedidoVendaReferenciaAntiga, BalcaoGuardaCadaPagamentoReferenciaComoGravadaPrecificaPeloProduto)
+{
+    const int p = inserirProduto({{"REFERENCIA", QString::fromUtf8(GetParam())}, {"DESCRICAO", QStringLiteral("FEIJAO")},
+                                  {"PRC_VENDA", moeda("7")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")}});
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l, 9);
+    const TProduto feijao = produto(QStringLiteral("FEIJAO"));
+    ASSERT_EQ(feijao.CODIGO, p);
+    ASSERT_TRUE(l.AdicionarItem(feijao)) << ultimaMensagem().toStdString();
+    const QString sql = QStringLiteral("SELECT ID_PRODUTO, DESCRICAO, QTDE, VLR_UNIT FROM PEDIDOS_ITENS WHERE CODIGO = :C");
+    EXPECT_EQ(linhas(sql, {{"C", l.Cabecalho.CODIGO}}), QStringList{QStringLiteral("%1|FEIJAO|1|7").arg(p)});
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 8 WHERE CODIGO = :P"), {{"P", p}});
+    tela.answer(true);
+    ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Recálculo efetuado com sucesso"));
+    EXPECT_EQ(linhas(sql, {{"C", l.Cabecalho.CODIGO}}), QStringList{QStringLiteral("%1|FEIJAO|1|8").arg(p)});
+}
+
+INSTANTIATE_TEST_SUITE_P(ComoGravada, PedidoVendaReferenciaAntiga, ::testing::Values("ab12", " X", "Fj 7 ", "c3"));
+
 TEST_F(PedidoVendaLogica, AnInvalidNcmIsRefusedAndCfopFollowsTheCustomersState)
 {
     TFrmCadPedidoVendaLogica l(dm);

@@ -637,7 +637,8 @@ TEST_P(BalcaoGuardaCadaPagamentoTotaisPedido, TheQuantityTotalShowsItsDecimals)
                             "VLR_DESCONTO, VLR_TOTAL) VALUES (130, 1, 1, 'A1', 'ARROZ', 1.5, 8, 0, 12)"));
     executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, DESCRICAO, QTDE, VLR_UNIT, "
                             "VLR_DESCONTO, VLR_TOTAL) VALUES (130, 2, 1, 'B2', 'BATATA', 0.25, 12, 0, 3)"));
-    executar(QStringLiteral("UPDATE PEDIDOS SET QTDE_TOTAL = 1.75 WHERE CODIGO = 130"));
+    // The order's totals as the editor keeps them after every item write.
+    executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 130)"));
     EXPECT_EQ(qtdeTotalMostrada(130), QStringLiteral("1,75"));
 }
 
