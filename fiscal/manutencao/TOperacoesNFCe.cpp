@@ -37,6 +37,7 @@
 #include "nfe/model/TNFe.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -1069,6 +1070,27 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
+    // A denial whose rest no waiting row holds (a sale given up at the counter, or a row an older
+    // version left denied by its code only) is finished here, nothing asked of the authority: no
+    // other key reaches it.
+    if (TDenegacaoRegistrada::AConcluir(ConexaoDoPrograma(), AVenda.CODIGO)
+        && !TCancelamentoRegistrado::Pendente(AVenda.CODIGO)) {
+        try {
+            if (TDenegacaoRegistrada::RetomarSemEspera(AVenda.CODIGO)) {
+                QString texto = TDenegacaoRegistrada::TextoConcluida(AVenda.CODIGO);
+                if (const QString resto = TCancelamentoRegistrado::TextoRestante(AVenda.CODIGO, false); !resto.isEmpty())
+                    texto += CRLF + resto;
+                TSistemaMensagens::Informar(texto, TituloDocumento);
+                return true;
+            }
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Conclusão da denegação da venda %1").arg(AVenda.CODIGO));
+            TSistemaMensagens::Atencao(TDenegacaoRegistrada::TextoAguardando(AVenda.CODIGO, QString(),
+                                                                             TClassificacaoErro::Mensagem(e), false),
+                                       TituloDocumento);
+            return false;
+        }
+    }
     // A sale given up at the counter by its situation as stored now, never by its raw STATUS: one
     // the authority denied keeps 'AGUARDANDO_SEFAZ' while its rest waits, and is refused below
     // before anything is asked.
