@@ -112,12 +112,6 @@ bool TEstadoNFe::ChavePendente(const TLeitura& v)
            && Situacao(v) == TSituacaoVenda::TSituacao::Rascunho;
 }
 
-bool TEstadoNFe::DenegacaoSemEspera(const TLeitura& v)
-{
-    return v.Existe && !v.EstornoAguardando && v.STATUS != QLatin1String(V::Status::DENEGADO)
-           && Situacao(v) == TSituacaoVenda::TSituacao::Denegada;
-}
-
 QString TEstadoNFe::AbaDaChavePendente(const QString& aSituacaoCodigo)
 {
     return aSituacaoCodigo.trimmed() == QLatin1String(V::SituacaoCodigo::DuplicidadeNFe) ? QStringLiteral("Duplicidade")

@@ -56,9 +56,6 @@ public:
     // The NF-e list's tab a draft with a pending key is listed on, by its code: "Duplicidade" when
     // an older version marked it a duplicate ('4'), else "Aberta".
     [[nodiscard]] static QString AbaDaChavePendente(const QString& aSituacaoCodigo);
-    // A denial whose rest no waiting row holds (an older version's draft denied by its code only):
-    // "Concluir | F6" finishes it without asking the authority (TDenegacaoRegistrada::RetomarSemEspera).
-    [[nodiscard]] static bool DenegacaoSemEspera(const TLeitura& aVenda);
     // Issued (authorised, or in contingency) and its sale not closed, cancelled or denied: a closing
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     // The sale's situation answers (TSituacaoVenda's AguardaFechamento).

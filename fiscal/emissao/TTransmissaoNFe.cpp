@@ -45,8 +45,6 @@
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
-#include "pos/venda/TCancelamentoRegistrado.h"
-#include "pos/venda/TDenegacaoRegistrada.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -327,24 +325,6 @@ TFimTransmissao TTransmissaoNFe::concluir()
         if (FinVenda <= 0 || !lerVenda())
             return TFimTransmissao::Nada;
         FModulo.SetCertificados();
-        // A denial an older version left unfinished, in no waiting list: finished, nothing asked.
-        if (TEstadoNFe::DenegacaoSemEspera(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {
-            try {
-                if (TDenegacaoRegistrada::RetomarSemEspera(FinVenda)) {
-                    QString texto = TDenegacaoRegistrada::TextoConcluida(FinVenda);
-                    if (const QString resto = TCancelamentoRegistrado::TextoRestante(FinVenda, true); !resto.isEmpty())
-                        texto += QStringLiteral("\r\n") + resto;
-                    TSistemaMensagens::Informar(texto, titulo);
-                }
-            } catch (const std::exception& e) {
-                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Conclusão da denegação da venda %1").arg(FinVenda));
-                TSistemaMensagens::Atencao(
-                    TDenegacaoRegistrada::TextoAguardando(FinVenda, QString(), TClassificacaoErro::Mensagem(e), true),
-                    titulo);
-                return TFimTransmissao::Falhou;
-            }
-            return TFimTransmissao::Nada;
-        }
         // Sent, and its answer never stored: the authority is asked, and an authorised document
         // adopted and closed by that same turn.
         if (TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {

@@ -98,8 +98,7 @@ unsigned PaineisDaLinha(const TLinhaNotaFiscal& ALinha)
     if (r.Documento == D::Autorizado || r.Documento == D::Contingencia || r.Documento == D::Cancelado)
         p |= painelImprimir | painelEmail;
     // A pending key matters while the document may still be sent: the authority is asked first.
-    if (r.AguardaFechamento || (ALinha.ChavePendente && r.Transmitivel)
-        || (ALinha.DenegacaoSemEspera && ALinha.Situacao == TSituacaoVenda::TSituacao::Denegada))
+    if (r.AguardaFechamento || (ALinha.ChavePendente && r.Transmitivel))
         p |= painelConcluir;
     if ((r.AguardaCaixa && ALinha.AguardandoCaixa) || r.AguardaEstorno)
         p |= painelLancarCaixa;
@@ -108,7 +107,7 @@ unsigned PaineisDaLinha(const TLinhaNotaFiscal& ALinha)
 
 unsigned PaineisDaSituacao(TSituacaoVenda::TSituacao ASituacao)
 {
-    return PaineisDaLinha({ASituacao, true, true, true});
+    return PaineisDaLinha({ASituacao, true, true});
 }
 
 TLinhaNotaFiscal LerLinha(const Query& ALinha)
@@ -118,7 +117,6 @@ TLinhaNotaFiscal LerLinha(const Query& ALinha)
             TSituacaoVenda::PorCodigo(ALinha.field(QStringLiteral("SITUACAO_VENDA")).asString()))
         l.Situacao = r->Situacao;
     l.ChavePendente = TEstadoNFe::ChavePendente(TEstadoNFe::DaLinha(ALinha));
-    l.DenegacaoSemEspera = TEstadoNFe::DenegacaoSemEspera(TEstadoNFe::DaLinha(ALinha));
     l.AguardandoCaixa = ALinha.field(QStringLiteral("AGUARDANDO_CAIXA")).asString().trimmed() == u"SIM";
     return l;
 }
@@ -128,7 +126,6 @@ TLinhaNotaFiscal LerVenda(Connection& AConexao, int AVenda)
     TLinhaNotaFiscal l;
     l.Situacao = TSituacaoVenda::Classificar(TSituacaoVenda::Ler(AConexao, AVenda));
     l.ChavePendente = TEstadoNFe::ChavePendente(TEstadoNFe::Ler(AConexao, AVenda));
-    l.DenegacaoSemEspera = TEstadoNFe::DenegacaoSemEspera(TEstadoNFe::Ler(AConexao, AVenda));
     Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
     q.open();

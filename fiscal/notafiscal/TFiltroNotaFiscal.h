@@ -63,8 +63,6 @@ struct TLinhaNotaFiscal
     bool ChavePendente = false;
     // Its money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA).
     bool AguardandoCaixa = false;
-    // A denial no waiting row holds (TEstadoNFe::DenegacaoSemEspera).
-    bool DenegacaoSemEspera = false;
 };
 
 struct TColunaNotaFiscal

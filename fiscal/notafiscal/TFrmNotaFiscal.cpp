@@ -96,8 +96,6 @@ QString SituacaoDoPagamento(const Query& q)
         return QStringLiteral("NÃO CONCLUÍDA: Concluir | F6");
     if (TEstadoNFe::ChavePendente(estado))
         return QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6");
-    if (TEstadoNFe::DenegacaoSemEspera(estado))
-        return QStringLiteral("DENEGAÇÃO NÃO CONCLUÍDA: Concluir | F6");
     if (q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM")
         return QStringLiteral("AGUARDANDO CAIXA: Lançar no Caixa | F10");
     if (q.field(QStringLiteral("ESTORNO_AGUARDANDO_CAIXA")).asString() == u"SIM")

@@ -73,8 +73,7 @@ bool TDenegacaoRegistrada::RetomarSemEspera(int AIDVenda)
         if (!TOrdemTravas::TravarVenda(conexao, nullptr, AIDVenda))
             return true;
         const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(conexao, AIDVenda);
-        if (lida.EstornoAguardando || (lida.STATUS == u"ABERTO" && lida.TIPO_NF != u"NFE")
-            || !AConcluir(conexao, AIDVenda))
+        if (lida.EstornoAguardando || lida.STATUS == u"ABERTO" || !AConcluir(conexao, AIDVenda))
             return true;
         TCancelamentoRegistrado::AguardarConclusao(conexao, AIDVenda);
         guarda.commit();

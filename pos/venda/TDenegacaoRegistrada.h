@@ -48,8 +48,7 @@ public:
     // A denial unfinished with no waiting row (a sale given up at the counter, or a row an older
     // version left denied by its code only): the row set waiting under the sale's lock, in its own
     // commit, then the finishing step (TCancelamentoRegistrado::Concluir), nothing asked of the
-    // authority. Never a counter's sale still on its screen ('ABERTO': its F5 ends it); an NF-e's
-    // draft 'ABERTO' is finished. True when
+    // authority. Never a sale still on a counter's screen ('ABERTO': its F5 ends it). True when
     // finished now; raises the finishing step's failure, the row then left waiting for the keys.
     [[nodiscard]] static bool RetomarSemEspera(int AIDVenda);
 

@@ -903,37 +903,6 @@ INSTANTIATE_TEST_SUITE_P(Versoes, TodaRespostaGravadaChavePendente,
                                          CasoChaveSemResposta{"status_nao", "NAO"}),
                          [](const testing::TestParamInfo<CasoChaveSemResposta>& p) { return std::string(p.param.nome); });
 
-// A draft an older version left denied by its code only, its STATUS 'ABERTO' and no waiting row
-// holding its rest: the NF-e list lists it on "Denegada" naming "Concluir | F6", and that key
-// finishes the denial without asking the authority ('DENEGADO', nothing posted); pressed again
-// it writes nothing.
-TEST_F(VendaUmaSituacaoMensagens, TodaRespostaGravadaDenegadaSemEsperaConcluidaPeloF6)
-{
-    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
-        executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302', "
-                                "NFE_SITUACAOSEFAZ = 'Uso Denegado: Irregularidade fiscal do destinatário' "
-                                "WHERE CODIGO = :V"),
-                 {{"V", v}});
-    });
-    ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
-    const int pedidos = autoridade->pedidosAtendidos();
-
-    entrarComoGerente();
-    ASSERT_GT(abrirCaixa(), 0);
-    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("<não listada>"));
-    EXPECT_EQ(pendencia(AbaDenegada, v), QStringLiteral("DENEGAÇÃO NÃO CONCLUÍDA: Concluir | F6"));
-    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F6));
-    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
-    EXPECT_TRUE(mostrou(QStringLiteral("Denegação da venda %1 concluída").arg(v))) << mostradas().join(u'\n').toStdString();
-    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
-    EXPECT_EQ(pendencia(AbaDenegada, v), QString());
-    const QString depois = estado(v);
-    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F6));
-    EXPECT_EQ(estado(v), depois);
-    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
-}
-
 // A draft the authority denied whose finishing step failed keeps its STATUS while that step waits:
 // the NF-e list reads it as the denial it is, names the key that finishes it, and never offers to
 // ask the authority about its key again; the wizard's closing refuses it in the denial's words.
