@@ -47,8 +47,8 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         if (ChavePendente(v))
             return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
                                          "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa "
-                                         "chave: consulte-a na aba \"Aberta\" da lista de NF-e, por \"Concluir | F6\".")
-                              .arg(v.NFE_CHAVEACESSO);
+                                         "chave: consulte-a na aba \"%2\" da lista de NF-e, por \"Concluir | F6\".")
+                              .arg(v.NFE_CHAVEACESSO, AbaDaChavePendente(v.NFE_SITUACAOCODIGO));
         return {};
     }
     QString motivo;
@@ -110,6 +110,12 @@ bool TEstadoNFe::ChavePendente(const TLeitura& v)
     return v.NFE_PROTOCOLOUSO.isEmpty() && chave != v.NFE_CHAVE_NAO_USADA
            && v.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
            && Situacao(v) == TSituacaoVenda::TSituacao::Rascunho;
+}
+
+QString TEstadoNFe::AbaDaChavePendente(const QString& aSituacaoCodigo)
+{
+    return aSituacaoCodigo.trimmed() == QLatin1String(V::SituacaoCodigo::DuplicidadeNFe) ? QStringLiteral("Duplicidade")
+                                                                                         : QStringLiteral("Aberta");
 }
 
 TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)

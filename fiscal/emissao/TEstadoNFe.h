@@ -53,6 +53,9 @@ public:
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
     [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
+    // The NF-e list's tab a draft with a pending key is listed on, by its code: "Duplicidade" when
+    // an older version marked it a duplicate ('4'), else "Aberta".
+    [[nodiscard]] static QString AbaDaChavePendente(const QString& aSituacaoCodigo);
     // Issued (authorised, or in contingency) and its sale not closed, cancelled or denied: a closing
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     // The sale's situation answers (TSituacaoVenda's AguardaFechamento).

@@ -872,8 +872,9 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
             .arg(FVenda.NFE_CHAVEACESSO,
                  TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta") : TSituacaoNFCe::Texto(r),
                  FSomenteConsulta ? QStringLiteral("A NF-e fica somente para consulta, sem alterações, até a SEFAZ "
-                                                   "responder; consulte de novo mais tarde na aba \"Aberta\" da "
+                                                   "responder; consulte de novo mais tarde na aba \"%1\" da "
                                                    "lista de NF-e, por \"Concluir | F6\".")
+                                        .arg(TEstadoNFe::AbaDaChavePendente(FVenda.NFE_SITUACAOCODIGO))
                                   : QStringLiteral("Nada foi gerado nem enviado e a venda continua como estava; "
                                                    "tente transmitir de novo mais tarde.")),
         QStringLiteral("Situação da NF-e"));

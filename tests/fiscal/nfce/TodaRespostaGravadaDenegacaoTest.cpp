@@ -13,6 +13,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
@@ -340,11 +341,14 @@ TEST_F(TodaRespostaGravadaDenegacao, BalcaoF6FalhasDizemOPagoEATecla)
 // Both NFC-e lists send an off-line sale the authority denies, and the shop's database refuses the
 // denial's own record: the message says the authority denied it, that nothing of it is recorded,
 // and names "F4 | Recuperar", which asks the authority (nothing sent again) and records the denial
-// with its protocol, its rest then finished as every denial's.
+// with its protocol, its rest then finished as every denial's. On the twin's path the counter's
+// on-line attempt was denied and its answer lost: the authority holds that one, not the off-line
+// copy the lists send, and F4 finds it as the send did.
 struct CasoListaDenegacao
 {
     const char* nome;
     TListaNFCe lista;
+    bool gemea;  // the on-line attempt is the one denied
 };
 
 class TodaRespostaGravadaDenegacaoLista : public TodaRespostaGravadaDenegacao,
@@ -361,16 +365,29 @@ TEST_P(TodaRespostaGravadaDenegacaoLista, RegistroRecusadoDitoEGravadoPeloF4)
     int v = 0;
     {
         Tela caixa(dm);
-        TTelaVendaTeste::ApontarInternet(0);
-        v = vender(caixa);
-        apontarInternet();
+        if (GetParam().gemea) {
+            v = vender(caixa, QStringLiteral("2"), [this] {
+                // The on-line send is processed and denied, its answer lost: the counter goes off-line.
+                autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+                autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoDerrubada, 1);
+            });
+            autoridade->restabelecer();
+        } else {
+            TTelaVendaTeste::ApontarInternet(0);
+            v = vender(caixa);
+            apontarInternet();
+        }
     }
     ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA")) << mensagens(apresentador).toStdString();
+    // The key the authority holds the number under.
+    const QString chave = GetParam().gemea ? TSituacaoNFCe::ChaveGemea(coluna(v, "NFE_CHAVEACESSO"))
+                                           : coluna(v, "NFE_CHAVEACESSO");
     executar(QStringLiteral("CREATE TRIGGER TESTE_DENEGACAO_LISTA FOR VENDAS ACTIVE BEFORE UPDATE POSITION 30 AS\n"
                             "BEGIN\n"
                             "  IF (NEW.NFE_SITUACAOCODIGO = '302') THEN EXCEPTION ZAVO_ERRO 'Banco indisponível.';\n"
                             "END"));
-    autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    if (!GetParam().gemea)
+        autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
     apresentador.clear();
     TOperacoesNFCe lista(modulo(), GetParam().lista);
     try {
@@ -379,7 +396,9 @@ TEST_P(TodaRespostaGravadaDenegacaoLista, RegistroRecusadoDitoEGravadoPeloF4)
         // Told to the user.
     }
     executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_LISTA"));
-    const QString protocolo = protocoloDaAutoridade(v);
+    const std::optional<TAutoridadeSimulada::TDocumento> negado = autoridade->documento(chave);
+    ASSERT_TRUE(negado.has_value()) << chave.toStdString();
+    const QString protocolo = negado->nProt;
     ASSERT_FALSE(protocolo.isEmpty());
     EXPECT_NE(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("302"));
     EXPECT_EQ(coluna(v, "NFE_PROTOCOLO_DENEGACAO"), QString());
@@ -404,8 +423,10 @@ TEST_P(TodaRespostaGravadaDenegacaoLista, RegistroRecusadoDitoEGravadoPeloF4)
 }
 
 INSTANTIATE_TEST_SUITE_P(Listas, TodaRespostaGravadaDenegacaoLista,
-                         testing::Values(CasoListaDenegacao{"escritorio", TListaNFCe::Escritorio},
-                                         CasoListaDenegacao{"caixa", TListaNFCe::Caixa}),
+                         testing::Values(CasoListaDenegacao{"escritorio", TListaNFCe::Escritorio, false},
+                                         CasoListaDenegacao{"caixa", TListaNFCe::Caixa, false},
+                                         CasoListaDenegacao{"gemea_escritorio", TListaNFCe::Escritorio, true},
+                                         CasoListaDenegacao{"gemea_caixa", TListaNFCe::Caixa, true}),
                          [](const testing::TestParamInfo<CasoListaDenegacao>& p) { return std::string(p.param.nome); });
 
 // A counter's sale the authority denied keeps 'ABERTO' while the rest of its denial waits: the
