@@ -37,4 +37,7 @@ struct TCompraItemFiscal
     Currency TotalVBCSTRet;       // VBCSTRET
     Currency TotalVICMSSTRet;     // VICMSSTRET
     Currency TotalVICMSSubstituto; // VICMSSUBSTITUTO
+    // The ST the supplier retained as substitute (a CST 10 purchase), for the whole item.
+    Currency TotalVBCST;          // VBCST
+    Currency TotalVICMSST;        // VICMSST
 };

@@ -85,7 +85,8 @@ class Query;
     COLUNA(SATCODATIV, QString, QString())                          \
     COLUNA(SATDLL, QString, QString())                              \
     COLUNA(CREDIARIO, QString, QString())                           \
-    COLUNA(TIPO_PDV, QString, QStringLiteral("NORMAL"))
+    COLUNA(TIPO_PDV, QString, QStringLiteral("NORMAL"))             \
+    COLUNA(ID_COMPUTADOR, QString, QString())
 
 struct TDadosTerminal
 {

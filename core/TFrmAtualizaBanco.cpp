@@ -123,11 +123,13 @@ const TScriptRegistrado kScripts[] = {
     {104, "Memo105", "COMPRA COMO CHEGOU: CONTA REABERTA DA COMPRA CANCELADA MARCADA, RECUSA PELA TECLA DA COMPRA", teLinhaALinha},
     {106, "Memo107", "FINANCAS CONCORDAM: ENCARGOS DO TITULO COM RESTO CONTADOS INTEIROS", teFDScript},
     {107, "Memo108", "FINANCAS CONCORDAM: ENCARGOS NAO PAGOS CONTADOS NO RESTO E TARIFA DO CARTAO NO DRE", teFDScript},
+    {108, "Memo109", "NADA SOLTO: CADA COMPUTADOR SEU TERMINAL, A VEZ DA VENDA COM SUA EXECUCAO", teLinhaALinha},
     {109, "Memo110", "RECUSADO ANTES DO NUMERO: ALIQUOTA DE CREDITO DO SIMPLES NACIONAL", teLinhaALinha},
     {110, "Memo111", "COMPRA COMO CHEGOU: CONTAS MANTIDAS DA COMPRA CANCELADA MARCADAS", teLinhaALinha},
     {111, "Memo112", "UM PRODUTO POR CODIGO: REFERENCIA UNICA NA EMPRESA", teLinhaALinha},
     {112, "Memo113", "TODA RESPOSTA GRAVADA: NFC-E ENVIADA SEM RESPOSTA E NAO RECEBIDA VOLTA A TRANSMITIR", teLinhaALinha},
     {113, "Memo114", "TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS", teLinhaALinha},
+    {114, "Memo115", "FINANCAS CONCORDAM: RESTOS ANTIGOS PELA REGRA QUE OS FEZ", teFDScript},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
@@ -810,6 +812,11 @@ void TFrmAtualizaBanco::ExecutarScriptCompleto(const QStringList& AMemo)
 
 void TFrmAtualizaBanco::ExecutarDividido(const TScriptDividido& AScript, Query& AQuery)
 {
+    // Lines the splitter could not make a statement of (a block with no "END;" on a line of its
+    // own before the step ends) would be lost while the version is recorded: the step is refused.
+    if (!AScript.BlocosDescartados.isEmpty())
+        throw PlatformError(QStringLiteral("Bloco SQL sem \"END;\" em linha própria: ")
+                            + AScript.BlocosDescartados.first().join(u' ').left(100));
     for (const TComandoScript& comando : AScript.Comandos) {
         try {
             AQuery.setSql(comando.Sql);

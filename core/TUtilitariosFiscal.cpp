@@ -139,6 +139,8 @@ std::unique_ptr<TCompraItemFiscal> compraItemFiscal(const QString& aProduto)
         item->TotalVBCSTRet = q->field(QStringLiteral("VBCSTRET")).asCurrency();
         item->TotalVICMSSTRet = q->field(QStringLiteral("VICMSSTRET")).asCurrency();
         item->TotalVICMSSubstituto = q->field(QStringLiteral("VICMSSUBSTITUTO")).asCurrency();
+        item->TotalVBCST = q->field(QStringLiteral("VBCST")).asCurrency();
+        item->TotalVICMSST = q->field(QStringLiteral("VICMSST")).asCurrency();
         item->PICMSST = q->field(QStringLiteral("PICMSST")).asCurrency();
         item->PST = q->field(QStringLiteral("PST")).asCurrency();
         item->PREDBCEfet = q->field(QStringLiteral("PREDBCEFET")).asCurrency();

@@ -1,6 +1,9 @@
 #include "core/TVezVenda.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
+#include <QUuid>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
@@ -20,6 +23,10 @@ namespace {
 // this many times, a little longer each time, before the request is told.
 constexpr int TentativasVez = 5;
 constexpr int TentativasRegistro = 10;
+
+// When this run began, on the server's clock (ComecarExecucao); null until then.
+QMutex g_travaInicioExecucao;
+TDateTime g_inicioExecucao;
 
 void esperarTentativa(int ATentativa)
 {
@@ -72,6 +79,30 @@ QString TVezVenda::TerminalAtual()
     if (SessaoEmpresa && SessaoEmpresa->TerminalSelecionado())
         return SessaoEmpresa->TerminalAtual().NOME;
     return dmConexao ? dmConexao->NomeTerminal : QString();
+}
+
+QString TVezVenda::Execucao()
+{
+    static const QString execucao = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return execucao;
+}
+
+void TVezVenda::ComecarExecucao(Connection& AConexao)
+{
+    try {
+        Transaction t(AConexao, Transaction::Mode::ReadOnly);
+        t.start();
+        Query q(AConexao, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
+        q.setTransaction(&t);
+        q.open();
+        const TDateTime agora = q.field(0).asDateTime();
+        q.close();
+        t.rollback();
+        const QMutexLocker trava(&g_travaInicioExecucao);
+        g_inicioExecucao = agora;
+    } catch (const std::exception&) {
+        FailureLog::reportCurrent(QStringLiteral("Vez da venda com a SEFAZ: início desta execução"));
+    }
 }
 
 TVezVenda::TVezVenda(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao)
@@ -174,13 +205,15 @@ void TVezVenda::RegistrarDono(Connection& AConexao, int AVenda, const QString& A
         Transaction t(AConexao);
         t.start();
         // The server's clock: every terminal that reads "desde" reads one clock, and a restarted
-        // terminal compares it with the start of its own run's first attachment (lerDono).
-        Query q(AConexao, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, INICIO) "
-                                         "VALUES (:V, :TERMINAL, :ACAO, CURRENT_TIMESTAMP) MATCHING (ID_VENDA)"));
+        // terminal compares it with its own run's start (ComecarExecucao).
+        Query q(AConexao, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, INICIO, "
+                                         "EXECUCAO) VALUES (:V, :TERMINAL, :ACAO, CURRENT_TIMESTAMP, :EXECUCAO) "
+                                         "MATCHING (ID_VENDA)"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.param(QStringLiteral("TERMINAL")).setString(ATerminal.left(60));
         q.param(QStringLiteral("ACAO")).setString(Texto(AAcao).left(60));
+        q.param(QStringLiteral("EXECUCAO")).setString(Execucao());
         q.execute();
         t.commit();
     } catch (const std::exception&) {
@@ -198,10 +231,8 @@ struct TDono
     // When the holder took the turn (its record's INICIO); null when not recorded.
     TDateTime Inicio;
     bool Vivo = false; // its record held by the turn's holder now
-    // The turn was taken before this run of the program attached (both on the server's clock): a
-    // holder that is no attachment of this run. The run is this process's oldest attachment still
-    // open: the program opens other attachments later (the conversation with the authority), and
-    // a turn one of them holds is this run's, alive.
+    // Taken by another run of the program (its record names another run, or none: an older
+    // version's) before this run began (ComecarExecucao; never when this run has not told when).
     bool AntesDestaExecucao = false;
 };
 
@@ -211,18 +242,8 @@ TDono lerDono(Connection& AConexao, int AVenda)
     try {
         Transaction t(AConexao, Transaction::Mode::ReadWriteNoWait);
         t.start();
-        // This process's attachments: the same client process id, host and program as this one's
-        // (all NULL on the embedded database, where every attachment is this process's). Never the
-        // client's address, which carries its port. A database user that is not the server's
-        // administrator sees only its own attachments, and this run's are all its own.
-        Query q(AConexao, QStringLiteral("SELECT V.TERMINAL, V.ACAO, V.INICIO, IIF(V.INICIO <= (SELECT MIN(A.MON$TIMESTAMP)"
-                                         " FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C"
-                                         " ON C.MON$ATTACHMENT_ID = CURRENT_CONNECTION"
-                                         " WHERE A.MON$SYSTEM_FLAG = 0"
-                                         " AND A.MON$REMOTE_PID IS NOT DISTINCT FROM C.MON$REMOTE_PID"
-                                         " AND A.MON$REMOTE_HOST IS NOT DISTINCT FROM C.MON$REMOTE_HOST"
-                                         " AND A.MON$REMOTE_PROCESS IS NOT DISTINCT FROM C.MON$REMOTE_PROCESS), 1, 0) AS ANTES"
-                                         " FROM VENDAS_EM_CONVERSA V WHERE V.ID_VENDA = :V"));
+        Query q(AConexao, QStringLiteral("SELECT V.TERMINAL, V.ACAO, V.INICIO, V.EXECUCAO FROM VENDAS_EM_CONVERSA V "
+                                         "WHERE V.ID_VENDA = :V"));
         q.setTransaction(&t);
         q.param(QStringLiteral("V")).setInteger(AVenda);
         q.open();
@@ -231,7 +252,14 @@ TDono lerDono(Connection& AConexao, int AVenda)
             dono.Terminal = q.field(QStringLiteral("TERMINAL")).asString().trimmed();
             dono.Acao = q.field(QStringLiteral("ACAO")).asString().trimmed();
             dono.Inicio = q.field(QStringLiteral("INICIO")).asDateTime();
-            dono.AntesDestaExecucao = q.field(QStringLiteral("ANTES")).asInteger() == 1;
+            TDateTime inicioExecucao;
+            {
+                const QMutexLocker trava(&g_travaInicioExecucao);
+                inicioExecucao = g_inicioExecucao;
+            }
+            dono.AntesDestaExecucao = q.field(QStringLiteral("EXECUCAO")).asString().trimmed() != TVezVenda::Execucao()
+                                      && !inicioExecucao.isNull() && !dono.Inicio.isNull()
+                                      && dono.Inicio <= inicioExecucao;
         }
         q.close();
         if (existe) {

@@ -60,7 +60,8 @@ public:
     [[nodiscard]] static QString Texto(TAcao AAcao);
     // "A venda 12 está sendo transmitida no terminal CAIXA-02 desde 31/07/2025 10:00:00; ...", then
     // what frees a turn whose terminal died, from what the holder recorded (the time on the
-    // server's clock); held under this terminal's own name since before this run attached, "A
+    // server's clock); held under this terminal's own name by another run since before this run
+    // began (ComecarExecucao), "A
     // venda 12 ainda está presa a este terminal (CAIXA-01) desde ..., por uma execução do Zavo
     // anterior a esta ..." and what frees it (a restart after a power cut waits for no one else);
     // read only while the holder holds that record with the turn: a name another terminal left (it
@@ -76,6 +77,15 @@ public:
     static void RegistrarDono(Connection& AConexao, int AVenda, const QString& ATerminal, TAcao AAcao);
     // The terminal this program runs as (the session's terminal, else the connection's name).
     [[nodiscard]] static QString TerminalAtual();
+    // This run of the program: a random id made once per process, recorded with every turn it
+    // takes (RegistrarDono), so that a turn is known as this run's or another's whatever process id
+    // the system gave each.
+    [[nodiscard]] static QString Execucao();
+    // This run began now, on AConexao's server clock: a turn held under this terminal's name by
+    // another run since before then is an earlier run's, dead with a power cut or a lost cable
+    // (MensagemOcupada). The program's connection calls it when first made (TdmConexao::Conectar);
+    // a failure is logged, never raised (no other run is then called an earlier one).
+    static void ComecarExecucao(Connection& AConexao);
     // The sale's row of NFE_ENVIO_EM_CURSO, committed once (in a transaction of its own), so that
     // every turn is a lock on a row both sides see: the counter's and lists' turn and the NF-e's send.
     static void CriarLinha(Connection& AConexao, int AVenda);

@@ -3,10 +3,13 @@
 #include <exception>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QNetworkInterface>
+#include <QSaveFile>
 #include <QSysInfo>
+#include <QUuid>
 
 #include "core/CriarBancoNovo.h"
 #include "core/TClassificacaoErro.h"
@@ -15,7 +18,9 @@
 #include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TVezVenda.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
@@ -52,6 +57,106 @@ TParametrosCaixaUsuario parametrosDaSessao()
 int usuarioDaSessao()
 {
     return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+}
+
+// The row of CONFIG_TERMINAIS that is this computer's in company AEmpresa, claimed in one
+// transaction: its own row; else the rows an older version left under its short name (adopted,
+// every company's of that name at once, where this computer has none yet); else a new row, with
+// the first-start defaults, under the first free name. A computer of the same name claiming at the
+// same instant is met by the row locks and the keys (a computer has one row per company): the
+// claim is asked again and finds what the other left.
+struct TTerminalReivindicado
+{
+    QString Nome;
+    bool Criado = false;
+};
+
+QString nomeDoTerminalDoComputador(Connection& AConexao, Transaction& ATransacao, const QString& ASql,
+                                   int AEmpresa, const QString& AIdentidade)
+{
+    Query q(AConexao, ASql);
+    q.setTransaction(&ATransacao);
+    q.param(QStringLiteral("ID")).setString(AIdentidade);
+    if (AEmpresa > 0)
+        q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    const QString nome = q.isEmpty() ? QString() : q.field(0).asString();
+    q.close();
+    return nome;
+}
+
+TTerminalReivindicado reivindicarTerminalDoComputador(Connection& AConexao, int AEmpresa, const QString& AIdentidade,
+                                                     const QString& ANomeCurto, const QString& AIp)
+{
+    constexpr int tentativas = 10;
+    for (int tentativa = 1;; ++tentativa) {
+        Transaction t(AConexao);
+        t.start();
+        try {
+            const QString sqlDaEmpresa = QStringLiteral(
+                "SELECT NOME FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA AND ID_COMPUTADOR = :ID");
+            QString nome = nomeDoTerminalDoComputador(AConexao, t, sqlDaEmpresa, AEmpresa, AIdentidade);
+            if (!nome.isEmpty()) {
+                t.commit();
+                return {nome, false};
+            }
+            // The name this computer has in another company, else its short name.
+            nome = nomeDoTerminalDoComputador(
+                AConexao, t,
+                QStringLiteral("SELECT FIRST 1 NOME FROM CONFIG_TERMINAIS WHERE ID_COMPUTADOR = :ID ORDER BY EMPRESA"),
+                0, AIdentidade);
+            if (nome.isEmpty())
+                nome = ANomeCurto;
+            {
+                Query adota(AConexao, QStringLiteral(
+                    "UPDATE CONFIG_TERMINAIS T SET T.ID_COMPUTADOR = :ID WHERE T.NOME = :NOME AND T.ID_COMPUTADOR IS "
+                    "NULL AND NOT EXISTS (SELECT 1 FROM CONFIG_TERMINAIS O WHERE O.EMPRESA = T.EMPRESA AND "
+                    "O.ID_COMPUTADOR = :ID)"));
+                adota.setTransaction(&t);
+                adota.param(QStringLiteral("ID")).setString(AIdentidade);
+                adota.param(QStringLiteral("NOME")).setString(nome);
+                adota.execute();
+            }
+            const QString adotado = nomeDoTerminalDoComputador(AConexao, t, sqlDaEmpresa, AEmpresa, AIdentidade);
+            if (!adotado.isEmpty()) {
+                t.commit();
+                return {adotado, false};
+            }
+            // A row of its own under the first name free in this company.
+            QString livre;
+            for (int n = 1; livre.isEmpty(); ++n) {
+                const QString candidato = n == 1 ? nome : QStringLiteral("%1-%2").arg(nome).arg(n);
+                Query q(AConexao, QStringLiteral(
+                    "SELECT 1 FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA AND UPPER(NOME) = UPPER(:NOME)"));
+                q.setTransaction(&t);
+                q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+                q.param(QStringLiteral("NOME")).setString(candidato);
+                q.open();
+                if (q.isEmpty())
+                    livre = candidato;
+                q.close();
+            }
+            Query ins(AConexao, QStringLiteral(
+                "INSERT INTO CONFIG_TERMINAIS (NOME, ID_COMPUTADOR, IP, EMPRESA, IMPRIME, USAGAVETA, TIPOIMPRESSORA, "
+                "SERIE, NVIAS, VERSAO, NUMERACAO_INICIAL, MODELO, PORTA, VELOCIDADE, EH_CAIXA, DT_ULTIMA_ATUALIZACAO, "
+                "DATA_SISTEMA) VALUES (:NOME, :ID, :IP, :EMPRESA, 'NAO', 'NAO', '1', '1', 1, '001', 1, 'BEMATECH', "
+                "'COM2', 115200, 'SIM', :DT_ATUALIZACAO, :DATA_SISTEMA)"));
+            ins.setTransaction(&t);
+            ins.param(QStringLiteral("NOME")).setString(livre);
+            ins.param(QStringLiteral("ID")).setString(AIdentidade);
+            ins.param(QStringLiteral("IP")).setString(AIp);
+            ins.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+            ins.param(QStringLiteral("DT_ATUALIZACAO")).setDateTime(TDateTime::agora());
+            ins.param(QStringLiteral("DATA_SISTEMA")).setDateTime(TDateTime::hoje());
+            ins.execute();
+            t.commit();
+            return {livre, true};
+        } catch (const DbError& e) {
+            t.rollback();
+            if ((!e.isLockConflict() && !e.isUniqueKeyViolation()) || tentativa >= tentativas)
+                throw;
+        }
+    }
 }
 
 void logarTerminal(const QString& formulario, const QString& acao, const QString& detalhes,
@@ -144,6 +249,12 @@ void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
     Checkpoint::reach(QStringLiteral("conexao.travar"));
     const std::unique_ptr<QLockFile> trava = p.isEmbedded() ? TravarBancoEmbarcado(p.database) : nullptr;
     DBConexao.open(p);
+    // The program's run begins with its first connection: a turn another run took before under
+    // this terminal's name is an earlier run's.
+    if (!FExecucaoMarcada) {
+        FExecucaoMarcada = true;
+        TVezVenda::ComecarExecucao(DBConexao);
+    }
 }
 
 QString TdmConexao::ExplicarFalhaConexao(const QString& AErro, const QString& ABanco)
@@ -250,6 +361,33 @@ void TdmConexao::DefinirProvedorNomeComputador(std::function<QString()> AProvedo
     FProvedorNomeComputador = std::move(AProvedor);
 }
 
+QString TdmConexao::IdentidadeComputador() const
+{
+    if (FProvedorIdentidade)
+        return FProvedorIdentidade();
+    QString maquina = QString::fromLatin1(QSysInfo::machineUniqueId()).trimmed();
+    if (maquina.isEmpty()) {
+        // No machine id from the system: one made once and kept beside the program's data.
+        const QString arquivo = DataRoot::path(QStringLiteral("computador.id"));
+        QFile lido(arquivo);
+        if (lido.open(QIODevice::ReadOnly))
+            maquina = QString::fromLatin1(lido.readAll()).trimmed();
+        if (maquina.isEmpty()) {
+            maquina = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            QSaveFile gravado(arquivo);
+            if (!gravado.open(QIODevice::WriteOnly) || gravado.write(maquina.toLatin1()) < 0 || !gravado.commit())
+                throw PlatformError(QStringLiteral("Não foi possível gravar a identificação deste computador em %1.")
+                                        .arg(arquivo));
+        }
+    }
+    return (maquina + u'@' + QSysInfo::machineHostName()).left(120);
+}
+
+void TdmConexao::DefinirProvedorIdentidadeComputador(std::function<QString()> AProvedor)
+{
+    FProvedorIdentidade = std::move(AProvedor);
+}
+
 void TdmConexao::DefinirProvedorEnderecoIP(std::function<QString()> AProvedor)
 {
     FProvedorEnderecoIP = std::move(AProvedor);
@@ -264,16 +402,12 @@ void TdmConexao::InicializarTerminal()
     const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
     const int codigoEmpresa = empresa.EMPRESA;
     try {
-        QryTerminal.setSql(QStringLiteral(
-            "SELECT NOME FROM CONFIG_TERMINAIS WHERE NOME = :NOME AND EMPRESA = :EMPRESA"));
-        QryTerminal.param(QStringLiteral("NOME")).setString(NomeTerminal);
-        QryTerminal.param(QStringLiteral("EMPRESA")).setInteger(codigoEmpresa);
-        QryTerminal.open();
-        const bool existe = !QryTerminal.eof();
-        QryTerminal.close();
         const QString ip = EnderecoIPLocal();
+        const TTerminalReivindicado terminal =
+            reivindicarTerminalDoComputador(DBConexao, codigoEmpresa, IdentidadeComputador(), Getcomputer(), ip);
+        NomeTerminal = terminal.Nome;
 
-        if (existe) {
+        if (!terminal.Criado) {
             QryTerminal.setSql(QStringLiteral(
                 "UPDATE CONFIG_TERMINAIS SET IP = :IP, DT_ULTIMA_ATUALIZACAO = :DT_ATUALIZACAO "
                 "WHERE NOME = :NOME AND EMPRESA = :EMPRESA"));
@@ -287,41 +421,10 @@ void TdmConexao::InicializarTerminal()
             logarTerminal(QStringLiteral("ATUALIZACAO"), QStringLiteral("IP_ATUALIZADO"),
                           Format(u"Terminal: %s - IP: %s", {NomeTerminal, ip}));
         } else {
-            QryTerminal.setSql(QStringLiteral(
-                "INSERT INTO CONFIG_TERMINAIS (  NOME, IP, EMPRESA, IMPRIME, USAGAVETA, TIPOIMPRESSORA,   "
-                "SERIE, NVIAS, VERSAO, NUMERACAO_INICIAL, MODELO, PORTA,   VELOCIDADE, EH_CAIXA, "
-                "DT_ULTIMA_ATUALIZACAO, DATA_SISTEMA) VALUES (  :NOME, :IP, :EMPRESA, :IMPRIME, :USAGAVETA, "
-                ":TIPOIMPRESSORA,   :SERIE, :NVIAS, :VERSAO, :NUMERACAO_INICIAL, :MODELO, :PORTA,   "
-                ":VELOCIDADE, :EH_CAIXA, :DT_ATUALIZACAO, :DATA_SISTEMA)"));
-            const auto texto = [this](const char* nome, const QString& valor) {
-                QryTerminal.param(QString::fromLatin1(nome)).setString(valor);
-            };
-            const auto inteiro = [this](const char* nome, int valor) {
-                QryTerminal.param(QString::fromLatin1(nome)).setInteger(valor);
-            };
-            texto("NOME", NomeTerminal);
-            texto("IP", ip);
-            inteiro("EMPRESA", codigoEmpresa);
-            texto("IMPRIME", QStringLiteral("NAO"));
-            texto("USAGAVETA", QStringLiteral("NAO"));
-            texto("TIPOIMPRESSORA", QStringLiteral("1"));
-            texto("SERIE", QStringLiteral("1"));
-            inteiro("NVIAS", 1);
-            texto("VERSAO", QStringLiteral("001"));
-            inteiro("NUMERACAO_INICIAL", 1);
-            texto("MODELO", QStringLiteral("BEMATECH"));
-            texto("PORTA", QStringLiteral("COM2"));
-            inteiro("VELOCIDADE", 115200);
-            texto("EH_CAIXA", QStringLiteral("SIM"));
-            QryTerminal.param(QStringLiteral("DT_ATUALIZACAO")).setDateTime(TDateTime::agora());
-            QryTerminal.param(QStringLiteral("DATA_SISTEMA")).setDateTime(TDateTime::hoje());
-            QryTerminal.execute();
-            if (FDTransacao.isActive())
-                FDTransacao.commitRetaining();
             logarTerminal(QStringLiteral("CRIACAO"), QStringLiteral("TERMINAL_CRIADO"),
                           Format(u"Terminal criado: %s - Empresa: %d - IP: %s", {NomeTerminal, codigoEmpresa, ip}));
-            SessaoEmpresa->RecarregarTerminais();
         }
+        SessaoEmpresa->RecarregarTerminais();
 
         SessaoEmpresa->DefinirTerminalAtivo(NomeTerminal);
         logarTerminal(QStringLiteral("INICIALIZACAO"), QStringLiteral("TERMINAL_INICIALIZADO"),

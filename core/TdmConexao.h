@@ -68,18 +68,26 @@ public:
 
     // Registers this computer as a terminal of the active company (inserting its row with the
     // defaults the first time, else refreshing IP and DT_ULTIMA_ATUALIZACAO) and makes it the
-    // company session's current terminal. Raises PlatformError "Empresa não selecionada. ..."
+    // company session's current terminal. The row is this computer's (IdentidadeComputador), whatever
+    // its short name: the first computer of a short name adopts that name's rows an older version
+    // left without a computer (every company's at once, with their open registers); another
+    // computer of the same short name gets a row of its own under the first free name among "NOME",
+    // "NOME-2", "NOME-3"... (the name this computer has in another company first). Raises PlatformError "Empresa não selecionada. ..."
     // without a company; any later failure is logged and raised as "Erro ao inicializar
     // terminal: " + message.
     void InicializarTerminal();
     // This computer's name: the host name up to its first dot, whole, as the system gives it.
     [[nodiscard]] QString Getcomputer() const;
+    // Who this computer is, whatever its short name: its machine id (/etc/machine-id, else an id
+    // made once and kept in the data root) and its full host name.
+    [[nodiscard]] QString IdentidadeComputador() const;
     // The first IPv4 address of an interface that is up, running and not loopback;
     // "127.0.0.1" when there is none.
     [[nodiscard]] QString EnderecoIPLocal() const;
     // Tests name the computer and its address; an empty function restores the system's.
     void DefinirProvedorNomeComputador(std::function<QString()> AProvedor);
     void DefinirProvedorEnderecoIP(std::function<QString()> AProvedor);
+    void DefinirProvedorIdentidadeComputador(std::function<QString()> AProvedor);
 
     Connection DBConexao;
     Transaction& FDTransacao;
@@ -97,6 +105,8 @@ private:
     TProvedorCaixaUsuario FProvedorCaixaUsuario;
     std::function<QString()> FProvedorNomeComputador;
     std::function<QString()> FProvedorEnderecoIP;
+    std::function<QString()> FProvedorIdentidade;
+    bool FExecucaoMarcada = false; // this run's start told to the sale's turn (Conectar)
 };
 
 // The program's instance (created by the main window); nullptr until then.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "nfe/model/codes/ConversaoDFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
@@ -102,6 +103,9 @@ public:
     // the one the wizard's F3 read and checked the items with (TConferenciaPreviaNFe); unset, the
     // company session's.
     std::optional<Currency> CreditoSimplesNacional;
+    // The items of the last build that went without the retained ST (GeracaoDFe::ItemSemRetido):
+    // the send tells them (GeracaoDFe::MsgSemRetido), the check before it does not.
+    [[nodiscard]] const QStringList& ItensSemRetido() const { return FItensSemRetido; }
 
     // The engine's status-change handler: the state's text in the wait window titled
     // "Enviando NF-e"; stIdle and the states without a text close the window.
@@ -125,6 +129,7 @@ private:
     TFisValidador FFisValidador1;
     std::unique_ptr<Query> FQryItensVenda;
     std::unique_ptr<Query> FQryDadosVenda;
+    QStringList FItensSemRetido;
 
     // Off-line contingency for the next configuration; cleared first by SetCertificados, so it
     // never takes effect.

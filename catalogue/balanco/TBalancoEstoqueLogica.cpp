@@ -598,7 +598,8 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
     if (!erro.isEmpty() && confirmando)
         Avisar((erroBanco ? QStringLiteral("Erro no banco de dados: ") : QStringLiteral("Erro inesperado: ")) + erro,
                QStringLiteral("ERRO"));
-    else if (!postou)
+    // A failure not told above (an error was, once).
+    else if (!postou && erro.isEmpty())
         Avisar(AFechar ? QStringLiteral("Erro ao atualizar estoque. Operação cancelada.")
                        : QStringLiteral("Erro ao estornar estoque. Operação cancelada."),
                QStringLiteral("ERRO"));

@@ -252,13 +252,35 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
     return {};
 }
 
+QString TDadosFiscaisProduto::FalhaICMSSimplesDoItem(const TProduto& AProduto, int AItem, Currency AAliquotaItem,
+                                                     Currency AICMSItem)
+{
+    // The counter's NFC-e declares the product's CSOSN now with the ICMS worked out on the item
+    // as it was rung up: only a CSOSN 900 item carries one, at the product's rate.
+    const bool novecentos = AProduto.ID_CSOSN_ICMS == 900;
+    const Currency aliquota = AProduto.ALIQ_ICMS.arredondarABNT(2);
+    const bool confere = novecentos ? AAliquotaItem.arredondarABNT(2) == aliquota
+                                          && (AICMSItem > Currency()) == (aliquota > Currency())
+                                    : AICMSItem <= Currency();
+    if (confere)
+        return {};
+    return Produto(AProduto)
+           + QStringLiteral(" mudou depois que o item %1 foi registrado (agora CSOSN %2, alíquota de ICMS %3%): a NFC-e "
+                            "declararia um ICMS diferente do calculado no item.\r\nExclua o item (\"Deleta Item | F4\", "
+                            "item %1) e registre-o de novo.")
+                 .arg(AItem)
+                 .arg(AProduto.ID_CSOSN_ICMS)
+                 .arg(aliquota.toText(2, false));
+}
+
 QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro,
                                            std::optional<Currency> ACreditoSN)
 {
     if (!ACreditoSN)
         ACreditoSN = AModelo == 55 && RegimeSimplesNacional(ARegime) ? AliquotaCreditoSimples(AConexao) : Currency();
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
-                              + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM FROM VENDAS_ITENS I JOIN "
+                              + QStringLiteral(", I.CFOP AS CFOP_ITEM, I.CEST AS CEST_ITEM, I.ITEM AS ITEM_VENDA, "
+                                               "I.ICMS AS ICMS_ITEM, I.VLR_ICMS AS VLR_ICMS_ITEM FROM VENDAS_ITENS I JOIN "
                                                "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA "
                                                "ORDER BY I.ITEM"));
     itens.param(QStringLiteral("VENDA")).setInteger(AVenda);
@@ -273,6 +295,10 @@ QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int
             falha = FalhaICMS(p, AModelo, ARegime, *ACreditoSN);
         if (falha.isEmpty() && AModelo == 65)
             falha = FalhaCFOPNFCe(p, itens.field(QStringLiteral("CFOP_ITEM")).asInteger());
+        if (falha.isEmpty() && AModelo == 65 && RegimeSimplesNacional(ARegime))
+            falha = FalhaICMSSimplesDoItem(p, itens.field(QStringLiteral("ITEM_VENDA")).asInteger(),
+                                           itens.field(QStringLiteral("ICMS_ITEM")).asCurrency(),
+                                           itens.field(QStringLiteral("VLR_ICMS_ITEM")).asCurrency());
         if (!falha.isEmpty())
             return falha;
     }

@@ -47,6 +47,8 @@ public:
     // The same for the products of the sale's items, in item order: the first failure; with
     // AModelo above 0, FalhaICMS for that model and regime ARegime, and on an NFC-e each item's
     // CFOP.
+    // On an NFC-e of the Simples Nacional, each item's ICMS as rung up against the product's now
+    // (FalhaICMSSimplesDoItem).
     // ACadastro false leaves Falha out (the NF-e wizard, whose products' NCM and PIS/COFINS the
     // document's own check judges).
     // ACreditoSN is the company's Simples Nacional credit rate the document will declare; when
@@ -62,6 +64,12 @@ public:
     // (CST 10, 30, 60, 70; CSOSN 201, 202, 203, 500) without the product's CEST. On an NF-e of the
     // Simples Nacional: CSOSN 101 and 201 while the company's credit rate ACreditoSN is empty, and
     // CSOSN 201, 202 and 203 without the rate and margin their substitution is computed with.
+    // Item AItem of an NFC-e of the Simples Nacional, rung up with rate AAliquotaItem and ICMS
+    // AICMSItem: the document declares the product's CSOSN now with those amounts, so only a
+    // CSOSN 900 product's item carries an ICMS, at the product's rate. Empty when they agree, else
+    // the refusal naming the item and the key that removes it.
+    [[nodiscard]] static QString FalhaICMSSimplesDoItem(const TProduto& AProduto, int AItem, Currency AAliquotaItem,
+                                                        Currency AICMSItem);
     [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime, Currency ACreditoSN);
     // The Simples Nacional credit rate of the session's company as CONFIG_EMPRESAS holds it now
     // on AConexao (0 when empty or when no company is chosen): what a CSOSN 101 or 201 item declares.

@@ -465,6 +465,14 @@ void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TT
     q.close();
     if (existe)
         excluirComplementar(ATitulo);
+    // The mark of a remainder an older version made (only its unpaid value, see the income
+    // statement's titles) goes with it: a settlement made again leaves a remainder of today's rule.
+    Query antigo(FConexao, QStringLiteral("UPDATE %1 SET RESTO_SEM_ENCARGOS = NULL\n"
+                                          "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND RESTO_SEM_ENCARGOS IS NOT NULL")
+                               .arg(FTabela));
+    antigo.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    antigo.param(QStringLiteral("CODIGO")).setInteger(ATitulo.CODIGO);
+    antigo.execute();
 }
 
 void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)

@@ -107,7 +107,7 @@ public:
     // changed, and refused "Este título faz parte da baixa em lote ..." when the locked row was
     // settled in a batch (its batch document, or a movement other rows share): only the batch's
     // reversal removes a batch's credit. The row goes back to 'NAO', 'PENDENTE' with the
-    // settlement's columns emptied; when its sale left force it is then removed, as the sale's
+    // settlement's columns emptied (the fee and the net value too, as a new row has them); when its sale left force it is then removed, as the sale's
     // cancellation removes an open row (VendasEncerradas names the sale).
     void EstornarTitulo(int ACodigo);
 
@@ -138,7 +138,8 @@ public:
     [[nodiscard]] TLoteCartao LerLote(int ACodigo);
     // Locks the rows' sales, the rows by ascending code, then the account, as a cancellation of
     // one of its sales takes them; a conflict is told by name, nothing changed.
-    // Every row of the company holding the batch's movement back to open (nothing received), the
+    // Every row of the company holding the batch's movement back to open (nothing received, no fee
+    // nor net value), the
     // movement removed and the balance down by its value, refused as a single reversal is ("Movimento bancário
     // não encontrado!", "Conta corrente não encontrada!", "Saldo insuficiente na conta
     // corrente!") with nothing changed. Returns the rows reversed; those of a sale that left

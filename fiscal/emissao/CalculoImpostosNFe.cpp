@@ -38,40 +38,26 @@ int situacaoSimples(int aId)
     return aId >= 1 && aId <= 5 ? 49 : aId;
 }
 
-// The Simples Nacional situations that declare amounts of their own, from the item's rate and
-// margin: CSOSN 900 its base (the item's total with its other charges), rate and ICMS, and a
-// substitution where the item has a margin; CSOSN 201, 202 and 203 the substitution only, less
-// the ICMS the operation would owe at the item's rate (the Simples company owes none of its own).
+// The Simples Nacional substitution, from the item's rate and margin: CSOSN 201, 202 and 203, and
+// a CSOSN 900 with a margin, less the ICMS the operation would owe at the item's rate (the Simples
+// company owes none of its own; a CSOSN 900 item its own, Impostos::CalcularICMSSimples).
 void calcularSimplesNFe(TItemNFe& aItem, const Impostos::TEntradaImpostos& e)
 {
     const int csosn = e.ID_CSOSN_ICMS;
     const bool substituicao = csosn == 201 || csosn == 202 || csosn == 203;
-    // Nothing of the normal regime's computation by the product's CST stays (a CRT 4 company
-    // came through it).
-    aItem.ICMS = Currency();
-    aItem.BASE_ICMS = Currency();
-    aItem.VLR_ICMS = Currency();
-    aItem.BICMS_ST = Currency();
-    aItem.VLR_ICMS_ST = Currency();
-    if (csosn != 900 && !substituicao)
+    if (!substituicao && !(csosn == 900 && e.ICMS_ST.arredondarABNT(2) > Currency()))
         return;
     const Currency aliquota = e.ICMS.arredondarABNT(2);
     const Currency base = aItem.VLR_TOTAL + aItem.VLR_OUTROS;
-    const Currency proprio = aliquota > Currency() && base > Currency()
-                                 ? Currency::multiplicarDividirABNT(base, aliquota, Cem, 2)
-                                 : Currency();
+    Impostos::TImpostosItem st;
+    st.VLR_ICMS = csosn == 900 ? aItem.VLR_ICMS
+                               : (aliquota > Currency() && base > Currency()
+                                      ? Currency::multiplicarDividirABNT(base, aliquota, Cem, 2)
+                                      : Currency());
     aItem.ICMS = aliquota;
-    if (csosn == 900 && proprio > Currency()) {
-        aItem.BASE_ICMS = base;
-        aItem.VLR_ICMS = proprio;
-    }
-    if (substituicao || e.ICMS_ST.arredondarABNT(2) > Currency()) {
-        Impostos::TImpostosItem st;
-        st.VLR_ICMS = proprio;
-        Impostos::CalcularICMSST(e, st);
-        aItem.BICMS_ST = st.BICMS_ST;
-        aItem.VLR_ICMS_ST = st.VLR_ICMS_ST;
-    }
+    Impostos::CalcularICMSST(e, st);
+    aItem.BICMS_ST = st.BICMS_ST;
+    aItem.VLR_ICMS_ST = st.VLR_ICMS_ST;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& b
     }
 }
 
-void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade)
+bool CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade)
 {
     // The purchase's amount x units sold / units bought, rounded once (NBR 5891): twelve units of
     // a box of 12 carry the box's amount, never the per-unit figure rounded twelve times.
@@ -72,9 +72,37 @@ void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency
             return Currency::multiplicarDividirABNT(total, quantidade, compra.UNIDADES, 2);
         return (porUnidade * quantidade).arredondarABNT(2);
     };
-    icms.vBCSTRet = parte(compra.TotalVBCSTRet, compra.VBCSTRet);
-    icms.vICMSSTRet = parte(compra.TotalVICMSSTRet, compra.VICMSSTRet);
+    const Currency zero;
+    const bool retido = compra.TotalVBCSTRet != zero || compra.TotalVICMSSTRet != zero
+                        || compra.VBCSTRet != zero || compra.VICMSSTRet != zero;
+    // A purchase under CST 10 carries the ST the supplier retained as substitute in VBCST/VICMSST
+    // and no retained figures: that is the ST this sale repeats.
+    const bool substituto = compra.TotalVBCST != zero || compra.TotalVICMSST != zero || compra.VBCST != zero
+                            || compra.VICMSST != zero;
+    if (retido) {
+        icms.vBCSTRet = parte(compra.TotalVBCSTRet, compra.VBCSTRet);
+        icms.vICMSSTRet = parte(compra.TotalVICMSSTRet, compra.VICMSSTRet);
+    } else if (substituto) {
+        icms.vBCSTRet = parte(compra.TotalVBCST, compra.VBCST);
+        icms.vICMSSTRet = parte(compra.TotalVICMSST, compra.VICMSST);
+    }
     icms.vICMSSubstituto = parte(compra.TotalVICMSSubstituto, compra.VICMSSubstituto);
+    return retido || substituto;
+}
+
+QString ItemSemRetido(int nItem, const QString& xProd)
+{
+    return QStringLiteral("nº %1 (%2)").arg(nItem).arg(xProd.trimmed());
+}
+
+QString MsgSemRetido(const QStringList& AItens)
+{
+    if (AItens.isEmpty())
+        return {};
+    return QStringLiteral("O ICMS-ST retido anteriormente não foi informado no(s) item(ns) %1: nenhuma compra lançada "
+                          "e não cancelada desta empresa traz o ST retido desse produto. A nota segue sem esses "
+                          "valores.")
+        .arg(AItens.join(QStringLiteral(", ")));
 }
 
 int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE)
@@ -93,8 +121,9 @@ void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency
     if (regime == 1 || regime == 2 || regime == 4)
         icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
     // The rate of the reduction the base carries (the counter's and the wizard's computation
-    // reduce it by the product's REDBC_ICMS).
-    if (cst == 20 || cst == 70)
+    // reduce it by the product's REDBC_ICMS). Under the Simples Nacional the item's CSOSN rules and
+    // no reduction of the product's CST was applied.
+    if (!RegimeSimplesNacional(regime) && (cst == 20 || cst == 70))
         icms.pRedBC = REDBC_ICMS.arredondarABNT(2);
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <QString>
+#include <QStringList>
 
 #include "nfe/model/codes/ConversaoNFeItem.h"
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
@@ -59,8 +60,17 @@ void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& b
 // What a document cannot carry is refused at item entry (TDadosFiscaisProduto::FalhaICMS).
 void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS);
 
-// The substitution withheld before, from the last purchase per unit × the quantity sold.
-void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
+// The substitution withheld before, from the last purchase per unit × the quantity sold: its
+// retained figures, or, with none, the ST its supplier retained as substitute. False when the
+// purchase carries neither (the item goes without them and is named).
+[[nodiscard]] bool CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
+
+// An item under CST 60 or CSOSN 500 whose product no posted purchase of the company gives the
+// retained ST: "nº <item> (<description>)", as the notice names it.
+QString ItemSemRetido(int nItem, const QString& xProd);
+// The notice a document's build gives when such items went without the retained ST (empty when
+// none): the document carries none of another product's figures.
+QString MsgSemRetido(const QStringList& AItens);
 
 // The reform sums of the groups a document carries: the IBS/CBS base and amounts of the items
 // whose gIBSCBS group is written, the selective tax of those whose IS group is.

@@ -67,6 +67,8 @@ struct TConstrucaoNFe
     Currency creditoSN;
     Currency somaProdutos, somaDescontos;
     GeracaoDFe::TSomaReforma reforma;
+    // The CST 60 / CSOSN 500 items no purchase gave the retained ST.
+    QStringList semRetido;
 };
 
 void PreencherItem(TConstrucaoNFe& c, const Query& item)
@@ -169,10 +171,12 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         icms.pCredSN = c.creditoSN.arredondarABNT(4);
         icms.vCredICMSSN = Currency::multiplicarDividirABNT(bruto - desconto + prod.vOutro, icms.pCredSN, Currency(100), 2);
     }
-    if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
+    if (((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500))
+        || (RegimeSimplesNacional(regime) && csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto))
-            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
+        const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto);
+        if (!compra || !GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade))
+            c.semRetido << GeracaoDFe::ItemSemRetido(prod.nItem, prod.xProd);
     }
     if (c.devolucao) {
         icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
@@ -334,6 +338,7 @@ void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
 
 void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
 {
+    FItensSemRetido.clear();
     TFisNFe& engine = *FFisNFe1;
     engine.NotasFiscais().Clear();
     PrepararDANFE();
@@ -491,12 +496,13 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar itens da venda: ") + Mensagem(erro));
         throw;
     }
-    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}, {}};
+    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}, {}, {}};
     construcao.creditoSN = CreditoSimplesNacional.value_or(empresa.ALIQ_CREDITO_SN);
     construcao.contribuinte = dest.indIEDest == TindIEDest::inContribuinte;
     construcao.devolucao = devolucao;
     for (; !itens.eof(); itens.next())
         PreencherItem(construcao, itens);
+    FItensSemRetido = construcao.semRetido;
 
     // Totals: vNF is the sale's total without the selective tax, which only vNFTot carries.
     TICMSTot& tot = nfe.Total.ICMSTot;

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include "catalogue/partes/TRegrasParte.h"
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
@@ -212,9 +213,19 @@ QString TConferenciaPreviaNFe::RecusaDestinatario()
     // The indicator as the document declares it (GeracaoDFe::ContribuinteICMS).
     const QString ie = TUtilitarios::GetClienteCampo(venda.ID_CLIENTE, QStringLiteral("INSC_ESTADUAL"));
     if (GeracaoDFe::ContribuinteICMS(TUtilitarios::GetClienteCampo(venda.ID_CLIENTE, QStringLiteral("CONTRIBUINTE_ICMS")),
-                                     ie) != 1
-        || !GeracaoDFe::Digitos(ie).isEmpty())
+                                     ie) != 1)
         return {};
+    if (!GeracaoDFe::Digitos(ie).isEmpty()) {
+        // The registration a contributor's document declares, by the customer register's own rule
+        // (a row saved by an older version or imported was never checked by it).
+        const QString uf = TUtilitarios::GetClienteCampo(venda.ID_CLIENTE, QStringLiteral("END_UF")).trimmed();
+        if (TRegrasParte::InscricaoValida(ie, uf))
+            return {};
+        return QStringLiteral("O cliente \"%1\" tem a inscrição estadual %2, que não é válida para o estado %3: a SEFAZ "
+                              "recusa a NF-e assim.\r\nNo cadastro do cliente, corrija a Inscrição Estadual ou o "
+                              "estado (UF) do endereço.")
+            .arg(TUtilitarios::GetClienteCampo(venda.ID_CLIENTE, QStringLiteral("NOME")).trimmed(), ie.trimmed(), uf);
+    }
     return QStringLiteral("O cliente \"%1\" está marcado como contribuinte do ICMS e está sem inscrição estadual: a "
                           "SEFAZ recusa a NF-e assim.\r\nNo cadastro do cliente, informe a Inscrição Estadual, ou "
                           "marque-o como isento (2) ou não contribuinte (9) no campo \"Contribuinte ICMS\".")

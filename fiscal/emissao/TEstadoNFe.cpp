@@ -47,8 +47,8 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         if (ChavePendente(v))
             return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
                                          "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa "
-                                         "chave: consulte-a na aba \"Aberta\" da lista de NF-e, por \"Concluir | F6\".")
-                              .arg(v.NFE_CHAVEACESSO);
+                                         "chave: consulte-a na aba \"%2\" da lista de NF-e, por \"Concluir | F6\".")
+                              .arg(v.NFE_CHAVEACESSO, AbaDaChavePendente(v.NFE_SITUACAOCODIGO));
         return {};
     }
     QString motivo;
@@ -105,9 +105,17 @@ bool TEstadoNFe::ChavePendente(const TLeitura& v)
     const QString& chave = v.NFE_CHAVEACESSO;
     if (chave.size() != 44 || chave.contains(QRegularExpression(QStringLiteral("[^0-9]"))) || chave.at(34) != u'1')
         return false;
+    // The draft as its situation reads it: an older version's draft left 'NAO' or blank is one, and
+    // a draft the authority denied (its finishing step still waiting, its STATUS unchanged) is not.
     return v.NFE_PROTOCOLOUSO.isEmpty() && chave != v.NFE_CHAVE_NAO_USADA
            && v.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
-           && (v.STATUS.isEmpty() || v.STATUS == QLatin1String(V::Status::ABERTO));
+           && Situacao(v) == TSituacaoVenda::TSituacao::Rascunho;
+}
+
+QString TEstadoNFe::AbaDaChavePendente(const QString& aSituacaoCodigo)
+{
+    return aSituacaoCodigo.trimmed() == QLatin1String(V::SituacaoCodigo::DuplicidadeNFe) ? QStringLiteral("Duplicidade")
+                                                                                         : QStringLiteral("Aberta");
 }
 
 TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)
@@ -162,6 +170,13 @@ TSituacaoVenda::TSituacao TEstadoNFe::Situacao(const TLeitura& v)
     l.NFE_PROTOCOLO_DENEGACAO = v.NFE_PROTOCOLO_DENEGACAO;
     l.EstornoAguardando = v.EstornoAguardando;
     return TSituacaoVenda::Classificar(l);
+}
+
+bool TEstadoNFe::Fechada(const TLeitura& v)
+{
+    using S = TSituacaoVenda::TSituacao;
+    const S s = Situacao(v);
+    return v.Existe && (s == S::NFeFechada || s == S::NFeFechadaContingencia || s == S::NFeFechadaSemProtocolo);
 }
 
 bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)

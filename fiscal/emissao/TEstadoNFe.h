@@ -53,10 +53,17 @@ public:
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
     [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
+    // The NF-e list's tab a draft with a pending key is listed on, by its code: "Duplicidade" when
+    // an older version marked it a duplicate ('4'), else "Aberta".
+    [[nodiscard]] static QString AbaDaChavePendente(const QString& aSituacaoCodigo);
     // Issued (authorised, or in contingency) and its sale not closed, cancelled or denied: a closing
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     // The sale's situation answers (TSituacaoVenda's AguardaFechamento).
     [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
+    // Closed (authorised, in contingency, or by an older version without its protocol), as the
+    // sale's situation reads it: a denial or a cancellation whose rest still waits keeps its old
+    // STATUS 'FECHADO' and is not closed.
+    [[nodiscard]] static bool Fechada(const TLeitura& aVenda);
     // The sale's situation (TSituacaoVenda) read from these columns.
     [[nodiscard]] static TSituacaoVenda::TSituacao Situacao(const TLeitura& aVenda);
     // The sale row as it is now (no lock).

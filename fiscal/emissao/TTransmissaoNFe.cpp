@@ -299,7 +299,7 @@ namespace {
 QString SemConclusao(const TEstadoNFe::TLeitura& v)
 {
     const QString nota = QStringLiteral("A NF-e %1").arg(v.NUMERO_NOTAFISCAL);
-    if (v.STATUS == QLatin1String(V::Status::FECHADO))
+    if (TEstadoNFe::Fechada(v))
         return nota + QStringLiteral(" já está concluída: a venda está fechada e nada foi lançado de novo.");
     const QString motivo = TEstadoNFe::MotivoSomenteLeitura(v);
     if (motivo.isEmpty())
@@ -350,7 +350,7 @@ TFimTransmissao TTransmissaoNFe::concluir()
                 break;
             }
             const TEstadoNFe::TLeitura depois = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
-            if (depois.STATUS == QLatin1String(V::Status::FECHADO))
+            if (TEstadoNFe::Fechada(depois))
                 return TFimTransmissao::Concluida;
             if (!TEstadoNFe::ConclusaoPendente(depois))
                 return TFimTransmissao::Falhou;
@@ -715,6 +715,9 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEn
     // Stored and closed (or not): the next terminal may have its turn while the user reads and
     // the document is mailed and printed.
     AVez.reset();
+    // The document issued (authorised or stored in contingency) went without those figures.
+    if (const QString semRetido = GeracaoDFe::MsgSemRetido(std::exchange(FItensSemRetido, {})); !semRetido.isEmpty())
+        TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
     if (AAviso)
         AAviso(fechada);
     if (fechada) {
@@ -734,8 +737,7 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEn
 bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TVezDoEnvio>& AVez,
                                                   const std::function<void(bool)>& AAviso)
 {
-    if (FVenda.STATUS != QLatin1String(V::Status::FECHADO)
-        && TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+    if (TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
         return concluirEDevolverVez(true, AVez, AAviso);
     AVez.reset();
     if (AAviso)
@@ -870,8 +872,9 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
             .arg(FVenda.NFE_CHAVEACESSO,
                  TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta") : TSituacaoNFCe::Texto(r),
                  FSomenteConsulta ? QStringLiteral("A NF-e fica somente para consulta, sem alterações, até a SEFAZ "
-                                                   "responder; consulte de novo mais tarde na aba \"Aberta\" da "
+                                                   "responder; consulte de novo mais tarde na aba \"%1\" da "
                                                    "lista de NF-e, por \"Concluir | F6\".")
+                                        .arg(TEstadoNFe::AbaDaChavePendente(FVenda.NFE_SITUACAOCODIGO))
                                   : QStringLiteral("Nada foi gerado nem enviado e a venda continua como estava; "
                                                    "tente transmitir de novo mais tarde.")),
         QStringLiteral("Situação da NF-e"));
@@ -928,6 +931,7 @@ bool TTransmissaoNFe::construirDocumento()
         TSistemaMensagens::Erro(RegrasLocaisDFe::Explicar(erros.trimmed(), fis.NotasFiscais().Items(0).NFe()));
         return false;
     }
+    FItensSemRetido = FModulo.ItensSemRetido();
     return true;
 }
 
@@ -1212,7 +1216,8 @@ bool TTransmissaoNFe::lancarEFechar()
     // account the payment goes into.
     TOrdemTravas::TravarDaVenda(FConexao.DBConexao, nullptr, FVenda.CODIGO, false);
     const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO);
-    const bool fechada = estado.STATUS == QLatin1String(V::Status::FECHADO);
+    // Closed as its situation reads it: a denial left 'FECHADO' while its rest waits is refused below.
+    const bool fechada = TEstadoNFe::Fechada(estado);
     if (!fechada && !TEstadoNFe::ConclusaoPendente(estado)) {
         const QString motivo = TEstadoNFe::MotivoSomenteLeitura(estado);
         throw ESemConclusao(

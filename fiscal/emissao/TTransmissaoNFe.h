@@ -29,6 +29,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "fiscal/emissao/TPagamentoNFe.h"
 #include "fiscal/sefaz/TConversaSefaz.h"
@@ -219,6 +220,9 @@ private:
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
+    // The items the document built by this run went without the retained ST: told once, after
+    // it is issued (concluirEDevolverVez).
+    QStringList FItensSemRetido;
     // The engine's failure writing the answered document's file, this run (SalvarXMLNFe).
     QString FFalhaArquivo;
     // The situation query that adopted an authorised document, as the conversation read it: what

@@ -37,6 +37,7 @@
 #include "nfe/model/TNFe.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
+#include "pos/venda/TDenegacaoRegistrada.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -733,6 +734,7 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         const bool travada = NaVendaTravada(AVenda, [&] {
             confirmada = false;
             falha.clear();
+            FItensSemRetido.clear();
             const QString lote = TUtilitarios::GerarLoteNFe();
             nfe.NotasFiscais().Clear();
             nfe.NotasFiscais().LoadFromFile(arquivo);
@@ -761,6 +763,8 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
             switch (r.Desfecho) {
             case D::Autorizada:
                 confirmada = GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), documento);
+                if (const QString semRetido = GeracaoDFe::MsgSemRetido(FItensSemRetido); confirmada && !semRetido.isEmpty())
+                    FAvisos << semRetido;
                 return;
             case D::Denegada:
                 // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
@@ -836,7 +840,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
         try {
-            TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
+            FItensSemRetido = TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
         } catch (const EGeracaoAbortada&) {
             // The builder told the user which item stops it; nothing is sent and no second box
             // says so again. "Reenviar Todas" names it in its summary.
@@ -862,38 +866,16 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     const QString chave = nfe.NotasFiscais().Items(0).NumID();
     const TConversaSefaz::TConsultaGemea outra =
         TConversaSefaz::ConsultarGemea(nfe, chave, AArquivo, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); });
+    if (const std::optional<TPreparo> adotada = AdotarGemea(AVenda, outra))
+        return *adotada;
     const TSituacaoNFCe::TGemea& gemea = outra.Gemea;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
-    switch (gemea.Resposta.Situacao) {
-    case TSituacaoNFCe::TSituacao::Desconhecida:
+    if (gemea.Resposta.Situacao == TSituacaoNFCe::TSituacao::Desconhecida) {
         // No on-line attempt at the authority: the off-line document goes as stored.
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(AArquivo);
         TMotorNFCe::Aplicar(nfe);
         return TPreparo::Enviar;
-    case TSituacaoNFCe::TSituacao::Autorizada: {
-        // The sale is declared already: the on-line document is adopted, the off-line one is
-        // never sent.
-        if (gemea.ComDocumento)
-            return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), gemea.Arquivo) ? TPreparo::Adotada
-                                                                                       : TPreparo::Parar;
-        if (!GravarProtocolo(AVenda, {gemea.Arquivo, gemea.Chave, gemea.Resposta.cStat,
-                                      outra.Consulta.ProtocoloAutorizacao, gemea.Resposta.xMotivo}))
-            return TPreparo::Parar;
-        FAvisos << QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ na emissão on-line (chave %2): ela "
-                                  "foi adotada na venda e a cópia em contingência não foi enviada.\r\nO arquivo "
-                                  "da emissão on-line (%3) não está neste computador.")
-                       .arg(numero, gemea.Chave, gemea.Arquivo);
-        return TPreparo::Adotada;
-    }
-    case TSituacaoNFCe::TSituacao::Denegada:
-        if (!Denegar(AVenda, gemea.Resposta, outra.Consulta.ProtocoloDenegacao))
-            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
-                           .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
-        return TPreparo::Parar;
-    case TSituacaoNFCe::TSituacao::SemResposta:
-    case TSituacaoNFCe::TSituacao::Indefinida:
-        break;
     }
     // The on-line attempt may be held: sending the off-line one could declare the sale twice.
     FAvisos << QStringLiteral("Não foi possível consultar na SEFAZ a emissão on-line da NFC-e nº %1 (%2).\r\n"
@@ -902,11 +884,61 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     return TPreparo::Parar;
 }
 
+std::optional<TOperacoesNFCe::TPreparo> TOperacoesNFCe::AdotarGemea(const TVendaNFCe& AVenda,
+                                                                    const TConversaSefaz::TConsultaGemea& AOutra)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    const TSituacaoNFCe::TGemea& gemea = AOutra.Gemea;
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    switch (gemea.Resposta.Situacao) {
+    case TSituacaoNFCe::TSituacao::Autorizada: {
+        // The sale is declared already: the on-line document is adopted, the off-line one is
+        // never sent.
+        if (gemea.ComDocumento)
+            return GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), gemea.Arquivo) ? TPreparo::Adotada
+                                                                                       : TPreparo::Parar;
+        if (!GravarProtocolo(AVenda, {gemea.Arquivo, gemea.Chave, gemea.Resposta.cStat,
+                                      AOutra.Consulta.ProtocoloAutorizacao, gemea.Resposta.xMotivo}))
+            return TPreparo::Parar;
+        FAvisos << QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ na emissão on-line (chave %2): ela "
+                                  "foi adotada na venda e a cópia em contingência não foi enviada.\r\nO arquivo "
+                                  "da emissão on-line (%3) não está neste computador.")
+                       .arg(numero, gemea.Chave, gemea.Arquivo);
+        return TPreparo::Adotada;
+    }
+    case TSituacaoNFCe::TSituacao::Denegada:
+        if (!Denegar(AVenda, gemea.Resposta, AOutra.Consulta.ProtocoloDenegacao))
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
+        return TPreparo::Parar;
+    case TSituacaoNFCe::TSituacao::Desconhecida:
+    case TSituacaoNFCe::TSituacao::SemResposta:
+    case TSituacaoNFCe::TSituacao::Indefinida:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
     // A finishing step that failed is told once, with the key that finishes it.
-    const QString falha =
-        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    QString falha;
+    try {
+        falha = TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    } catch (const std::exception& e) {
+        // The authority denied it; here its record was refused, nothing of it written. Told as what
+        // it is, once, with the key that asks the authority again and records it.
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da denegação da venda %1").arg(AVenda.CODIGO));
+        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2%3), mas a denegação não foi gravada nesta "
+                                  "venda: %4\r\nA venda fica como estava; \"F4 | Recuperar\" nesta venda%5 consulta a "
+                                  "SEFAZ e grava a denegação, sem novo envio.")
+                       .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(AResposta),
+                            AProtocolo.isEmpty() ? QString() : QStringLiteral(", protocolo %1").arg(AProtocolo),
+                            TClassificacaoErro::Mensagem(e),
+                            FLista == TListaNFCe::Escritorio ? QString()
+                                                             : QStringLiteral(", na janela \"Manutenção NFC-e\","));
+        return true;
+    }
     if (!falha.isEmpty())
         FAvisos << falha;
     // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
@@ -1054,7 +1086,32 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+    // A denial whose rest no waiting row holds (a sale given up at the counter, or a row an older
+    // version left denied by its code only) is finished here, nothing asked of the authority: no
+    // other key reaches it.
+    if (TDenegacaoRegistrada::AConcluir(ConexaoDoPrograma(), AVenda.CODIGO)
+        && !TCancelamentoRegistrado::Pendente(AVenda.CODIGO)) {
+        try {
+            if (TDenegacaoRegistrada::RetomarSemEspera(AVenda.CODIGO)) {
+                QString texto = TDenegacaoRegistrada::TextoConcluida(AVenda.CODIGO);
+                if (const QString resto = TCancelamentoRegistrado::TextoRestante(AVenda.CODIGO, false); !resto.isEmpty())
+                    texto += CRLF + resto;
+                TSistemaMensagens::Informar(texto, TituloDocumento);
+                return true;
+            }
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Conclusão da denegação da venda %1").arg(AVenda.CODIGO));
+            TSistemaMensagens::Atencao(TDenegacaoRegistrada::TextoAguardando(AVenda.CODIGO, QString(),
+                                                                             TClassificacaoErro::Mensagem(e), false),
+                                       TituloDocumento);
+            return false;
+        }
+    }
+    // A sale given up at the counter by its situation as stored now, never by its raw STATUS: one
+    // the authority denied keeps 'AGUARDANDO_SEFAZ' while its rest waits, and is refused below
+    // before anything is asked.
+    if (TSituacaoVenda::Classificar(TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO))
+        == TSituacaoVenda::TSituacao::AguardandoSefaz)
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;
@@ -1097,6 +1154,19 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
                 FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                                .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;
+        }
+        // An off-line document the authority does not hold: its on-line attempt, made first under
+        // the same number (its key differs in the emission form only), may be what it holds.
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Desconhecida
+            && !TSituacaoNFCe::ChaveGemea(chave).isEmpty() && TSituacaoNFCe::ChaveGemea(chave) != chave) {
+            const TMotorNFCe motor(nfe);
+            const TConversaSefaz::TConsultaGemea outra =
+                TConversaSefaz::ConsultarGemea(nfe, chave, arquivo, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); });
+            if (const std::optional<TPreparo> adotada = AdotarGemea(AVenda, outra)) {
+                // Its PDF only beside the on-line document's file on this computer.
+                recuperada = *adotada == TPreparo::Adotada && outra.Gemea.ComDocumento;
+                return;
+            }
         }
         // A document an older version sent and never heard back about, which the authority does
         // not hold: never received. Recorded alone as the off-line NFC-e waiting to be sent.

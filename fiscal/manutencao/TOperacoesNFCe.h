@@ -14,6 +14,7 @@
 
 #include "core/TSituacaoVenda.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "fiscal/sefaz/TConversaSefaz.h"
 #include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 
@@ -197,6 +198,9 @@ private:
     // FAvisos is told once the turn is given back.
     bool NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao);
     QStringList FAvisos;
+    // The items the document built again for the resend went without the retained ST: added to
+    // FAvisos once it is authorised.
+    QStringList FItensSemRetido;
     // What the authority's situation left for the resend of an on-line document.
     enum class TPreparo { Enviar, Adotada, Parar };
     TPreparo PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo);
@@ -205,6 +209,10 @@ private:
     // nothing sent; denied: the denial written; unknown: the off-line document loaded again to be
     // sent; no answer or one that cannot tell: nothing sent, the user told.
     TPreparo PrepararOffline(const TVendaNFCe& AVenda, const QString& AArquivo);
+    // The on-line twin the authority holds, as PrepararOffline and RecuperarNFCe take it: held,
+    // adopted (Adotada, or Parar when its record was refused); denied, the denial written (Parar);
+    // nothing when the authority holds neither or could not tell.
+    std::optional<TPreparo> AdotarGemea(const TVendaNFCe& AVenda, const TConversaSefaz::TConsultaGemea& AOutra);
     bool ResolverAguardando(const TVendaNFCe& AVenda);
     // What the resend key tells of a sale whose situation sends nothing.
     [[nodiscard]] static QString RecusaReenvio(const TSituacaoVenda::TRespostas& ASituacao,

@@ -7,6 +7,7 @@
 
 #include "core/ItemDaVenda.h"
 #include "core/TCompraItemFiscal.h"
+#include "core/TDadosEmpresa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSerieFiscal.h"
 #include "core/TUtilitarios.h"
@@ -96,6 +97,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     TNFe& nfe = notas.Add().NFe();
     FReforma = GeracaoDFe::TSomaReforma();
     FTributos = TTributosDANFCe();
+    FItensSemRetido.clear();
 
     // Identification.
     // Now in the time zone the document is written in.
@@ -263,22 +265,22 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
     icms.pICMS = valor("ICMS").arredondarABNT(3);
     icms.vICMS = valor("VLR_ICMS").arredondarABNT(2);
-    icms.vBC = valor("VLR_ICMS") > Currency() ? bruto : Currency();
-    if (regime == 1) {
+    icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
+    // In Simples Nacional (CRT 1 and 4) only a CSOSN 900 item declares an ICMS of its own, its base,
+    // rate and amount as the row holds them (an older CRT 4 row of a CSOSN 900 product, computed by
+    // the product's CST, included); any other item's row amounts are neither declared nor summed.
+    if (RegimeSimplesNacional(regime) && (csosn != 900 || icms.vBC <= Currency())) {
         icms.vBC = Currency();
-        if (cst != 60) {
-            icms.pICMS = Currency();
-            icms.vICMS = Currency();
-        }
-    } else {
-        icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
+        icms.pICMS = Currency();
+        icms.vICMS = Currency();
     }
     icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
     icms.pFCP = Currency();
-    if ((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) {
+    if (((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) || (RegimeSimplesNacional(regime) && csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto))
-            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
+        const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto);
+        if (!compra || !GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade))
+            FItensSemRetido << GeracaoDFe::ItemSemRetido(prod.nItem, prod.xProd);
     }
 
     TPIS& pis = det.Imposto.PIS;

@@ -8,6 +8,7 @@
 // caller has already decided that the sale is a fiscal NFC-e sale.
 
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/registros/TClienteRecord.h"
 #include "core/TDadosEmpresa.h"
@@ -71,6 +72,8 @@ public:
     [[nodiscard]] bool Contigencia() const { return FContigencia; }
     // The tax display of the last build.
     [[nodiscard]] const TTributosDANFCe& Tributos() const { return FTributos; }
+    // The items of the last build that went without the retained ST (GeracaoDFe::ItemSemRetido).
+    [[nodiscard]] const QStringList& ItensSemRetido() const { return FItensSemRetido; }
 
 private:
     void PreencherItem(TNFe& nfe);
@@ -87,4 +90,5 @@ private:
     TTributosDANFCe FTributos;
     // Reform sums of the groups the build wrote.
     GeracaoDFe::TSomaReforma FReforma;
+    QStringList FItensSemRetido;
 };

@@ -1,6 +1,7 @@
 #include "fiscal/nfce/TNFCeService.h"
 
 #include <optional>
+#include <utility>
 
 #include <QFileInfo>
 #include <QHash>
@@ -168,6 +169,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     const TDadosTerminal terminal = SessaoEmpresa->TerminalAtual();
     FGerador = std::make_unique<TGeradorNFCe>(FisNFe, mCliente, empresa, terminal, *FModuloPDV.QryVenda,
                                               *FModuloPDV.QryVendaItem, *FModuloPDV.QryGetCartao);
+    FItensSemRetido.clear();
 
     FContigencia = !VerificacaoInternet::Conectado(QStringLiteral("NFC-e venda: emitida em contingência"));
     if (FContigencia)
@@ -394,6 +396,9 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             if (!falhaArquivo.isEmpty())
                 AvisarArquivoNaoGravado(numero, falhaArquivo);
         }
+        // Issued (authorised or stored in contingency): told once, outside any transaction.
+        if (const QString semRetido = GeracaoDFe::MsgSemRetido(std::exchange(FItensSemRetido, {})); !semRetido.isEmpty())
+            TSistemaMensagens::Avisar(semRetido, QStringLiteral("ICMS-ST retido"));
         if (OnNFCeSuccess) {
             const QString chave = FisNFe.NotasFiscais().Count() > 0 ? Nota().NumID() : QString();
             OnNFCeSuccess(chave.isEmpty() ? QStringLiteral("NFC-e processada com sucesso") : chave);
@@ -584,6 +589,7 @@ void TNFCeService::Gerar(int ANumero, bool AContingencia, int ACodigoNumerico)
     FGerador->GerarNFCe(ANumero, AContingencia, ACodigoNumerico);
     AplicarTributosDANFCe(FisNFeDANFCeFortes, FGerador->Tributos());
     AplicarTributosDANFCe(FisNFeDANFeESCPOS, FGerador->Tributos());
+    FItensSemRetido = FGerador->ItensSemRetido();
 }
 
 bool TNFCeService::RefazerContingenciaSeDiferente(int ANumero)

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/registros/TClienteRecord.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
@@ -145,6 +146,9 @@ private:
     TFisNFeDANFeESCPOS* FisNFeDANFeESCPOS = nullptr;
     TFisNFeDANFCEFR* FisNFeDANFCeFortes = nullptr;
     std::unique_ptr<TGeradorNFCe> FGerador;
+    // The items the document that leaves went without the retained ST (the last build's): told
+    // once, after it is issued.
+    QStringList FItensSemRetido;
 };
 
 // The factory the program installs for the sale screen (ServicosPDV::DefinirFabricaServicoNFCe).

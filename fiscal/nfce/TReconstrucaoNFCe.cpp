@@ -37,7 +37,7 @@ void perguntarSituacaoReconstrucao(Connection& AConexao, int AIDVenda)
 
 } // namespace
 
-void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo)
+QStringList TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo)
 {
     Connection& conexao = ConexaoDoPrograma();
     perguntarSituacaoReconstrucao(conexao, AIDVenda);
@@ -66,7 +66,8 @@ void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString
         SessaoEmpresa->ObterTerminalPorNome(venda.field(QStringLiteral("NOME_TERMINAL")).asString().trimmed());
     if (!terminal.EstaPreenchido())
         terminal = SessaoEmpresa->TerminalAtual();
-    TGeradorNFCe(AMotor, cliente, empresa, terminal, venda, itens, cartoes).GerarNFCe(numero, false, cNF);
+    TGeradorNFCe gerador(AMotor, cliente, empresa, terminal, venda, itens, cartoes);
+    gerador.GerarNFCe(numero, false, cNF);
 
     NotaFiscal& nota = AMotor.NotasFiscais().Items(0);
     nota.Assinar();
@@ -80,4 +81,5 @@ void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString
                        {QStringLiteral("NFE_CHAVEACESSO"), nota.NumID(), {}}};
     if (!TTransicaoVenda::Escrever(conexao, AIDVenda, escrita))
         throw InvalidOperationError(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
+    return gerador.ItensSemRetido();
 }

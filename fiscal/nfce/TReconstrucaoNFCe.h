@@ -12,6 +12,7 @@
 // a sale whose document may be sent (TTransicaoVenda: Transmissao) is built again.
 
 #include <QString>
+#include <QStringList>
 
 class TFisNFe;
 
@@ -21,6 +22,7 @@ public:
     // Document 0 of AMotor's collection (the one read from AArquivo) replaced by the document
     // sale AIDVenda makes now; the engine must be set up for NFC-e. Raises what the builder,
     // the signature and the check raise, "Venda %1 não encontrada.", and ERecusaTransicaoVenda in
-    // the situation's words (nothing built when asked first); the row is then unchanged.
-    static void Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo);
+    // the situation's words (nothing built when asked first); the row is then unchanged. Returns
+    // the items the document went without the retained ST (GeracaoDFe::ItemSemRetido).
+    static QStringList Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo);
 };

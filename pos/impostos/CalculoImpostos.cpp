@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/TDadosEmpresa.h"
 #include "platform/money/RoundHalfEven.h"
 #include "platform/money/Errors.h"
 
@@ -144,6 +145,28 @@ void CalcularIPI(const TEntradaImpostos& e, TImpostosItem& s)
     }
 }
 
+// A Simples Nacional company (CRT 1 and 4) owes no ICMS of its own on the item and declares no
+// substitution by a CST: only a CSOSN 900 item declares its own base (the item's total), its rate
+// and its ICMS, from the item's rate. What the normal regime's computation by the product's CST
+// left (a CRT 4 company came through it) does not stay.
+void CalcularICMSSimples(const TEntradaImpostos& e, TImpostosItem& s)
+{
+    s.ICMS = {};
+    s.BASE_ICMS = {};
+    s.VLR_ICMS = {};
+    s.BICMS_ST = {};
+    s.VLR_ICMS_ST = {};
+    if (e.ID_CSOSN_ICMS != 900)
+        return;
+    const Currency aliquota = e.ICMS.arredondarABNT(2);
+    s.ICMS = aliquota;
+    const Currency base = baseItem(e);
+    if (aliquota <= Currency() || base <= Currency())
+        return;
+    s.BASE_ICMS = base;
+    s.VLR_ICMS = Currency::multiplicarDividirABNT(base, aliquota, Cem, 2);
+}
+
 Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq)
 {
     if (pRedAliq <= Currency())
@@ -224,6 +247,9 @@ TImpostosItem CalcularImpostos(const TEntradaImpostos& e)
     CalcularIPI(e, s);
     if (e.GERA_REFORMA_TRIBUTARIA)
         CalcularIBSCBS(e, s);
+    // After PIS/COFINS and IPI, which a CRT 4 company still computes on the CST's base.
+    if (RegimeSimplesNacional(e.REGIME_TRIB))
+        CalcularICMSSimples(e, s);
     return s;
 }
 

@@ -23,10 +23,10 @@ struct TContextoImpostos
     // is not found) and base reduction.
     QString ID_CST_ICMS;
     Currency REDBC_ICMS;
-    // The product's Simples Nacional situation (CAD_CSOSN_ICMS.ID, 0 for none): the counter's
-    // computation does not read it; the NF-e wizard's computes the Simples groups from it.
+    // The product's Simples Nacional situation (CAD_CSOSN_ICMS.ID, 0 for none): CSOSN 900 declares
+    // an ICMS of its own; the NF-e wizard computes the Simples substitution from it too.
     int ID_CSOSN_ICMS = 0;
-    // The company: 1 is Simples Nacional.
+    // The company: 1 and 4 are Simples Nacional (RegimeSimplesNacional).
     int REGIME_TRIB = 1;
     bool GERA_REFORMA_TRIBUTARIA = false;
     // The rate types ('BASICA', 'DIFERENCIADA', 'UNIDADE' ...) of the item's PIS and COFINS
@@ -97,6 +97,10 @@ void CalcularICMSST(const TEntradaImpostos& e, TImpostosItem& s);
 void CalcularPISCOFINS(const TEntradaImpostos& e, TImpostosItem& s);
 void CalcularIPI(const TEntradaImpostos& e, TImpostosItem& s);
 void CalcularIBSCBS(const TEntradaImpostos& e, TImpostosItem& s);
+// The Simples Nacional's ICMS (CRT 1 and 4), last: nothing of the company's own and no
+// substitution, but for a CSOSN 900 item its base (the item's total), rate and ICMS from the
+// item's rate. The counter's NFC-e and the NF-e wizard declare what it leaves.
+void CalcularICMSSimples(const TEntradaImpostos& e, TImpostosItem& s);
 
 // The effective rate of an IBS or CBS rate reduced by pRedAliq per cent: rate × (100 − pRedAliq)
 // / 100, rounded once to four decimals by NBR 5891 (the rate itself without a reduction). The

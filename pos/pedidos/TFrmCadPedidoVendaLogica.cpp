@@ -267,16 +267,34 @@ QList<TFrmCadPedidoVendaLogica::TProdutoPesquisa> TFrmCadPedidoVendaLogica::Pesq
 bool TFrmCadPedidoVendaLogica::PrecificarItem(TItem& AItem) const
 {
     const QString referencia = AItem.REFERENCIA.trimmed().toUpper();
-    if (!TUtilitarios::ValidaReferencia(referencia)) {
-        TSistemaMensagens::Avisar(QStringLiteral("Produto não tem no estoque."));
-        return false;
+    if (AItem.ID_PRODUTO > 0) {
+        // The item's own product, still under the item's reference (as stored: an older row may
+        // hold it in lower case or padded): an older product may share the reference at another
+        // price.
+        Query produto(FDm.DBConexao, QStringLiteral("SELECT DESCRICAO, PRC_VENDA FROM CAD_PRODUTOS"
+                                                    " WHERE CODIGO = :ID AND UPPER(TRIM(REFERENCIA)) = :REFERENCIA"));
+        produto.param(QStringLiteral("ID")).setInteger(AItem.ID_PRODUTO);
+        produto.param(QStringLiteral("REFERENCIA")).setString(referencia);
+        produto.open();
+        if (produto.isEmpty()) {
+            TSistemaMensagens::Avisar(QStringLiteral("Produto não tem no estoque."));
+            return false;
+        }
+        AItem.DESCRICAO = produto.field(0).asString().trimmed();
+        AItem.VLR_UNIT = produto.field(1).asCurrency();
+    } else {
+        // An item an older version stored without its product: the order's company's product of
+        // its reference (a reference repeats across companies at their own prices).
+        if (!TUtilitarios::ValidaReferencia(referencia)) {
+            TSistemaMensagens::Avisar(QStringLiteral("Produto não tem no estoque."));
+            return false;
+        }
+        AItem.DESCRICAO = TUtilitarios::fncReferenciaNome(referencia);
+        AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoVenda(
+            Cabecalho.EMPRESA > 0 ? Cabecalho.EMPRESA : EmpresaAtual(), referencia);
     }
     if (AItem.QTDE < Currency::fromInt64(1))
         AItem.QTDE = Currency::fromInt64(1);
-    AItem.DESCRICAO = TUtilitarios::fncReferenciaNome(referencia);
-    // The order's company's product: a reference repeats across companies at their own prices.
-    AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoVenda(Cabecalho.EMPRESA > 0 ? Cabecalho.EMPRESA : EmpresaAtual(),
-                                                               referencia);
     if (Cabecalho.TABELA > 0 && TUtilitarios::ValidaReferenciaTabela(Cabecalho.TABELA, referencia))
         AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, referencia);
     return true;
@@ -411,7 +429,7 @@ bool TFrmCadPedidoVendaLogica::AdicionarItem(const TProdutoPesquisa& AProduto)
         TSistemaMensagens::Avisar(QStringLiteral("Selecione um produto da lista"));
         return false;
     }
-    if (TUtilitarios::ChecarNCMProduto(AProduto.REFERENCIA)) {
+    if (TUtilitarios::ChecarNCMProdutoID(AProduto.CODIGO)) {
         TSistemaMensagens::Informar(QStringLiteral("Produto: \"") + AProduto.DESCRICAO
                                         + QStringLiteral("\"\rCorrija no cadastro do produto."),
                                     QStringLiteral("Código NCM do produto Inválido!"));
@@ -529,6 +547,11 @@ bool TFrmCadPedidoVendaLogica::Recalcular()
         return false;
     // The prices of the items the table does not hold, from the product (a refusal is told).
     LerItens();
+    // Keyed by the product's id (an older item without one by its reference): two products may
+    // share a reference at their own prices.
+    const auto chaveProduto = [](const TItem& AItem) {
+        return AItem.ID_PRODUTO > 0 ? QString::number(AItem.ID_PRODUTO) : u'R' + AItem.REFERENCIA.trimmed().toUpper();
+    };
     QMap<QString, Currency> precosProduto;
     for (TItem item : FItens) {
         const QString referencia = item.REFERENCIA.trimmed().toUpper();
@@ -536,7 +559,7 @@ bool TFrmCadPedidoVendaLogica::Recalcular()
             continue;
         if (!PrecificarItem(item))
             return false;
-        precosProduto.insert(referencia, item.VLR_UNIT);
+        precosProduto.insert(chaveProduto(item), item.VLR_UNIT);
     }
     // Every item priced again and written in one transaction, from the rows read under the
     // order's lock in it: an item another terminal added or changed meanwhile keeps its change.
@@ -544,7 +567,7 @@ bool TFrmCadPedidoVendaLogica::Recalcular()
         for (TItem item : ItensGravados(&transacao)) {
             const QString referencia = item.REFERENCIA.trimmed().toUpper();
             const Currency tabela = TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, referencia);
-            item.VLR_UNIT = tabela > Currency() ? tabela : precosProduto.value(referencia, item.VLR_UNIT);
+            item.VLR_UNIT = tabela > Currency() ? tabela : precosProduto.value(chaveProduto(item), item.VLR_UNIT);
             GravarValoresItem(transacao, item);
         }
     });

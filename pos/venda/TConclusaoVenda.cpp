@@ -2,6 +2,7 @@
 
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/caixa/TOrdemTravas.h"
@@ -80,7 +81,11 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
                                                   "WHERE V.CODIGO = :V"));
     lida.param(QStringLiteral("V")).setInteger(aIDVenda);
     lida.open();
-    const bool aberta = lida.field(0).asString().trimmed() == u"ABERTO";
+    // Open as its situation reads it: a sale the authority denied keeps 'ABERTO' while the rest of
+    // its denial waits, and owes nothing to a register.
+    const bool aberta = lida.field(0).asString().trimmed() == u"ABERTO"
+        && TSituacaoVenda::Classificar(TSituacaoVenda::Ler(FConexao.DBConexao, aIDVenda))
+               == TSituacaoVenda::TSituacao::Aberta;
     const int caixaDaVenda = lida.field(1).asInteger();
     const int empresa = lida.field(2).asInteger();
     const bool vigente = lida.field(3).asInteger() > 0;

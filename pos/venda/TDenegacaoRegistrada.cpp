@@ -7,6 +7,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
@@ -59,6 +60,27 @@ bool TDenegacaoRegistrada::AConcluir(Connection& AConexao, int AIDVenda)
         return false;
     const TSituacaoVenda::TSituacao s = TSituacaoVenda::Classificar(lida);
     return s == TSituacaoVenda::TSituacao::Denegada || s == TSituacaoVenda::TSituacao::DenegadaEstornoAguardando;
+}
+
+bool TDenegacaoRegistrada::RetomarSemEspera(int AIDVenda)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    bool aguardando = false;
+    (void)retryOnConflict(conexao, [&] {
+        aguardando = false;
+        TransactionGuard guarda(conexao);
+        // The sale's row first; read again under it: another terminal may have finished it.
+        if (!TOrdemTravas::TravarVenda(conexao, nullptr, AIDVenda))
+            return true;
+        const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(conexao, AIDVenda);
+        if (lida.EstornoAguardando || lida.STATUS == u"ABERTO" || !AConcluir(conexao, AIDVenda))
+            return true;
+        TCancelamentoRegistrado::AguardarConclusao(conexao, AIDVenda);
+        guarda.commit();
+        aguardando = true;
+        return true;
+    });
+    return aguardando && TCancelamentoRegistrado::Concluir(AIDVenda);
 }
 
 void TDenegacaoRegistrada::ConcluirNaTransacao(Connection& AConexao, int AIDVenda)

@@ -45,6 +45,13 @@ public:
     // The sale reads as denied and its STATUS is not yet 'DENEGADO': the finishing step waits.
     [[nodiscard]] static bool AConcluir(Connection& AConexao, int AIDVenda);
 
+    // A denial unfinished with no waiting row (a sale given up at the counter, or a row an older
+    // version left denied by its code only): the row set waiting under the sale's lock, in its own
+    // commit, then the finishing step (TCancelamentoRegistrado::Concluir), nothing asked of the
+    // authority. Never a sale still on a counter's screen ('ABERTO': its F5 ends it). True when
+    // finished now; raises the finishing step's failure, the row then left waiting for the keys.
+    [[nodiscard]] static bool RetomarSemEspera(int AIDVenda);
+
     // The finishing step inside the caller's transaction, the sale's row locked and its mark cleared
     // (TCancelamentoRegistrado::Concluir). Raises the database's errors and the stock's failure.
     static void ConcluirNaTransacao(Connection& AConexao, int AIDVenda);

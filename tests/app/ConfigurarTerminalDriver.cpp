@@ -33,7 +33,9 @@ int main(int argc, char** argv)
         usuario.IniciarSessao(1, QStringLiteral("Jorge Lima"), QStringLiteral("jorge"));
         TSessaoEmpresa empresa;
         empresa.DefinirEmpresaAtiva(1);
+        // Another computer: its own name and its own identity, as a second machine of the shop has.
         dmConexao->DefinirProvedorNomeComputador([computador] { return computador; });
+        dmConexao->DefinirProvedorIdentidadeComputador([computador] { return QStringLiteral("maquina-") + computador; });
         dmConexao->InicializarTerminal();
 
         TFrmConfigEmpresaLogica janela(dmConexao->DBConexao);

@@ -40,6 +40,8 @@
 #include "platform/paths/DataRoot.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
 #include "pos/venda/IServicoNFCe.h"
+#include "pos/venda/TFrmPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/RoteiroModal.h"
@@ -643,35 +645,93 @@ TEST_F(InicioTest, NucleoSemPontaSolta_AtualizacaoQueFalhaNaoChegaAoLogin)
               QStringLiteral("%1").arg(ultima, 3, 10, QLatin1Char('0')));
 }
 
-// SIGTERM while the counter covers the main window (which steps aside for it): the counter is
-// dismissed and the program ends with code 0, the database released, as from the main window,
-// without the exit question.
+// SIGTERM while the counter covers the main window (which steps aside for it), a sale rung up on
+// it: the counter is dismissed and the program ends with code 0, the database released, as from
+// the main window, without the exit question; the sale stays pending as rung up, and the next
+// start's counter offers it back and restores it.
 TEST_F(InicioTest, NucleoSemPontaSolta_SigtermComOBalcaoAbertoEncerra)
 {
     usarBanco();
     empresaEUsuario();
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                            "MATCHING (CODIGO)"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, PRC_VENDA, "
+                            "ESTOQUESALDO, ATIVO, ID_NCM) VALUES (1, 1, 'CERV', '7891000100103', 'CERVEJA PILSEN LATA', "
+                            "4.99, 50, 'SIM', '22030000')"));
+    // What the sale left in the database: its state, items and the product's stock.
+    const auto estadoDaVenda = [this](int AVenda) {
+        return valor(QStringLiteral("SELECT V.STATUS || '|' || (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = "
+                                    "V.CODIGO) || '|' || (SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 1) "
+                                    "FROM VENDAS V WHERE V.CODIGO = %1")
+                         .arg(AVenda));
+    };
+    int venda = 0;
+    QString lancada;
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+        roteiro.esperar(QStringLiteral("FrmPDV"), [&](QWidget* janela) {
+            auto* pdv = qobject_cast<TFrmPDV*>(janela);
+            ASSERT_NE(pdv, nullptr);
+            pdv->Logica().NovaVenda();
+            pdv->Logica().AlterarTexto(QStringLiteral("CERV"));
+            EXPECT_TRUE(pdv->Logica().AdicionarItem()) << textos().join(u'|').toStdString();
+            venda = pdv->Logica().VendaID();
+            lancada = estadoDaVenda(venda);
+            ::raise(SIGTERM);
+        });
+        bool conectadoNoFim = true;
+        bool principalVisivel = true;
+        const int codigo = iniciar([&](TfrmPrincipal& principal) {
+            QObject::connect(&principal, &TfrmPrincipal::Fechado, [&] {
+                conectadoNoFim = dmConexao && dmConexao->EstaConectado();
+                principalVisivel = principal.isVisible();
+            });
+            // This computer's counter: not fiscal, its register open for ANA.
+            const QString terminal = SessaoEmpresa->TerminalAtual().NOME;
+            executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL' WHERE NOME = :T"), terminal);
+            SessaoEmpresa->RecarregarTerminais();
+            SessaoEmpresa->DefinirTerminalAtivo(terminal);
+            {
+                Query caixa(banco().connection(),
+                            QStringLiteral("INSERT INTO CAIXA (EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, "
+                                           "DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (1, :U, :U, :T, "
+                                           "'ABERTO', CURRENT_DATE, CURRENT_TIME, 0)"));
+                caixa.param(QStringLiteral("U")).setInteger(SessaoUsuario->UsuarioID());
+                caixa.param(QStringLiteral("T")).setString(terminal);
+                caixa.execute();
+            }
+            principal.Executar(QStringLiteral("AcPDV"));
+        });
+        EXPECT_TRUE(roteiro.concluido());
+        EXPECT_EQ(codigo, 0);
+        EXPECT_FALSE(conectadoNoFim);
+        EXPECT_FALSE(principalVisivel);
+        for (const QString& t : textos())
+            EXPECT_FALSE(t.contains(QStringLiteral("Deseja sair do sistema?"))) << t.toStdString();
+    }
+    ASSERT_GT(venda, 0);
+    EXPECT_TRUE(lancada.startsWith(QStringLiteral("ABERTO|1|"))) << lancada.toStdString();
+    EXPECT_EQ(estadoDaVenda(venda), lancada);
+
+    // The next start: F3 on the counter asks about the pending sale; "Sim" restores it.
+    tela.clear();
+    tela.answer(true);
     RoteiroModal roteiro;
     roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
-    bool balcaoAberto = false;
-    roteiro.esperar(QStringLiteral("FrmPDV"), [&](QWidget*) {
-        balcaoAberto = true;
+    int restaurada = 0;
+    roteiro.esperar(QStringLiteral("FrmPDV"), [&](QWidget* janela) {
+        auto* pdv = qobject_cast<TFrmPDV*>(janela);
+        ASSERT_NE(pdv, nullptr);
+        pdv->Logica().NovaVenda();
+        restaurada = pdv->Logica().VendaID();
         ::raise(SIGTERM);
     });
-    bool conectadoNoFim = true;
-    bool principalVisivel = true;
-    const int codigo = iniciar([&](TfrmPrincipal& principal) {
-        QObject::connect(&principal, &TfrmPrincipal::Fechado, [&] {
-            conectadoNoFim = dmConexao && dmConexao->EstaConectado();
-            principalVisivel = principal.isVisible();
-        });
-        principal.Executar(QStringLiteral("AcPDV"));
-    });
-    EXPECT_TRUE(balcaoAberto);
-    EXPECT_EQ(codigo, 0);
-    EXPECT_FALSE(conectadoNoFim);
-    EXPECT_FALSE(principalVisivel);
-    for (const QString& t : textos())
-        EXPECT_FALSE(t.contains(QStringLiteral("Deseja sair do sistema?"))) << t.toStdString();
+    EXPECT_EQ(iniciar([](TfrmPrincipal& principal) { principal.Executar(QStringLiteral("AcPDV")); }), 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(restaurada, venda);
+    EXPECT_TRUE(textos().join(u'|').contains(QStringLiteral("Há uma venda pendente"))) << textos().join(u'|').toStdString();
+    EXPECT_EQ(estadoDaVenda(venda), lancada);
 }
 
 // Back to the login after the user was deleted at another terminal, into another company: the

@@ -64,6 +64,7 @@ protected:
         dmConexao = &FDm;
         // This computer starts as the program does: login, company, its terminal registered.
         FDm.DefinirProvedorNomeComputador([] { return QStringLiteral("CAIXA01"); });
+        FDm.DefinirProvedorIdentidadeComputador([] { return QStringLiteral("maquina-CAIXA01"); });
         FUsuario.IniciarSessao(1, QStringLiteral("Jorge Lima"), QStringLiteral("jorge"));
         FEmpresa.DefinirEmpresaAtiva(1);
         FDm.InicializarTerminal();

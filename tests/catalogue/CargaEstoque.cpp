@@ -13,7 +13,7 @@
 //         The stock return of a whole sale; prints "CANCELADO 1" or "CANCELADO 0".
 //     zavo_carga_estoque <database> balanco <company> fechar|estornar
 //         Finalises the company's open stock count, or reverses its last closed one; prints
-//         "BALANCO 1" when committed, "BALANCO 0" otherwise.
+//         "BALANCO 1" when committed, "BALANCO 0" otherwise, and on its error output what it told.
 //     zavo_carga_estoque <database> balanco <company> contar <reference> <quantity>
 //         One entry of the company's open count for the product of that reference (step
 //         "balanco.entrada": the count seen open, before its header is locked); prints
@@ -142,19 +142,7 @@ public:
 };
 
 int novoBalanco(int empresa);
-
-int balanco(int empresa, const QString& acao)
-{
-    if (acao == u"novo")
-        return novoBalanco(empresa);
-    SemJanela janela;
-    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
-    logica.CarregarEstado();
-    const bool ok = acao == u"fechar" ? logica.BalancoAberto() && logica.FinalizarConfirmado()
-                                      : !logica.BalancoAberto() && logica.EstornarConfirmado();
-    linha(QStringLiteral("BALANCO %1").arg(ok ? 1 : 0));
-    return 0;
-}
+int balanco(int empresa, const QString& acao);
 
 // One entry of the open count, as the stockroom's window makes it: the count loaded, the
 // product searched by its reference, the quantity typed.
@@ -196,6 +184,23 @@ public:
     void Progresso(int, int) override {}
     void ProcessarMensagens() override {}
 };
+
+// What the posting tells goes to the error output.
+int balanco(int empresa, const QString& acao)
+{
+    if (acao == u"novo")
+        return novoBalanco(empresa);
+    PresenterSim presenter;
+    MessagePresenter* anterior = MessagePresenter::install(&presenter);
+    SemJanela janela;
+    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
+    logica.CarregarEstado();
+    const bool ok = acao == u"fechar" ? logica.BalancoAberto() && logica.FinalizarConfirmado()
+                                      : !logica.BalancoAberto() && logica.EstornarConfirmado();
+    linha(QStringLiteral("BALANCO %1").arg(ok ? 1 : 0));
+    MessagePresenter::install(anterior);
+    return 0;
+}
 
 int novoBalanco(int empresa)
 {

@@ -1,6 +1,7 @@
 // Stock movements and sale items per second on the embedded database, beside the data layer's
 // single-row round trip (INSERT plus SELECT by key, each committed) measured in the same run on
-// the same database. Not a test; run it by hand:
+// the same database. Figures from a run by hand
+// (ctest runs it once at a tiny size):
 //
 //     build/tests/catalogue/zavo_estoque_benchmark [count]
 //

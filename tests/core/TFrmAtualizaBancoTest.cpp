@@ -36,7 +36,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95, 98, 99, 100, 101, 103, 104, 106, 107, 109, 110, 111, 112, 113};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 88, 90, 91, 92, 93, 94, 95, 98, 99, 100, 101, 103, 104, 106, 107, 108, 109, 110, 111, 112, 113, 114};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -93,7 +93,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|TODA RESPOSTA GRAVADA: ITEM PELA SITUACAO, PROTOCOLO DA INUTILIZACAO NOS NUMEROS|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|FINANCAS CONCORDAM: RESTOS ANTIGOS PELA REGRA QUE OS FEZ|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -417,10 +417,15 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
             continue;
         ++registradas;
         SCOPED_TRACE(info.Versao);
-        const TScriptDividido dividido = TDivisorScript::Dividir(info.TipoExecucao, info.Memo);
-        EXPECT_TRUE(dividido.BlocosDescartados.isEmpty());
-        EXPECT_TRUE(dividido.Incompleto.isEmpty());
-        EXPECT_FALSE(dividido.Comandos.isEmpty());
+        // Split as the runner runs it: step by step.
+        qsizetype comandos = 0;
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(info.Memo)) {
+            const TScriptDividido dividido = TDivisorScript::Dividir(info.TipoExecucao, etapa);
+            EXPECT_TRUE(dividido.BlocosDescartados.isEmpty()) << etapa.join(u'\n').toStdString();
+            EXPECT_TRUE(dividido.Incompleto.isEmpty());
+            comandos += dividido.Comandos.size();
+        }
+        EXPECT_GT(comandos, 0);
 
         const QString anterior = Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
         ASSERT_NO_THROW(runner.AplicarAtualizacao(info));

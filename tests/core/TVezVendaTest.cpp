@@ -10,6 +10,7 @@
 #include "core/TVezVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Format.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestSessoes.h"
@@ -79,7 +80,7 @@ struct CasoVezDeOutroProcesso
 {
     const char* nome;
     const char* dono;              // the other run's terminal
-    bool estaExecucaoAntesDaVez;   // this run had an attachment open before the other took the turn
+    bool estaExecucaoAntesDaVez;   // this run began before the other took the turn
     const char* inicio;            // the message's start, "%1" the sale, "%2" since when
 };
 
@@ -91,21 +92,22 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
 {
     const CasoVezDeOutroProcesso& c = GetParam();
     constexpr int venda = 50;
-    // This run's first attachment stays open, or closes before the other run takes the turn (this
-    // run then starts after it: the terminal restarted).
-    if (!c.estaExecucaoAntesDaVez)
-        FConexao.close();
+    if (c.estaExecucaoAntesDaVez)
+        TVezVenda::ComecarExecucao(FConexao);
     ProgramaDriver outro(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FParams,
                          {QStringLiteral("vez"), QString::number(venda), QString::fromLatin1(c.dono),
                           QStringLiteral("--parar-em"), QStringLiteral("vez.tomada")});
     ASSERT_TRUE(outro.esperarParada(QStringLiteral("vez.tomada")));
 
-    // The asking side is the program's connection, opened now, on terminal CAIXA-01.
+    // The asking side is the program's connection, opened now, on terminal CAIXA-01; restarted,
+    // this run begins with it.
     TdmConexao dm;
     dm.NomeTerminal = QStringLiteral("CAIXA-01");
     TdmConexao* const anterior = dmConexao;
     dmConexao = &dm;
     dm.DBConexao.open(FParams);
+    if (!c.estaExecucaoAntesDaVez)
+        TVezVenda::ComecarExecucao(dm.DBConexao);
     const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
     Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
     q.open();
@@ -120,23 +122,91 @@ TEST_P(NucleoSemPontaSoltaVezPresaServidor, AMensagemDizSeEhUmaExecucaoAnterior)
     dmConexao = anterior;
 }
 
+constexpr const char* kVezPresaAEsteTerminal =
+    "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do Zavo anterior a esta, que "
+    "foi desligada ou perdeu a rede; nada foi feito agora.\r\nO servidor a libera em poucos minutos, quando perceber "
+    "que aquela conexão caiu; reiniciar o serviço do Firebird no servidor também a libera. Depois tente de novo.";
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, NucleoSemPontaSoltaVezPresaServidor,
     ::testing::Values(
-        // Restarted: the run that died with the cable holds it on the server.
-        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false,
-                               "A venda %1 ainda está presa a este terminal (CAIXA-01) desde %2, por uma execução do "
-                               "Zavo anterior a esta, que foi desligada ou perdeu a rede; nada foi feito agora.\r\nO "
-                               "servidor a libera em poucos minutos, quando perceber que aquela conexão caiu; reiniciar "
-                               "o serviço do Firebird no servidor também a libera. Depois tente de novo."},
+        // Restarted: the run that died with the cable holds it on the server, whatever process id
+        // the new run was given.
+        CasoVezDeOutroProcesso{"EsteTerminalAntesDoReinicio", "CAIXA-01", false, kVezPresaAEsteTerminal},
         CasoVezDeOutroProcesso{"OutroTerminal", "CAIXA-02", false,
                                "A venda %1 está sendo transmitida no terminal CAIXA-02 desde %2; aguarde o fim e tente "
                                "de novo"},
-        // Taken after this run began (its first attachment still open): a run alive now on a
-        // computer of the same name, not this terminal's past.
+        // Taken after this run began: a run alive now (a second program on this computer), not
+        // this terminal's past.
         CasoVezDeOutroProcesso{"MesmoNomeDepoisDoInicio", "CAIXA-01", true,
                                "A venda %1 está sendo transmitida no terminal CAIXA-01 desde %2; aguarde o fim e tente "
                                "de novo"}),
     [](const testing::TestParamInfo<CasoVezDeOutroProcesso>& p) { return std::string(p.param.nome); });
+
+// A restarted computer's new run may be given the same process id as its dead run, whose
+// attachment the server still keeps: the server then reports one process, one host and one program
+// for both. Here the dead run's attachment is another attachment of this very process, holding the
+// turn as a run does, its record naming a run other than this one and taken before this run began.
+class NucleoSemPontaSoltaVezMesmoProcessoServidor : public TesteServidor
+{};
+
+TEST_F(NucleoSemPontaSoltaVezMesmoProcessoServidor, UmaExecucaoAnteriorComOMesmoProcessoEhDitaAnterior)
+{
+    constexpr int venda = 50;
+    TVezVenda::CriarLinha(FConexao, venda);
+    Connection morta;
+    morta.open(FParams);
+    Transaction vez(morta, Transaction::Mode::ReadWriteNoWait);
+    vez.start();
+    Query tomada(morta, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = 'CAIXA-01' WHERE ID_VENDA = 50"));
+    tomada.setTransaction(&vez);
+    tomada.execute();
+    {
+        Transaction t(morta);
+        t.start();
+        Query registro(morta, QStringLiteral("UPDATE OR INSERT INTO VENDAS_EM_CONVERSA (ID_VENDA, TERMINAL, ACAO, "
+                                             "INICIO, EXECUCAO) VALUES (50, 'CAIXA-01', 'transmitida', "
+                                             "CURRENT_TIMESTAMP, 'execucao-desligada') MATCHING (ID_VENDA)"));
+        registro.setTransaction(&t);
+        registro.execute();
+        t.commit();
+    }
+    Query retido(morta, QStringLiteral("SELECT ID_VENDA FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50 WITH LOCK"));
+    retido.setTransaction(&vez);
+    retido.open();
+    retido.close();
+
+    // This run, restarted, on terminal CAIXA-01.
+    TdmConexao dm;
+    dm.NomeTerminal = QStringLiteral("CAIXA-01");
+    TdmConexao* const anterior = dmConexao;
+    dmConexao = &dm;
+    dm.DBConexao.open(FParams);
+    TVezVenda::ComecarExecucao(dm.DBConexao);
+    // The server sees the holder's attachment as this same process.
+    Query mesmo(dm.DBConexao,
+                QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS A JOIN MON$ATTACHMENTS C ON "
+                               "C.MON$ATTACHMENT_ID = CURRENT_CONNECTION WHERE A.MON$ATTACHMENT_ID <> "
+                               "CURRENT_CONNECTION AND A.MON$REMOTE_PID = C.MON$REMOTE_PID AND "
+                               "A.MON$REMOTE_PROCESS = C.MON$REMOTE_PROCESS"));
+    mesmo.open();
+    EXPECT_GE(mesmo.field(0).asInteger(), 1);
+    mesmo.close();
+
+    const QString dita = TVezVenda::Ocupada(dm.DBConexao, venda);
+    Query q(dm.DBConexao, QStringLiteral("SELECT INICIO FROM VENDAS_EM_CONVERSA WHERE ID_VENDA = 50"));
+    q.open();
+    const QString desde = FormatDateTime(u"dd/mm/yyyy hh:nn:ss", q.field(0).asDateTime());
+    q.close();
+    EXPECT_TRUE(dita.startsWith(QString::fromUtf8(kVezPresaAEsteTerminal).arg(venda).arg(desde)))
+        << dita.toStdString();
+
+    // The cut attachment's end frees it.
+    vez.rollback();
+    morta.close();
+    EXPECT_EQ(TVezVenda::Ocupada(dm.DBConexao, venda), QString());
+    dm.DBConexao.close();
+    dmConexao = anterior;
+}
 
 } // namespace

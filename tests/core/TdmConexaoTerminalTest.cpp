@@ -6,6 +6,7 @@
 #include "platform/money/Errors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSessoes.h"
+#include "tests/support/TesteServidor.h"
 
 namespace {
 
@@ -191,4 +192,144 @@ TEST_F(RegistroDoTerminal, CaixaDoUsuarioVemDasSessoes)
     dm.QryCaixaUsuario.close();
 }
 
+// Two computers of one short host name ("CAIXA") on the shop's server, on a database an older
+// version left: one row of CONFIG_TERMINAIS named CAIXA in each company, without a computer, and an
+// open register of operator 5 under that name. The first computer to start adopts both rows with
+// the register; the other gets a row of its own, CAIXA-2, and a register of its own; restarts find
+// the same rows, none duplicated.
+struct CasoDoisComputadores
+{
+    const char* nome;
+    bool primeiroEhA; // computer A starts first
+};
+
+class NucleoSemPontaSoltaTerminalPorComputadorServidor : public TesteServidor,
+                                                 public ::testing::WithParamInterface<CasoDoisComputadores>
+{
+protected:
+    struct TComputadorTeste
+    {
+        QString identidade;
+        TdmConexao dm;
+    };
+
+    void SetUp() override
+    {
+        TesteServidor::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char* sql :
+             {"INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (1, 'Matriz', 'Matriz')",
+              "INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (2, 'Filial', 'Filial')",
+              "INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, EH_CAIXA, MODELO) VALUES (1, 'CAIXA', 'SIM', 'EPSON')",
+              "INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, EH_CAIXA, MODELO) VALUES (2, 'CAIXA', 'SIM', 'EPSON')",
+              "INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, EH_CAIXA, MODELO) VALUES (1, 'BALCAO', 'NAO', 'EPSON')",
+              "INSERT INTO CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+              "VALUES (70, 5, 1, 'CAIXA', 'ABERTO', '2025-07-30')"})
+            executarNoServidor(QString::fromLatin1(sql));
+        for (TComputadorTeste* c : {&FA, &FB}) {
+            c->dm.DefinirProvedorNomeComputador([] { return QStringLiteral("CAIXA"); });
+            c->dm.DefinirProvedorIdentidadeComputador([c] { return c->identidade; });
+            c->dm.DefinirProvedorEnderecoIP([] { return QStringLiteral("192.168.0.20"); });
+            c->dm.DefinirProvedorCaixaUsuario([] { return TParametrosCaixaUsuario{1, 5}; });
+            c->dm.DBConexao.open(FParams);
+        }
+    }
+    void TearDown() override
+    {
+        FA.dm.DBConexao.close();
+        FB.dm.DBConexao.close();
+        TesteServidor::TearDown();
+    }
+
+    void executarNoServidor(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.execute();
+    }
+    QStringList linhasNoServidor(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campos << q.field(i).asString().trimmed();
+            r << campos.join(u'|');
+        }
+        return r;
+    }
+
+    // The computer starts the program into company AEmpresa: its terminal, and its operator's open
+    // register as the counter finds it (0 when none).
+    int iniciar(TComputadorTeste& AComputador, int AEmpresa)
+    {
+        TdmConexao* const anterior = dmConexao;
+        dmConexao = &AComputador.dm;
+        {
+            TSessaoEmpresa sessao;
+            sessao.DefinirEmpresaAtiva(AEmpresa);
+            AComputador.dm.InicializarTerminal();
+            EXPECT_EQ(sessao.TerminalAtual().NOME, AComputador.dm.NomeTerminal);
+        }
+        dmConexao = anterior;
+        AComputador.dm.QryCaixaUsuario.open();
+        const int caixa = AComputador.dm.QryCaixaUsuario.eof()
+                              ? 0
+                              : AComputador.dm.QryCaixaUsuario.field(QStringLiteral("ID")).asInteger();
+        AComputador.dm.QryCaixaUsuario.close();
+        return caixa;
+    }
+
+    TempDataRoot FRaiz;
+    ScopedClock FRelogio{QDateTime(QDate(2025, 7, 31), QTime(10, 20, 30))};
+    TEstadoMensagensLog FEstado;
+    RecordingPresenter FTela;
+    TComputadorTeste FA{QStringLiteral("maquina-a@caixa.loja.local"), {}};
+    TComputadorTeste FB{QStringLiteral("maquina-b@caixa"), {}};
+};
+
+TEST_P(NucleoSemPontaSoltaTerminalPorComputadorServidor, CadaUmSuaLinhaEOPrimeiroAdotaAAntiga)
+{
+    TComputadorTeste& primeiro = GetParam().primeiroEhA ? FA : FB;
+    TComputadorTeste& segundo = GetParam().primeiroEhA ? FB : FA;
+
+    EXPECT_EQ(iniciar(primeiro, 1), 70);
+    EXPECT_EQ(primeiro.dm.NomeTerminal, QStringLiteral("CAIXA"));
+    EXPECT_EQ(iniciar(segundo, 1), 0);
+    EXPECT_EQ(segundo.dm.NomeTerminal, QStringLiteral("CAIXA-2"));
+    // The second computer's operator opens a register there: its own, not the first's.
+    executarNoServidor(QStringLiteral("INSERT INTO CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, "
+                                      "DATA_ABRE_CAIXA) VALUES (71, 5, 1, 'CAIXA-2', 'ABERTO', '2025-07-31')"));
+
+    // Restarted, each in its own row; in the other company the first has the row it adopted with
+    // the first, the second a new one under the name it has.
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(iniciar(segundo, 1), 71);
+        EXPECT_EQ(segundo.dm.NomeTerminal, QStringLiteral("CAIXA-2"));
+        EXPECT_EQ(iniciar(primeiro, 1), 70);
+        EXPECT_EQ(primeiro.dm.NomeTerminal, QStringLiteral("CAIXA"));
+        iniciar(segundo, 2);
+        EXPECT_EQ(segundo.dm.NomeTerminal, QStringLiteral("CAIXA-2"));
+        iniciar(primeiro, 2);
+        EXPECT_EQ(primeiro.dm.NomeTerminal, QStringLiteral("CAIXA"));
+    }
+
+    EXPECT_EQ(linhasNoServidor(QStringLiteral("SELECT EMPRESA, NOME, ID_COMPUTADOR, MODELO FROM CONFIG_TERMINAIS "
+                                              "ORDER BY EMPRESA, NOME")),
+              (QStringList{QStringLiteral("1|BALCAO||EPSON"), QStringLiteral("1|CAIXA|%1|EPSON").arg(primeiro.identidade),
+                           QStringLiteral("1|CAIXA-2|%1|BEMATECH").arg(segundo.identidade),
+                           QStringLiteral("2|CAIXA|%1|EPSON").arg(primeiro.identidade),
+                           QStringLiteral("2|CAIXA-2|%1|BEMATECH").arg(segundo.identidade)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NucleoSemPontaSoltaTerminalPorComputadorServidor,
+                         ::testing::Values(CasoDoisComputadores{"PrimeiroA", true},
+                                           CasoDoisComputadores{"PrimeiroB", false}),
+                         [](const testing::TestParamInfo<CasoDoisComputadores>& p) {
+                             return std::string(p.param.nome);
+                         });
+
 } // namespace
+

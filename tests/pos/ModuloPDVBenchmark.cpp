@@ -1,6 +1,7 @@
 // Item tax computations per second (CalcularImpostoItem: locate, compute, write the row) on the
 // embedded database, beside the data layer's single-row round trip (INSERT plus SELECT by key,
-// each committed) measured in the same run on the same database. Not a test; run it by hand:
+// each committed) measured in the same run on the same database. Figures from a run by hand
+// (ctest runs it once at a tiny size):
 //
 //     build/tests/pos/zavo_modulo_pdv_benchmark [count]
 //

@@ -88,8 +88,10 @@ inline QStringList Tabelas(Connection& AMonitor, const QString& ASql)
 
 // The tables on whose rows a running statement of ALado has waited: the engine counts a record
 // wait (MON$RECORD_WAITS) on the table when the statement meets a row another transaction holds
-// and waits for it, whether by a lock (SELECT ... WITH LOCK), an update or a delete, in the
-// statement itself or in a procedure or trigger it runs (MON$CALL_STACK).
+// and waits for it, whether by a lock (SELECT ... WITH LOCK, one row or several in order), an
+// update, a delete, or an insert whose unique key meets another's uncommitted row, in the
+// statement itself or in a procedure or trigger it runs (MON$CALL_STACK). A driver stopped at a
+// checkpoint reaches its row only once ProgramaDriver::continuar has handed it the line.
 inline QStringList TabelasEsperadas(Connection& AMonitor, const TLado& ALado)
 {
     const QString sql =
@@ -104,13 +106,15 @@ inline QStringList TabelasEsperadas(Connection& AMonitor, const TLado& ALado)
 }
 
 // The tables of which an attachment of ADono holds rows now: its running transactions locked,
-// updated or deleted rows of them (MON$RECORD_LOCKS, _UPDATES, _DELETES).
+// updated, deleted or inserted rows of them (MON$RECORD_LOCKS, _UPDATES, _DELETES, _INSERTS; a
+// row inserted and not committed holds its unique keys).
 inline QStringList TabelasPresas(Connection& AMonitor, const TLado& ADono)
 {
     const QString sql =
         QStringLiteral("SELECT DISTINCT TRIM(T.MON$TABLE_NAME) FROM MON$TABLE_STATS T"
                        " JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID"
-                       " WHERE R.MON$RECORD_LOCKS + R.MON$RECORD_UPDATES + R.MON$RECORD_DELETES > 0"
+                       " WHERE R.MON$RECORD_LOCKS + R.MON$RECORD_UPDATES + R.MON$RECORD_DELETES"
+                       " + R.MON$RECORD_INSERTS > 0"
                        " AND T.MON$STAT_ID IN (SELECT X.MON$STAT_ID FROM MON$TRANSACTIONS X"
                        " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = X.MON$ATTACHMENT_ID"
                        " WHERE X.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND ") +
@@ -158,6 +162,22 @@ inline bool EsperarNaLinha(Connection& AMonitor, const TLado& ALado, const QStri
 inline bool EsperarNaLinha(Connection& AMonitor, const TLado& ALado, const QString& ATabela)
 {
     return EsperarNaLinha(AMonitor, ALado, QStringList{ATabela});
+}
+
+// True once a running statement of ALado waits on ATabela while an attachment of ADono holds rows
+// of it: for a side that meets, in a unique key, a row ADono inserted or changed and has not
+// committed (the row is ADono's, whatever row of the table ALado itself writes). False when it
+// never does within minutes.
+inline bool EsperarNaChave(Connection& AMonitor, const TLado& ALado, const TLado& ADono, const QString& ATabela)
+{
+    const QDeadlineTimer prazo(std::chrono::minutes(3));
+    while (!prazo.hasExpired()) {
+        if (detalhe::TabelasEsperadas(AMonitor, ALado).contains(ATabela)
+            && detalhe::TabelasPresas(AMonitor, ADono).contains(ATabela))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 // A sale's row (VENDAS), met by its lock or an update of it; never the sale's turn

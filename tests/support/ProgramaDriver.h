@@ -61,7 +61,16 @@ public:
         EXPECT_EQ(l, QStringLiteral("PARADO ") + passo) << erros().toStdString();
         return l == QStringLiteral("PARADO ") + passo;
     }
-    void continuar() { FProcesso.write("continuar\n"); }
+    // Lets the program go on from its stop. The line is handed to the program now: QProcess keeps
+    // what is written until an event loop or a wait sends it, and a test that goes on to watch the
+    // program wait on a row runs no event loop, so the program would stay stopped until the test
+    // ended it.
+    void continuar()
+    {
+        FProcesso.write("continuar\n");
+        while (FProcesso.bytesToWrite() > 0 && FProcesso.state() != QProcess::NotRunning)
+            FProcesso.waitForBytesWritten(-1);
+    }
     void matar()
     {
         ::kill(static_cast<pid_t>(FProcesso.processId()), SIGKILL);

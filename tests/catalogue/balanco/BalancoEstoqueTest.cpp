@@ -334,10 +334,10 @@ TEST_F(Balanco, ALockedProductMakesThePostingLeaveNothing)
     EXPECT_EQ(saldo(a), dinheiro("10"));
     EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM BALANCO_ESTOQUE")), QStringLiteral("ABERTO"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM BALANCO_ESTOQUE_ITENS")), 2);
+    // The error told once: no generic box after it.
     const QStringList t2 = textos();
-    ASSERT_EQ(t2.size(), 2);
+    ASSERT_EQ(t2.size(), 1) << t2.join(u'\n').toStdString();
     EXPECT_TRUE(t2[0].startsWith(QStringLiteral("ERRO | Erro ao atualizar estoque do balanço: "))) << t2[0].toStdString();
-    EXPECT_EQ(t2[1], QStringLiteral("ERRO | Erro ao atualizar estoque. Operação cancelada."));
     EXPECT_TRUE(logica->BalancoAberto());
     EXPECT_FALSE(dm.DBConexao.inTransaction());
 
@@ -356,7 +356,9 @@ TEST_F(Balanco, ALockedProductMakesThePostingLeaveNothing)
     EXPECT_EQ(movimentos(), antes);
     EXPECT_EQ(saldo(a), dinheiro("7"));
     EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM BALANCO_ESTOQUE")), QStringLiteral("FECHADO"));
-    EXPECT_EQ(textos().last(), QStringLiteral("ERRO | Erro ao estornar estoque. Operação cancelada."));
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("ERRO | Erro ao atualizar estoque do balanço: ")))
+        << textos().join(u'\n').toStdString();
+    EXPECT_FALSE(textos().contains(QStringLiteral("ERRO | Erro ao estornar estoque. Operação cancelada.")));
 }
 
 TEST_F(Balanco, RefusalsDeletionAndTheSearchOfClosedCounts)

@@ -1,10 +1,14 @@
 // Two terminals on the Firebird server (the ctest fixture) reversing the same closed stock count
-// at the same time: one posts, the other is refused, and the stock moves back once.
+// at the same time: one posts, the other is refused, and the stock moves back once; entries
+// beside a finalisation, two F2 at once, and a reversal beside another terminal's F2.
+
+#include <utility>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "catalogue/balanco/TBalancoEstoqueLogica.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
@@ -166,12 +170,15 @@ TEST_F(ServidorBalanco, ServidorCompraComoNotaTwoTerminalsOpenOneCount)
                            QStringLiteral("balanco.novo")};
     ProgramaCarga primeiro(FParams, novo);
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo.visto"))) << primeiro.erros().toStdString();
-    ProgramaCarga segundo(FParams, novo);
+    ProgramaCarga segundo(FParams, novo, EsperaNaTrava::Longa);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("balanco.novo.visto"))) << segundo.erros().toStdString();
     primeiro.continuar();
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo"))) << primeiro.erros().toStdString();
-    // The second's header meets the first's, uncommitted, in the unique key.
+    // The second's header meets the first's, uncommitted, in the unique key, and waits on it.
     segundo.continuar();
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                              QStringLiteral("BALANCO_ESTOQUE")))
+        << "the second header never waited on the first's in the unique key";
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();
     const QString r2 = segundo.proximaLinha();
@@ -184,5 +191,87 @@ TEST_F(ServidorBalanco, ServidorCompraComoNotaTwoTerminalsOpenOneCount)
     EXPECT_TRUE(segundo.erros().contains(QStringLiteral("Outro terminal abriu um balanço desta empresa")))
         << segundo.erros().toStdString();
 }
+
+// "Estornar" on one terminal while another's F2 has written its new count and not committed
+// it: the reversal saw no other count open, and its header meets the new one in the company's
+// one-open-count key (UNQ_BALANCO_ABERTO_EMPRESA) and waits for it. The new count committed, the
+// reversal is refused by name and nothing moves; the opener killed, the reversal posts.
+struct OrdemEstornoAoLado
+{
+    const char* nome;
+    bool abridorConfirma;
+};
+
+class CompraComoChegouBalancoServidor : public ServidorBalanco, public testing::WithParamInterface<OrdemEstornoAoLado>
+{
+};
+
+TEST_P(CompraComoChegouBalancoServidor, EstornoAoLadoDeUmNovoNaChave)
+{
+    const OrdemEstornoAoLado& ordem = GetParam();
+    const auto p = TestServer::templateCopy(QStringLiteral("balanco-chave-%1.fdb").arg(QString::fromLatin1(ordem.nome)));
+    ASSERT_TRUE(p.has_value()) << TestServer::motivo().toStdString();
+    FParams = *p;
+    FConexao.open(FParams);
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO, ATIVO) VALUES "
+                            "(1, 1, '101', 'A', 10, 'SIM')"));
+    // The closed count as the stockroom makes it: opened (its code from the count's generator, so
+    // that the new one takes the next), 7 counted, finalised.
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_EMPRESA, STATUS, TIPO) VALUES (1, 'ABERTO', 'BASICO')"));
+    const QString fechado = texto(QStringLiteral("SELECT MAX(CODIGO) FROM BALANCO_ESTOQUE"));
+    for (const auto& [argumentos, resposta] :
+         {std::pair{QStringList{QStringLiteral("contar"), QStringLiteral("101"), QStringLiteral("7")}, QStringLiteral("CONTAGEM 1")},
+          std::pair{QStringList{QStringLiteral("fechar")}, QStringLiteral("BALANCO 1")}}) {
+        ProgramaCarga passo(FParams, QStringList{QStringLiteral("balanco"), QStringLiteral("1")} + argumentos);
+        ASSERT_EQ(passo.proximaLinha(), resposta) << passo.erros().toStdString();
+        passo.terminar();
+    }
+    ASSERT_EQ(texto(QStringLiteral("SELECT STATUS || '|' || (SELECT CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS) FROM "
+                                   "BALANCO_ESTOQUE WHERE CODIGO = %1")
+                        .arg(fechado)),
+              QStringLiteral("FECHADO|7"));
+
+    ProgramaCarga abre(FParams, {QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("novo"),
+                                 QStringLiteral("--parar-em"), QStringLiteral("balanco.novo")});
+    ASSERT_TRUE(abre.esperarParada(QStringLiteral("balanco.novo"))) << abre.erros().toStdString();
+    ProgramaCarga estorna(FParams, {QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("estornar")},
+                          EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::EsperarNaChave(FConexao, EsperaNaTrava::DoProcesso(estorna.pid()),
+                                              EsperaNaTrava::DoProcesso(abre.pid()), QStringLiteral("BALANCO_ESTOQUE")))
+        << "the reversal never waited on the new count's key";
+    QString aberto;
+    if (ordem.abridorConfirma) {
+        abre.continuar();
+        aberto = abre.proximaLinha();
+        abre.terminar();
+    } else {
+        abre.matar();
+    }
+    const QString r = estorna.proximaLinha();
+    estorna.terminar();
+    // "status of the closed count|other counts|stock".
+    const QString estado = texto(
+        QStringLiteral("SELECT (SELECT STATUS FROM BALANCO_ESTOQUE WHERE CODIGO = %1) || '|' || (SELECT COUNT(*) FROM "
+                       "BALANCO_ESTOQUE WHERE CODIGO <> %1) || '|' || CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS")
+            .arg(fechado));
+    if (ordem.abridorConfirma) {
+        EXPECT_EQ(aberto, QStringLiteral("NOVO %1").arg(fechado.toInt() + 1)) << abre.erros().toStdString();
+        EXPECT_EQ(r, QStringLiteral("BALANCO 0")) << estorna.erros().toStdString();
+        // Told once, by name: no generic box after it.
+        EXPECT_EQ(estorna.erros().split(u'\n', Qt::SkipEmptyParts),
+                  QStringList{QStringLiteral("Erro ao atualizar estoque do balanço: ")
+                              + TBalancoEstoqueLogica::MsgEstornoComOutroAberto(0)})
+            << estorna.erros().toStdString();
+        EXPECT_EQ(estado, QStringLiteral("FECHADO|1|7"));
+    } else {
+        EXPECT_EQ(r, QStringLiteral("BALANCO 1")) << estorna.erros().toStdString();
+        EXPECT_EQ(estado, QStringLiteral("ABERTO|0|10"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ServidorOrdens, CompraComoChegouBalancoServidor,
+                         testing::Values(OrdemEstornoAoLado{"NovoConfirmado", true}, OrdemEstornoAoLado{"NovoMorto", false}),
+                         [](const testing::TestParamInfo<OrdemEstornoAoLado>& i) { return std::string(i.param.nome); });
 
 } // namespace

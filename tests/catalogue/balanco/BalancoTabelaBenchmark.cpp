@@ -1,7 +1,7 @@
 // A complete stock count of N products finalised in its one transaction, and a price table of
 // M products generated item by item, on the embedded database, beside the data layer's single-row
 // round trip (INSERT plus SELECT by key, each committed) measured in the same run on the same
-// database. Not a test; run it by hand:
+// database. Figures from a run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/catalogue/zavo_balanco_tabela_benchmark [products of the count] [products of the table]
 //

@@ -1,7 +1,7 @@
 // The cost of a register's live search: one search of the register framework (the query, the
 // rows read into the grid's model) over 100 000 rows on an embedded database, for a one-letter
 // and a ten-letter text, against the cost of one raw single-row INSERT committed on the same
-// database. Not a test; run it by hand:
+// database. Figures from a run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/catalogue/zavo_cadastro_benchmark [rows]
 

@@ -1,8 +1,8 @@
 // A queue of 1 000 labels in three columns printed on a network label printer (the simulated
 // one: one connection per strip) and on a system printer of a private CUPS server (one PDF
 // document), beside the data layer's single-row round trip measured in the same run, and the
-// share of the label printer's time that opening a connection per strip costs. Not a test; run
-// it by hand:
+// share of the label printer's time that opening a connection per strip costs. Figures from a
+// run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/catalogue/zavo_etiquetas_benchmark [labels]
 

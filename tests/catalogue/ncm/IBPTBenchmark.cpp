@@ -1,9 +1,11 @@
-// The IBPT import of a file of real size (13 000 NCM lines, 1 500 NBS lines, 200 service lines)
+// The IBPT import of a file of real size (14 700 lines: 13 000 NCM, 1 500 NBS, 200 service lines)
 // into a new embedded database with the whole schema, beside the data layer's committed
-// single-row insert measured in the same run on the same database. Not a test; run it by hand:
+// single-row insert measured in the same run on the same database. Its figures come from a run
+// by hand at the full size; ctest runs it once on a few lines:
 //
-//     build/tests/catalogue/zavo_ibpt_benchmark
+//     build/tests/catalogue/zavo_ibpt_benchmark [lines]      (default 14700, in the same shares)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -22,19 +24,22 @@
 
 namespace {
 
-QByteArray ArquivoIBPT(int& ALinhas)
+QByteArray ArquivoIBPT(int ATotal, int& ALinhas)
 {
+    const int ncm = ATotal * 13000 / 14700;
+    const int nbs = ATotal * 1500 / 14700;
+    const int servicos = ATotal - ncm - nbs;
     const QByteArray fim = ";01/07/2025;31/12/2025;A1B2C3;25.2.B;IBPT/empresometro.com.br\n";
     QByteArray t = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
                    "vigenciafim;chave;versao;fonte\n";
     ALinhas = 0;
-    for (int i = 0; i < 13000; ++i, ++ALinhas)
+    for (int i = 0; i < ncm; ++i, ++ALinhas)
         t += QByteArray::number(10000000 + i * 7) + ";;0;Mercadoria de teste número " + QByteArray::number(i) +
              " com descrição de tamanho usual;13.45;21.45;18.00;0.00" + fim;
-    for (int i = 0; i < 1500; ++i, ++ALinhas)
+    for (int i = 0; i < nbs; ++i, ++ALinhas)
         t += "1." + QByteArray::number(1000 + i) + ".10.00;;1;Serviço NBS " + QByteArray::number(i) +
              ";13.45;15.45;0.00;2.00" + fim;
-    for (int i = 0; i < 200; ++i, ++ALinhas)
+    for (int i = 0; i < servicos; ++i, ++ALinhas)
         t += QByteArray::number(100 + i) + ";;2;Serviço da lista " + QByteArray::number(i) + ";13.45;15.45;0.00;5.00" + fim;
     return t;
 }
@@ -44,6 +49,7 @@ QByteArray ArquivoIBPT(int& ALinhas)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int total = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 14700;
     QTemporaryDir pasta;
     qputenv("ZAVO_HOME", pasta.filePath(QStringLiteral("raiz")).toUtf8());
     TEstadoMensagensLog estado;
@@ -66,7 +72,7 @@ int main(int argc, char** argv)
         {
             QFile f(arquivo);
             f.open(QIODevice::WriteOnly);
-            f.write(ArquivoIBPT(linhas));
+            f.write(ArquivoIBPT(total, linhas));
         }
 
         Query ins(c, QStringLiteral("INSERT INTO BENCH (ID, DESCRICAO) VALUES (:ID, :DESCRICAO)"));

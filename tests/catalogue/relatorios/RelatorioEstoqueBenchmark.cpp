@@ -1,6 +1,6 @@
 // The layout and PDF of a movement report of many rows: total time and pages per second, beside
 // the data layer's single-row INSERT round trip measured in the same run on the same database.
-// Not a test; run it by hand (it needs no screen):
+// Figures from a run by hand, which needs no screen (ctest runs it once at a tiny size):
 //
 //     build/tests/catalogue/zavo_relatorio_estoque_benchmark [rows [pdf file to keep]]
 //

@@ -1,4 +1,5 @@
-// Not a test: how long one refresh of the dashboard takes on a busy month, as a ratio to a raw
+// Figures from a run by hand; ctest runs it once at a tiny size.
+// How long one refresh of the dashboard takes on a busy month, as a ratio to a raw
 // single-row insert committed on the same database.
 //
 //     build/tests/core/zavo_dashboard_benchmark [sales]      (default 20000 sales of 5 items)
@@ -16,8 +17,10 @@
 
 #include "core/TEstadoMensagensLog.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TTransicaoVenda.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/dashboard/TdmDashboard.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
@@ -73,13 +76,14 @@ void Preencher(Connection& c, int vendas)
             item.execute();
         }
     }
-    // Then concluded, each as the counter's conclusion writes it (the operation named to the
-    // database's guard as TTransicaoVenda names it, sale by sale).
-    Executar(c, QStringLiteral("EXECUTE BLOCK AS DECLARE V INTEGER; DECLARE X INTEGER; BEGIN FOR SELECT CODIGO FROM VENDAS "
-                               "WHERE STATUS = 'ABERTO' INTO :V DO BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', "
-                               "'ZAVO_TRANSICAO_VENDA', 'CONCLUSAO_BALCAO:' || :V); UPDATE VENDAS SET STATUS = 'FATURADO' "
-                               "WHERE CODIGO = :V; END X = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', "
-                               "NULL); END"));
+    // Then concluded, each through the counter's conclusion move.
+    for (int v = 1; v <= vendas; ++v) {
+        TTransicaoVenda::TEscrita concluir;
+        concluir.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        concluir.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
+        if (!TTransicaoVenda::Escrever(c, v, concluir))
+            throw DbError(QStringLiteral("venda %1 recusada na conclusão").arg(v));
+    }
     Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, STATUS) VALUES (1, 1, 'ABERTO')"));
     for (int m = 0; m < 500; ++m) {
         Query q(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO) "

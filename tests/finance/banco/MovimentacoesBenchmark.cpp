@@ -2,8 +2,8 @@
 // refresh of the browser (its query, the grid's model and the totals) over a period holding
 // 10 000 of the company's 100 000 movements, against the raw SELECT of the same rows plus a raw
 // SUM of them; and RecalcularSaldo of an account with 100 000 movements against a raw SUM of its
-// movements. Each is measured without and then with an index on (EMPRESA, DATA). Not a test;
-// run it by hand:
+// movements. Each is measured without and then with an index on (EMPRESA, DATA). Figures from
+// a run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/finance/zavo_banco_benchmark [movements]
 

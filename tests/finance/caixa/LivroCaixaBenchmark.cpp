@@ -1,4 +1,5 @@
-// Not a test: how long the cash book's refreshes take on a year of cash-book rows, against the
+// Figures from a run by hand; ctest runs it once at a tiny size.
+// How long the cash book's refreshes take on a year of cash-book rows, against the
 // raw statements over the same rows and against a raw single-row insert on the same database.
 //
 //     build/tests/finance/zavo_caixa_benchmark [registers [movements per register [sales]]]
@@ -25,6 +26,7 @@
 
 #include "core/TTransicaoVenda.h"
 #include "finance/caixa/TFrmCaixaLogica.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/TransactionGuard.h"
@@ -72,6 +74,9 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
     Query caixa(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, "
                                   "DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (:I, 1, 1, 1, 'CAIXA-01', :S, :D, "
                                   "'08:00:00', 100)"));
+    // A register takes movements only while open: each day's is closed once its movements are in.
+    Query fechar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = DATA_ABRE_CAIXA, "
+                                   "HORA_FECHA_CAIXA = '18:00:00' WHERE ID = :I"));
     Query movimento(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, DC, "
                                       "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO) VALUES (:C, 1, :D, :T, :E, :DC, :VC, "
                                       ":VD, :H, 'SIM')"));
@@ -83,7 +88,7 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
     for (int k = 1; k <= caixas; ++k) {
         const QDate dia = inicio.addDays(k - 1);
         caixa.param(QStringLiteral("I")).setInteger(k);
-        caixa.param(QStringLiteral("S")).setString(k == caixas ? QStringLiteral("ABERTO") : QStringLiteral("FECHADO"));
+        caixa.param(QStringLiteral("S")).setString(QStringLiteral("ABERTO"));
         caixa.param(QStringLiteral("D")).setDate(TDateTime::fromDate(dia));
         caixa.execute();
         for (int m = 0; m < movimentos; ++m) {
@@ -99,6 +104,10 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
             movimento.param(QStringLiteral("H")).setString(QStringLiteral("%1 %2").arg(QString::fromLatin1(t.tipo), QString::fromLatin1(t.especie)));
             movimento.execute();
         }
+        if (k != caixas) {
+            fechar.param(QStringLiteral("I")).setInteger(k);
+            fechar.execute();
+        }
     }
     const QStringList status{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO"),
                              QStringLiteral("FECHADO"), QStringLiteral("ABERTO"), QStringLiteral("CANCELADO")};
@@ -112,7 +121,7 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
         const QString s = status.at(v % status.size());
         venda.param(QStringLiteral("V")).setInteger(v);
         venda.param(QStringLiteral("C")).setInteger(k);
-        venda.param(QStringLiteral("O")).setString(s == u"CANCELADO" ? QStringLiteral("CANCELADO") : QStringLiteral("SAIDA"));
+        venda.param(QStringLiteral("O")).setString(QStringLiteral("SAIDA"));
         const bool naoFiscal = s == u"FATURADO" || s == u"ABERTO";
         venda.param(QStringLiteral("N")).setString(naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM"));
         venda.param(QStringLiteral("TIPO")).setString(naoFiscal ? QStringLiteral("PDV")
@@ -124,20 +133,26 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
         venda.execute();
         item.param(QStringLiteral("V")).setInteger(v);
         item.execute();
-        // The state as the program's moves write it (an NF-e sent, then closed).
+        // The state as the program's moves write it (an NF-e sent, then closed; an NFC-e authorised,
+        // then cancelled).
         using O = TTransicaoVenda::TOperacao;
         const auto escrever = [&c, v](O AOperacao, const QList<TTransicaoVenda::TColuna>& AColunas) {
             TTransicaoVenda::TEscrita e;
             e.Operacao = AOperacao;
             e.Colunas = AColunas;
-            (void)TTransicaoVenda::Escrever(c, v, e);
+            if (!TTransicaoVenda::Escrever(c, v, e))
+                throw DbError(QStringLiteral("venda %1 recusada na passagem de situação").arg(v));
         };
         if (s == u"FECHADO") {
             escrever(O::Transmissao, {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
                                       {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}}});
             escrever(O::FechamentoNFe, {{QStringLiteral("STATUS"), s, {}}});
-        } else if (s != u"ABERTO") {
-            escrever(s == u"CANCELADO" ? O::Nenhuma : O::ConclusaoBalcao, {{QStringLiteral("STATUS"), s, {}}});
+        } else if (s == u"CANCELADO") {
+            escrever(O::ConclusaoBalcao, {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}}});
+            escrever(O::Cancelamento, {{QStringLiteral("STATUS"), s, {}}, {QStringLiteral("OPERACAO"), s, {}},
+                                       {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("135"), {}}});
+        } else if (s == u"FATURADO" || s == u"TRANSMITIDO") {
+            escrever(O::ConclusaoBalcao, {{QStringLiteral("STATUS"), s, {}}});
         }
     }
     guarda.commit();

@@ -198,7 +198,7 @@ TEST_F(BaixaCartao, SingleReversalUndoesItsSettlementOrNothing)
     }
 
     ASSERT_TRUE(estornar(a));
-    EXPECT_EQ(linha(a), QStringLiteral("NAO|PENDENTE||1.1||0.0000|190.0000|"));
+    EXPECT_EQ(linha(a), QStringLiteral("NAO|PENDENTE||1.1||0.0000||")) << "no net value kept";
     EXPECT_EQ(movimentoDe(a), 0);
     EXPECT_EQ(quantidadeMovimentos(), 0);
     EXPECT_EQ(saldo(1), QStringLiteral("1000"));
@@ -392,7 +392,7 @@ TEST_F(BaixaCartao, BatchReversalTakesOnlyItsBatch)
                                      QStringLiteral("Estorno em lote realizado com sucesso!\r\nRegistros estornados: 2\r\n"
                                                     "Valor removido do banco: 195,50")}));
     for (const int c : nossos) {
-        EXPECT_EQ(linha(c), QStringLiteral("NAO|PENDENTE||||0.0000|0.0000|"));
+        EXPECT_EQ(linha(c), QStringLiteral("NAO|PENDENTE||||0.0000||"));
         EXPECT_EQ(movimentoDe(c), 0);
     }
     EXPECT_EQ(linha(avulso).left(4), QStringLiteral("SIM|"));

@@ -1,8 +1,8 @@
 // The cost of a card batch settlement on an embedded database: 5 000 open card instalments of
-// one company (a month of a busy shop) settled as one batch (one bound UPDATE per row, the
-// count check, one movement and the balance) against one raw UPDATE of the same rows plus one
-// raw movement insert, each committed. The rows are put back open between runs. Not a test;
-// run it by hand:
+// one company (a month of a busy shop, their sales concluded) settled as one batch (one bound
+// UPDATE per row, the count check, one movement and the balance) against one raw UPDATE of the same rows plus one
+// raw movement insert, each committed. The rows are put back open between runs. Figures from
+// a run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/finance/zavo_cartao_benchmark [rows]
 
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include "core/TTransicaoVenda.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -62,8 +63,12 @@ int main(int argc, char** argv)
         Query bloco(c, QStringLiteral(
                            "EXECUTE BLOCK (N INTEGER = :N, HOJE DATE = :HOJE) AS DECLARE I INTEGER = 0; BEGIN "
                            "WHILE (I < N) DO BEGIN "
+                           "IF (MOD(I, 2) = 0) THEN INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO,"
+                           " TIPO_NF, MODELO, SERIE, NFE_SITUACAOCODIGO, EMISSAO, TOTAL_NF, VALORCARTAOCREDITO, NOME_TERMINAL)"
+                           " VALUES (:I / 2 + 1, 1, 'ABERTO', 'SAIDA', 'NAO', 'PDV', 'PDV', 'PDV', 'A', :HOJE - 30, 100, 100,"
+                           " 'CAIXA-01'); "
                            "INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, ESPECIE, TIPO, QUITADO, DOCUMENTO, DATA,"
-                           " VENCIMENTO, DESPESAS_CARTAO_VALOR, HISTORICO) VALUES (1, :I / 2, MOD(:I, 500) + 10.9,"
+                           " VENCIMENTO, DESPESAS_CARTAO_VALOR, HISTORICO) VALUES (1, :I / 2 + 1, MOD(:I, 500) + 10.9,"
                            " IIF(MOD(:I, 4) = 0, 'CARTAO DEBITO', 'CARTAO CREDITO'), 'RECEBER', 'NAO', (:I / 2) || '/001',"
                            " :HOJE - 30, :HOJE, 0.35, 'VENDA ' || :I); I = I + 1; END END"));
         bloco.param(QStringLiteral("N")).setInteger(total);
@@ -71,6 +76,18 @@ int main(int argc, char** argv)
         {
             TransactionGuard guarda(c);
             bloco.execute();
+            guarda.commit();
+        }
+        // Each card row's sale concluded at the counter, as the program leaves it: a batch settles
+        // only rows of sales in force.
+        {
+            TTransicaoVenda::TEscrita concluir;
+            concluir.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+            concluir.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
+            TransactionGuard guarda(c);
+            for (int venda = 1; venda <= (total + 1) / 2; ++venda)
+                if (!TTransicaoVenda::Escrever(c, venda, concluir))
+                    throw DbError(QStringLiteral("venda %1 não concluída").arg(venda));
             guarda.commit();
         }
         std::vector<int> codigos;

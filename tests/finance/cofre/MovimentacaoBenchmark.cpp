@@ -1,8 +1,8 @@
 // The cost of a move between the safe and a bank account on an embedded database: one move
 // (both movements, both holders' totals recomputed from their movements, committed) whose
 // recomputation covers a bank account of 100 000 movements and a safe holding a year of
-// movements, against the raw SUM statements of the same two recomputations. Not a test; run it
-// by hand:
+// movements, against the raw SUM statements of the same two recomputations. Figures from a
+// run by hand (ctest runs it once at a tiny size):
 //
 //     build/tests/finance/zavo_movimentacao_benchmark [bank movements]
 

@@ -6,7 +6,8 @@
 // up to their lines. A safe conference with the cash cell cleared; a card batch reversed beside
 // its sale's cancellation in both orders; two terminals settling titles of one older purchase or
 // sale. An older database: a title of 66,6667 and a reversal that absorbed a typed entry, settled
-// and reversed to the cent.
+// and reversed to the cent; remainders read by the rule that made them; card reversals that leave no
+// fee behind.
 
 #include <future>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/TCadEmpresaNova.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "core/TSituacaoVenda.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
@@ -1064,8 +1066,11 @@ TEST_P(FinancasConcordamTarifa, TheFeeTheCardCompanyKeptIsOnTheStatementAndTheRe
     EXPECT_EQ(valor(QStringLiteral("SELECT P.NOME || '|' || TRIM(P.TIPO) || '|' || P.ID_DRE FROM PLANO_CONTAS_DETALHES P"
                                    " WHERE P.CODIGO = 336")),
               QStringLiteral("TARIFAS DE CARTÃO|ANALITICA|8"));
+    // The company's fee entry as every new or copied company gets it by default, or cleared.
+    const QVariant padrao = TCadEmpresaNova::ContaTarifaCartao(dm.DBConexao);
+    ASSERT_EQ(padrao, QVariant(336));
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
-             {{"C", comConta ? QVariant(336) : QVariant()}});
+             {{"C", comConta ? padrao : QVariant()}});
     relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
                             " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (52, 1, 'FATURADO', 'SAIDA', 'NAO',"
@@ -1126,7 +1131,8 @@ INSTANTIATE_TEST_SUITE_P(Contas, FinancasConcordamTarifa, ::testing::Values(true
 // The fee is what the bank did not get: 3,00, 5,00 and the whole 60,00 of the row whose share is 0.
 TEST_F(FinancasConcordam, OlderCardRowsCountTheFeeTheBankDidNotGet)
 {
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = 336 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
+             {{"C", TCadEmpresaNova::ContaTarifaCartao(dm.DBConexao)}});
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
                             " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (53, 1, 'FATURADO', 'SAIDA', 'NAO',"
                             " 'NFCE', '2025-07-01', 260, 205, 'CAIXA-01')"));
@@ -1180,6 +1186,298 @@ TEST_F(FinancasConcordam, AnOlderRemainderFoundByItsDocumentCarriesTheChargesAft
     EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBJUROS")), Currency(2));
     EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBEMULTA")), Currency(20));
     EXPECT_EQ(f.linhas.value(9), Currency(122));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A card settlement reversed leaves nothing of it behind: a row settled alone with a fee of 3,00
+// and reversed with "Estornar (F6)", and a batch an older version settled with each row's fee and
+// net value stored, reversed with the list's batch reversal. The rows are offered again with no
+// fee (the open list's fees and the settlement window start from nothing) and the statement no
+// longer counts a fee.
+
+class FinancasConcordamEstornoCartao : public FinancasConcordam, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(FinancasConcordamEstornoCartao, TheReversedRowKeepsNoFeeAndTheStatementCountsNone)
+{
+    const bool emLote = GetParam();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_TARIFA_CARTAO = :C WHERE EMPRESA = 1"),
+             {{"C", TCadEmpresaNova::ContaTarifaCartao(dm.DBConexao)}});
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                            " TOTAL_NF, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (54, 1, 'FATURADO', 'SAIDA', 'NAO',"
+                            " 'NFCE', '2025-07-01', 100, 205, 'CAIXA-01')"));
+    if (emLote) {
+        // As an older version left a batch: one deposit of 97,00 for the two rows, each row with
+        // its fee and net value.
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (CODIGO, VLR_CREDITO, VALOR_MOVIMENTO, DOCUMENTO, DC,"
+                                " VLR_DEBITO, EMPRESA, CTA_CORRENTE, DATA, EFETIVADO) VALUES (903, 97, 97, 'LOTE-ANTIGO',"
+                                " 'CREDITO', 0, 1, 3, '2025-07-30', 'SIM')"));
+        executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = SALDO + 97 WHERE CODIGO = 3"));
+    }
+    comVendaAberta(54, [&] {
+        const QStringList linhasDaVenda =
+            emLote ? QStringList{QStringLiteral("60, 'SIM', 58, 2, 58, 903, 'LOTE-ANTIGO', '2025-07-30'"),
+                                 QStringLiteral("40, 'SIM', 39, 1, 39, 903, 'LOTE-ANTIGO', '2025-07-30'")}
+                   : QStringList{QStringLiteral("100, 'NAO', 0, NULL, NULL, NULL, NULL, NULL")};
+        for (const QString& r : linhasDaVenda)
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (VALOR, QUITADO, VALOR_PAGO, DESPESAS_CARTAO_VALOR, VALOR_LIQUIDO,"
+                                    " ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO, DATA_PAGTO, EMPRESA, IDVENDA, IDOPERADOR,"
+                                    " FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, CARTAO_NSU, DOCUMENTO,"
+                                    " DATA, HISTORICO) VALUES (%1, 1, 54, 7, 1, 1, '2025-07-30', 'RECEBER', 'CREDITO',"
+                                    " 'CARTAO CREDITO', '000123', 'DOC-54', '2025-07-01', 'VENDA 54')")
+                         .arg(r));
+    });
+    const int codigo = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CARTAO WHERE IDVENDA = 54"));
+    relogio.set(QDateTime(QDate(2025, 7, 30), QTime(9, 0)));
+    if (!emLote) {
+        TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, kTerminal});
+        ASSERT_TRUE(l.Abrir(codigo));
+        l.PrepararBaixa();
+        l.CONTACAIXA = 3;
+        TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
+        ASSERT_TRUE(l.Baixar(QStringLiteral("3,00"), QStringLiteral("97,00"), foco)) << ultimaMensagem().toStdString();
+    }
+    ASSERT_EQ(julho().linhas.value(8), Currency(-3)) << "the fee, while settled";
+
+    tela.clear();
+    if (emLote) {
+        TFrmControleCartaoLogica lista(dm.DBConexao, {1, 7, kTerminal});
+        lista.AtualizarCartoes();
+        int linha = -1;
+        for (int i = 0; i < lista.Quitados().rowCount(); ++i)
+            if (lista.Quitados().field(i, QStringLiteral("CODIGO")).asInteger() == codigo)
+                linha = i;
+        ASSERT_GE(linha, 0);
+        tela.answer(true);
+        ASSERT_TRUE(lista.EstornarLote(linha)) << ultimaMensagem().toStdString();
+    } else {
+        TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, kTerminal});
+        ASSERT_TRUE(l.Abrir(codigo));
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << ultimaMensagem().toStdString();
+    }
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TRIM(QUITADO) || '|' || COALESCE(CAST(DESPESAS_CARTAO_VALOR AS VARCHAR(20)), '-')"
+                                    " || '|' || COALESCE(CAST(VALOR_LIQUIDO AS VARCHAR(20)), '-') || '|' ||"
+                                    " CAST(VALOR_PAGO AS NUMERIC(18,2)) FROM FIN_CARTAO WHERE IDVENDA = 54 ORDER BY CODIGO")),
+              QStringList(emLote ? 2 : 1, QStringLiteral("NAO|-|-|0.00")));
+    // The open list's totals of the reopened rows: nothing kept back by anyone yet.
+    TFrmControleCartaoLogica lista(dm.DBConexao, {1, 7, kTerminal});
+    lista.AtualizarCartoes();
+    const QStringList daVenda = linhas(QStringLiteral("SELECT CODIGO FROM FIN_CARTAO WHERE IDVENDA = 54"));
+    QList<int> abertas;
+    for (int i = 0; i < lista.Abertos().rowCount(); ++i)
+        if (daVenda.contains(lista.Abertos().field(i, QStringLiteral("CODIGO")).asString()))
+            abertas << i;
+    ASSERT_EQ(abertas.size(), emLote ? 2 : 1);
+    const TTotaisCartao totais = lista.CalcularTotaisSelecionados(abertas);
+    EXPECT_EQ(totais.Bruto, Currency(100));
+    EXPECT_EQ(totais.Taxas, Currency(0));
+    // The settlement window offers the row anew: no fee, the whole value to receive.
+    TFrmBaixarCartaoLogica janela(dm.DBConexao, {1, 7, kTerminal});
+    ASSERT_TRUE(janela.Abrir(codigo));
+    janela.CalcularLiquido();
+    EXPECT_EQ(janela.DESPESAS_CARTAO_VALOR, Currency(0));
+    EXPECT_EQ(janela.VALOR_LIQUIDO, janela.VALOR);
+    const Figuras f = julho();
+    EXPECT_EQ(f.linhas.value(8), Currency(0));
+    EXPECT_FALSE(f.contas.contains(QStringLiteral("TARIFAS DE CARTÃO"))) << f.contas.join(u',').toStdString();
+    EXPECT_EQ(f.linhas.value(9), Currency(100));
+    EXPECT_EQ(f.semLinha, Currency(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Estornos, FinancasConcordamEstornoCartao, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "LoteDeVersaoAntiga" : "SozinhaComTarifa");
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Remainders as each version made them. Before the settlement carried the charges, a title settled
+// short left in its remainder only its unpaid value (a receivable's value less discount and
+// payment, a payable's value less payment, its discount not taken): the charges were never paid.
+// Rows written so (the remainder linked, or found by its document), then the upgrades as an older
+// database runs them: the statement counts the value whole and none of those charges, and the
+// result is the money that moved. Titles of today's rule keep their charges.
+
+struct CasoRestoAntigo
+{
+    const char* nome;
+    bool pagar;
+    // The remainder carries its title's link (else it is found by its "-(P)"/"-[P]" document).
+    bool ligado;
+    const char* valor;
+    const char* desconto;
+    const char* juros;
+    const char* multa;
+    const char* pago;
+    // The remainder's value as the version wrote it; paid in full later.
+    const char* resto;
+    // Read as an older remainder (RESTO_SEM_ENCARGOS).
+    bool antigo;
+    // On the statement (signed as it shows them): the title's entry, the company's entries for
+    // interest, fines and discounts, and the result.
+    const char* naConta;
+    const char* naContaDeJuros;
+    const char* naContaDeMulta;
+    const char* noDesconto;
+    const char* resultado;
+};
+
+void PrintTo(const CasoRestoAntigo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FinancasConcordamRestoAntigo : public FinancasConcordam, public ::testing::WithParamInterface<CasoRestoAntigo>
+{};
+
+TEST_P(FinancasConcordamRestoAntigo, TheStatementReadsTheRemainderByTheRuleThatMadeIt)
+{
+    const CasoRestoAntigo& c = GetParam();
+    const QString tabela = c.pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+    const QString pessoa = c.pagar ? QStringLiteral("FORNECEDOR, TIPO") : QStringLiteral("CLIENTE, ESPECIE");
+    const QString qual = c.pagar ? QStringLiteral("5, 'PAGAR'") : QStringLiteral("9, 'CREDITOLOJA'");
+    const int conta = c.pagar ? 283 : 205;
+    const Currency despesas =
+        ValorDigitado::Valor(QString::fromLatin1(c.juros)) + ValorDigitado::Valor(QString::fromLatin1(c.multa));
+    executar(QStringLiteral("INSERT INTO %1 (CODIGO, EMPRESA, %2, DATA, VENCIMENTO, DOCUMENTO, VALOR, VALOR_PAGO,"
+                            " DESCONTOVALOR, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_TOTAL, QUITADO, DATA_PAGTO,"
+                            " ID_PLANO_CONTA) VALUES (93, 1, %3, '2025-07-01', '2025-07-05', 'ANT-93', :VALOR, :PAGO,"
+                            " :DESCONTO, :JUROS, :MULTA, :DESPESAS, 'SIM', '2025-07-10', :CONTA)")
+                 .arg(tabela, pessoa, qual),
+             {{"VALOR", moeda(c.valor)},
+              {"PAGO", moeda(c.pago)},
+              {"DESCONTO", moeda(c.desconto)},
+              {"JUROS", moeda(c.juros)},
+              {"MULTA", moeda(c.multa)},
+              {"DESPESAS", QVariant::fromValue(despesas)},
+              {"CONTA", conta}});
+    executar(QStringLiteral("INSERT INTO %1 (CODIGO, EMPRESA, %2, DATA, VENCIMENTO, DOCUMENTO, VALOR, VALOR_PAGO,"
+                            " QUITADO, DATA_PAGTO, ID_PLANO_CONTA, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (94, 1, %3,"
+                            " '2025-07-01', '2025-07-20', :DOC, :RESTO, :RESTO, 'SIM', '2025-07-20', :CONTA, 'SIM', :ORIGEM)")
+                 .arg(tabela, pessoa, qual),
+             {{"DOC", c.pagar ? QStringLiteral("ANT-93-[P]") : QStringLiteral("ANT-93-(P)")},
+              {"RESTO", moeda(c.resto)},
+              {"CONTA", conta},
+              {"ORIGEM", c.ligado ? QVariant(93) : QVariant()}});
+
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    const auto atualizar = [&](int versao) {
+        for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[versao - 2].Memo))
+            runner.ExecutarProcedures(etapa);
+    };
+    const QString marcas = QStringLiteral("SELECT COALESCE(O.RESTO_SEM_ENCARGOS, '-') || '|' ||"
+                                          " COALESCE(CAST(X.ENCARGOS_LEVADOS AS VARCHAR(20)), '-') FROM %1 O, %1 X"
+                                          " WHERE O.CODIGO = 93 AND X.CODIGO = 94")
+                               .arg(tabela);
+    // The older database met the upgrade that stores carried charges, then this one; run again,
+    // nothing changes.
+    atualizar(107);
+    atualizar(114);
+    const QString depois = valor(marcas);
+    EXPECT_EQ(depois.section(u'|', 0, 0), c.antigo ? QStringLiteral("SIM") : QStringLiteral("-"));
+    if (c.antigo) {
+        EXPECT_EQ(depois.section(u'|', 1, 1), QStringLiteral("-")) << "an older remainder carries no charges";
+    }
+    atualizar(114);
+    EXPECT_EQ(valor(marcas), depois);
+
+    const Figuras f = julho();
+    const auto v = [](const char* t) { return ValorDigitado::Valor(QString::fromLatin1(t)); };
+    const QString nomeDaConta =
+        valor(QStringLiteral("SELECT TRIM(NOME) FROM PLANO_CONTAS_DETALHES WHERE CODIGO = :C"), {{"C", conta}});
+    EXPECT_EQ(f.porConta.value(nomeDaConta), v(c.naConta)) << "the title's value";
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa(c.pagar ? "PLA_CONTAS_PGTOJUROS" : "PLA_CONTAS_RECEBJUROS")),
+              v(c.naContaDeJuros))
+        << "interest";
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa(c.pagar ? "PLA_CONTAS_PGTOMULTA" : "PLA_CONTAS_RECEBEMULTA")),
+              v(c.naContaDeMulta))
+        << "fine";
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa(c.pagar ? "PLA_CONTAS_DESC_RECEBIDO" : "PLA_CONTAS_DESC_CONCEDIDO")),
+              v(c.noDesconto))
+        << "discount";
+    // What moved: the title's payment and its remainder's.
+    const Currency movido = v(c.pago) + v(c.resto);
+    EXPECT_EQ(f.linhas.value(9), c.pagar ? Currency(0) - movido : movido);
+    EXPECT_EQ(f.linhas.value(9), v(c.resultado));
+    EXPECT_EQ(f.semLinha, Currency(0));
+    for (auto l = f.linhas.cbegin(); l != f.linhas.cend(); ++l) {
+        if (l.key() != 3 && l.key() != 5 && l.key() != 9) {
+            EXPECT_EQ(f.somaDasContas.value(l.key()), l.value()) << "line " << l.key();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restos, FinancasConcordamRestoAntigo,
+    ::testing::Values(
+        // 100,00 with 2,00 of interest, 90,00 paid: the older remainder of 10,00.
+        CasoRestoAntigo{"ReceberJurosNuncaPagos", false, true, "100", "0", "2", "0", "90", "10", true, "100", "0", "0",
+                        "0", "100"},
+        // Paid below its charges (50,00): the older remainder of 70,00, found by its document.
+        CasoRestoAntigo{"ReceberPagoAbaixoDosEncargosPorDocumento", false, false, "100", "0", "5", "45", "30", "70", true,
+                        "100", "0", "0", "0", "100"},
+        // With a discount of 10,00 taken: the remainder 100 - 10 - 50.
+        CasoRestoAntigo{"ReceberComDesconto", false, true, "100", "10", "3", "0", "50", "40", true, "100", "0", "0",
+                        "-10", "90"},
+        // A payable's older remainder: 100 - 60, its discount of 5,00 never taken, its fine never paid.
+        CasoRestoAntigo{"PagarDescontoNaoTomado", true, true, "100", "5", "0", "3", "60", "40", true, "-100", "0", "0",
+                        "0", "-100"},
+        CasoRestoAntigo{"PagarJurosNuncaPagosPorDocumento", true, false, "100", "0", "4", "0", "70", "30", true, "-100",
+                        "0", "0", "0", "-100"},
+        // Today's rule: the remainder holds the charges the payment left (100 - 90 + 2; 100 - 60 + 3 - 5).
+        CasoRestoAntigo{"ReceberDaRegraDeHoje", false, true, "100", "0", "2", "0", "90", "12", false, "100", "2", "0",
+                        "0", "102"},
+        CasoRestoAntigo{"PagarDaRegraDeHoje", true, true, "100", "5", "0", "3", "60", "38", false, "-100", "0", "-3", "5",
+                        "-98"}),
+    [](const ::testing::TestParamInfo<CasoRestoAntigo>& i) { return std::string(i.param.nome); });
+
+// An older title whose remainder the older rule made, reversed with "Estornar" while its remainder
+// is still open and settled again short: the new remainder holds the charges the payment left, so
+// the title is read by today's rule (charges first), no longer as an older one.
+TEST_F(FinancasConcordam, AnOlderTitleReversedAndSettledAgainIsReadByTodaysRule)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL, QUITADO, DATA_PAGTO, ESPECIE, ID_PLANO_CONTA)"
+                            " VALUES (95, 1, 9, '2025-07-01', '2025-07-05', 'ANT-95', 100, 90, 2, 2, 'SIM', '2025-07-01',"
+                            " 'CREDITOLOJA', 205)"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR,"
+                            " VALOR_SALDO, QUITADO, ESPECIE, ID_PLANO_CONTA, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (96, 1, 9,"
+                            " '2025-07-01', '2025-07-31', 'ANT-95-(P)', 10, 10, 'NAO', 'CREDITOLOJA', 205, 'SIM', 95)"));
+    TFrmAtualizaBanco runner(dm.DBConexao);
+    runner.RegistrarAtualizacoes();
+    for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[114 - 2].Memo))
+        runner.ExecutarProcedures(etapa);
+    const QString marca = QStringLiteral("SELECT COALESCE(RESTO_SEM_ENCARGOS, '-') FROM FIN_CTARECEBER WHERE CODIGO = 95");
+    ASSERT_EQ(valor(marca), QStringLiteral("SIM"));
+
+    relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
+    {
+        TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
+        ASSERT_TRUE(l.Abrir(95));
+        tela.answer(true);
+        ASSERT_TRUE(l.Estornar()) << ultimaMensagem().toStdString();
+    }
+    EXPECT_EQ(valor(marca), QStringLiteral("-"));
+    EXPECT_EQ(complementarDe(QStringLiteral("FIN_CTARECEBER"), 95), 0);
+
+    ASSERT_TRUE(baixarReceber(95, {.pago = QStringLiteral("90,00"), .data = QDate(2025, 7, 15), .juros = QStringLiteral("2,00"),
+                                   .calcular = true, .complementar = true}))
+        << ultimaMensagem().toStdString();
+    const int resto = complementarDe(QStringLiteral("FIN_CTARECEBER"), 95);
+    ASSERT_GT(resto, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(VALOR AS NUMERIC(18,2)) || '' FROM FIN_CTARECEBER WHERE CODIGO = :C"),
+                    {{"C", resto}}),
+              QStringLiteral("12.00"));
+    EXPECT_EQ(valor(marca), QStringLiteral("-"));
+    const Figuras f = julho();
+    EXPECT_EQ(f.porConta.value(nomeDaContaDaEmpresa("PLA_CONTAS_RECEBJUROS")), Currency(2));
+    EXPECT_EQ(f.linhas.value(9), Currency(90));
     EXPECT_EQ(f.semLinha, Currency(0));
 }
 

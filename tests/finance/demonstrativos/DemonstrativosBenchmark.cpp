@@ -1,4 +1,5 @@
-// Not a test: how long the statements window's refreshes take on a year of data, against plain
+// Figures from a run by hand; ctest runs it once at a tiny size.
+// How long the statements window's refreshes take on a year of data, against plain
 // aggregates over the same rows and against a raw single-row insert on the same database.
 //
 //     build/tests/finance/zavo_demonstrativos_benchmark [sales [purchases [titles]]]

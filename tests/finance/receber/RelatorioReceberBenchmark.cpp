@@ -1,4 +1,5 @@
-// Not a test: how long the receivables statement takes over 10 000 titles (the query, the
+// Figures from a run by hand; ctest runs it once at a tiny size.
+// How long the receivables statement takes over 10 000 titles (the query, the
 // layout and the PDF), against the raw SELECT of the same rows on the same database.
 //
 //     build/tests/finance/zavo_relatorio_receber_benchmark [titles]   (default 10000)

@@ -86,6 +86,45 @@ protected:
         });
     }
 
+    // The other terminal closes the user's register (and with AAbreNovo opens the user register
+    // FNovo) in a transaction it holds until the refund, run beside on the program's connection,
+    // is seen waiting on CAIXA; then it commits. Whether the wait was seen, and what the refund
+    // gave.
+    struct TEstornoAoLado
+    {
+        bool esperou = false;
+        QString resultado;
+    };
+    TEstornoAoLado aplicarEnquantoOutroFecha(bool AAbreNovo)
+    {
+        Transaction outro(FOutro.DBConexao);
+        outro.start();
+        {
+            Query fecha(FOutro.DBConexao, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"));
+            fecha.setTransaction(&outro);
+            fecha.param(QStringLiteral("C")).setInteger(FCaixaUsuario);
+            fecha.execute();
+        }
+        if (AAbreNovo) {
+            Query abre(FOutro.DBConexao, QStringLiteral(
+                "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
+                " HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (:C, 1, 7, 7, 'CAIXA-01', 'ABERTO', '2025-07-31', '08:00:00', 0)"));
+            abre.setTransaction(&outro);
+            abre.param(QStringLiteral("C")).setInteger(FNovo);
+            abre.execute();
+        }
+        Connection monitor;
+        monitor.open(*FServidor);
+        const EsperaNaTrava::TLado programa = EsperaNaTrava::DoAnexo(dm.DBConexao);
+        std::future<QString> aplicado = aplicarAoLado();
+        TEstornoAoLado r;
+        r.esperou = EsperaNaTrava::EsperarNaLinha(monitor, programa, QStringLiteral("CAIXA"));
+        outro.commit();
+        r.resultado = aplicado.get();
+        monitor.close();
+        return r;
+    }
+
     // "register:amount" of each refund written, and the sale's movements still in force in the
     // sale's register open.
     QStringList estornos()
@@ -114,28 +153,7 @@ protected:
 // refused by name, nothing written, and the cancellation run again takes it in order.
 TEST_P(ServidorBalcaoGuardaCadaPagamentoEstorno, RegisterClosedWhileTheRefundWaitsIsReadAgainUnderItsLock)
 {
-    Transaction outro(FOutro.DBConexao);
-    outro.start();
-    {
-        Query fecha(FOutro.DBConexao, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"));
-        fecha.setTransaction(&outro);
-        fecha.param(QStringLiteral("C")).setInteger(FCaixaUsuario);
-        fecha.execute();
-        Query abre(FOutro.DBConexao, QStringLiteral(
-            "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
-            " HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (:C, 1, 7, 7, 'CAIXA-01', 'ABERTO', '2025-07-31', '08:00:00', 0)"));
-        abre.setTransaction(&outro);
-        abre.param(QStringLiteral("C")).setInteger(FNovo);
-        abre.execute();
-    }
-    Connection monitor;
-    monitor.open(*FServidor);
-    const EsperaNaTrava::TLado programa = EsperaNaTrava::DoAnexo(dm.DBConexao);
-    std::future<QString> aplicado = aplicarAoLado();
-    const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, programa, QStringLiteral("CAIXA"));
-    outro.commit();
-    const QString resultado = aplicado.get();
-    monitor.close();
+    const auto [esperou, resultado] = aplicarEnquantoOutroFecha(true);
     ASSERT_TRUE(esperou);
 
     if (GetParam().caixaDaVendaAberto) {
@@ -202,22 +220,7 @@ class ServidorBalcaoGuardaCadaPagamentoEstornoJaTravado : public ServidorBalcaoG
 
 TEST_P(ServidorBalcaoGuardaCadaPagamentoEstornoJaTravado, ARegisterAlreadyHeldIsTakenWithoutRefusal)
 {
-    Transaction outro(FOutro.DBConexao);
-    outro.start();
-    {
-        Query fecha(FOutro.DBConexao, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"));
-        fecha.setTransaction(&outro);
-        fecha.param(QStringLiteral("C")).setInteger(FCaixaUsuario);
-        fecha.execute();
-    }
-    Connection monitor;
-    monitor.open(*FServidor);
-    const EsperaNaTrava::TLado programa = EsperaNaTrava::DoAnexo(dm.DBConexao);
-    std::future<QString> aplicado = aplicarAoLado();
-    const bool esperou = EsperaNaTrava::EsperarNaLinha(monitor, programa, QStringLiteral("CAIXA"));
-    outro.commit();
-    const QString resultado = aplicado.get();
-    monitor.close();
+    const auto [esperou, resultado] = aplicarEnquantoOutroFecha(false);
     ASSERT_TRUE(esperou);
 
     EXPECT_EQ(resultado, QStringLiteral("OK"));

@@ -117,8 +117,8 @@ TEST_F(SaldosFinanceirosCartao, ABatchRowIsReversedOnlyWithItsBatchWhateverTheLi
             // The batch itself reverses whole.
             tela.clear();
             EXPECT_TRUE(estornarPelaLista(browser, a)) << avisos().join(u'\n').toStdString();
-            EXPECT_EQ(linha(a), QStringLiteral("NAO|PENDENTE||||0.0000|0.0000|"));
-            EXPECT_EQ(linha(b), QStringLiteral("NAO|PENDENTE||||0.0000|0.0000|"));
+            EXPECT_EQ(linha(a), QStringLiteral("NAO|PENDENTE||||0.0000||"));
+            EXPECT_EQ(linha(b), QStringLiteral("NAO|PENDENTE||||0.0000||"));
             EXPECT_EQ(quantidadeMovimentos(), 0);
             EXPECT_EQ(saldo(1), QStringLiteral("1000"));
             EXPECT_EQ(diferenca(1), QStringLiteral("0"));

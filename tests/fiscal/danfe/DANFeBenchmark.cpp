@@ -1,7 +1,8 @@
 // How fast the printouts are made, as times and as ratios to the RSA-2048 signature rate of the
 // same run: the 50-item DANFE to PDF, one DANFCe to PDF and one DANFCe to ESC/POS bytes. One
 // thread, timed by its CPU time; interleaved rounds, the first a discarded warm-up, each figure
-// the median. Run by hand on a Release build; not part of ctest:
+// the median. Figures from a run by hand on a Release build
+// (ctest runs it once at a tiny size):
 //
 //     build/tests/fiscal/zavo_danfe_benchmark [rounds [seconds per figure]]
 

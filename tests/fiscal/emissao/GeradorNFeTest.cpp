@@ -599,8 +599,10 @@ TEST_P(CompraComoChegouNFe, RetidoDoProprioProdutoPorUnidade)
     const int caixa = produto(tributos);
     const int unidade = produto(tributos);
     const int nunca = produto(tributos);
-    comprasComRetido(caixa, unidade);
-    const int vendido = c.qual == 0 ? caixa : c.qual == 1 ? unidade : nunca;
+    const int substituto = produto(tributos);
+    const int semSt = produto(tributos);
+    comprasComRetido(caixa, unidade, substituto, semSt);
+    const int vendido = QList<int>{caixa, unidade, nunca, substituto, semSt}.at(c.qual);
     NotaFiscal* nota = gerar(vendaNFe({{vendido, c.quantidade, "10", "0", "18", 49}}));
     ASSERT_NE(nota, nullptr) << falha.toStdString();
     const TICMS& icms = nota->NFe().Det[0].Imposto.ICMS;
@@ -608,14 +610,23 @@ TEST_P(CompraComoChegouNFe, RetidoDoProprioProdutoPorUnidade)
     EXPECT_EQ(icms.vICMSSTRet, dinheiro(c.vICMSSTRet));
     EXPECT_EQ(icms.vICMSSubstituto, dinheiro(c.vICMSSubstituto));
     EXPECT_EQ(errosEsquema(*nota), QStringList());
+    // The item the send names when no purchase of the product gave the figures.
+    EXPECT_EQ(modulo().ItensSemRetido(),
+              c.qual == 2 || c.qual == 4 ? QStringList{GeracaoDFe::ItemSemRetido(1, nota->NFe().Det[0].Prod.xProd)} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CompraComoChegouNFe,
     testing::Values(CasoRetido{"CaixaCst60", 3, 60, 0, 0, "5", "50", "9", "2.5"},
                     CasoRetido{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
-                    CasoRetido{"CaixaCsosn500", 2, 60, 500, 0, "7", "70", "12.6", "3.5"},
-                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
+                    CasoRetido{"CaixaCsosn500", 1, 0, 500, 0, "7", "70", "12.6", "3.5"},
+                    CasoRetido{"CaixaCsosn500Mei", 4, 0, 500, 0, "7", "70", "12.6", "3.5"},
+                    CasoRetido{"CaixaCsosn500Sublimite", 2, 60, 500, 0, "7", "70", "12.6", "3.5"},
+                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"},
+                    CasoRetido{"SubstitutoCst60", 3, 60, 0, 3, "2", "40", "7.2", "0"},
+                    CasoRetido{"SubstitutoCsosn500", 1, 0, 500, 3, "3", "60", "10.8", "0"},
+                    CasoRetido{"SemStNaCompraCst60", 3, 60, 0, 4, "1", "0", "0", "0"},
+                    CasoRetido{"SemStNaCompraCsosn500", 1, 0, 500, 4, "1", "0", "0", "0"}),
     [](const testing::TestParamInfo<CasoRetido>& i) { return std::string(i.param.nome); });
 
 } // namespace

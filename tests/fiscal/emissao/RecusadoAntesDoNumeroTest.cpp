@@ -55,6 +55,7 @@ struct TLinha
     const char* cest = "0300700";
     const char* uf = "SP";
     const char* contribuinte = ""; // CONTRIBUINTE_ICMS
+    const char* ie = "";           // INSC_ESTADUAL, as an older version saved it (untouched when "")
     int cfopVenda = 0;             // the product's and customer's CFOP within the state (0: 5102)
     std::optional<bool> trocarCFOP = std::nullopt;
     std::optional<bool> recalcular = std::nullopt; // the answer to "calcular de novo os impostos"
@@ -80,6 +81,9 @@ protected:
                   {"N", sp ? QStringLiteral("SAO PAULO") : QStringLiteral("RIO DE JANEIRO")},
                   {"C", QString::fromLatin1(c.contribuinte)},
                   {"K", AssistenteNFeTeste::cliente()}});
+        if (*c.ie)
+            executar(QStringLiteral("UPDATE CAD_CLIENTES SET INSC_ESTADUAL = :I WHERE CODIGO = :K"),
+                     {{"I", QString::fromLatin1(c.ie)}, {"K", AssistenteNFeTeste::cliente()}});
     }
 
     // The draft as the wizard writes it; 0 when the product was refused.
@@ -99,9 +103,10 @@ protected:
         if (!l.AdicionarProduto(QStringLiteral("CERV1"), cerveja, QStringLiteral("CERVEJA")))
             return 0;
         EXPECT_TRUE(l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 3)) << mostradas().join(u'\n').toStdString();
-        if (descontoPorCento > 0)
+        if (descontoPorCento > 0) {
             EXPECT_TRUE(l.AlterarItem(0, QStringLiteral("DESCONTO"), descontoPorCento))
                 << mostradas().join(u'\n').toStdString();
+        }
         EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
         return l.Venda();
     }
@@ -249,8 +254,9 @@ TEST_P(RecusadoAntesDoNumero, OuAutorizadoComoEscrito)
               dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vBC")));
     EXPECT_EQ(soma(xml, "/n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/*/n:vICMS"),
               dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vICMS")));
-    if (*c.vICMS)
+    if (*c.vICMS) {
         EXPECT_EQ(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vICMS"), QString::fromLatin1(c.vICMS));
+    }
     // The tax burden: the federal and state shares of the item's gross, as the counter's items
     // carry them; none without the NCM's rates.
     const Currency vProd = dinheiro(xml.texto("/n:NFe/n:infNFe/n:total/n:ICMSTot/n:vProd"));
@@ -275,6 +281,11 @@ const TLinha Linhas[] = {
      .trecho = "partilha do ICMS (DIFAL) do estado RJ"},
     {.nome = "PartilhaNoSimplesNacional", .regime = 1, .uf = "RJ", .cfop = "6102"},
     {.nome = "PartilhaIsentoDeOutroEstado", .uf = "RJ", .contribuinte = "2", .cfop = "6102"},
+    // A contributor's state registration (210): one the customer register would not take, saved
+    // by an older version, is refused naming the field.
+    {.nome = "IEDoContribuinteInvalida", .contribuinte = "1", .ie = "110042490115", .esperado = E::RecusadaAntes,
+     .trecho = "inscrição estadual 110042490115, que não é válida para o estado SP"},
+    {.nome = "IEDoContribuinteValida", .contribuinte = "1", .ie = "110042490114"},
     // A return's CFOP on a sale (328): offered the sale's, or refused.
     {.nome = "CFOPDeDevolucaoTrocado", .cfopVenda = 5202, .trocarCFOP = true},
     {.nome = "CFOPDeDevolucaoMantido", .cfopVenda = 5202, .trocarCFOP = false, .esperado = E::RecusadaAntes,

@@ -2,6 +2,8 @@
 // over TLS with the test certificate: the sale's columns, the authority's ledger, the files, the
 // cash and bank rows, the order and the messages of each outcome.
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
@@ -243,6 +246,47 @@ TEST_F(TransmissaoNFe, FailuresKeepTheNumberAndPostNothing)
     EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
     EXPECT_EQ(sequencia(), numero);
     EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+}
+
+// A CST 60 product no purchase gave the retained ST: the user is told its item once, after the
+// NF-e is issued (authorised, or stored in contingency), and never for a document that was not
+// (refused by the authority, or by the local rules before a number is taken).
+TEST_F(TransmissaoNFe, CompraComoChegouItemSemRetidoDitoUmaVezAposEmitida)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60, ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"P", produtoVenda}});
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(int venda)> roteiro;
+        bool internet;
+        Fim fim;
+        int ditos;
+    };
+    const QList<Caso> casos = {
+        {"autorizada", [](int) {}, true, Fim::Concluida, 1},
+        {"contingência", [](int) {}, false, Fim::Concluida, 1},
+        {"rejeição 225", [&](int) { autoridade->roteirizarProximos(225); }, true, Fim::Falhou, 0},
+        {"regra 610", [&](int v) {
+             executar(QStringLiteral("UPDATE VENDAS SET VLR_FRETE = 5, TOTAL_NF = TOTAL_NF + 5 WHERE CODIGO = :V"), {{"V", v}});
+         },
+         true, Fim::Falhou, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        const int v = venda(QStringLiteral("FPDINHEIRO"));
+        caso.roteiro(v);
+        EXPECT_EQ(transmitir(v, caso.internet), caso.fim) << mostradas().join(u'\n').toStdString();
+        autoridade->restabelecer();
+        QStringList ditos;
+        for (const auto& m : tela.messages())
+            if (m.messageTitle == u"ICMS-ST retido")
+                ditos << m.text.section(QStringLiteral(", \r\n"), -1);
+        EXPECT_EQ(ditos, caso.ditos == 0 ? QStringList()
+                                          : QStringList{GeracaoDFe::MsgSemRetido({GeracaoDFe::ItemSemRetido(1, QStringLiteral("PRODUTO 1"))})})
+            << mostradas().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TransmissaoNFe, ANumberedSaleKeepsItsNumberAndARejectedOneIsBuiltAgain)

@@ -44,6 +44,7 @@ namespace {
 // The NF-e list's tabs, as the user sees them.
 constexpr int AbaAberta = 0;
 constexpr int AbaTransmitida = 1;
+constexpr int AbaDuplicidade = 3;
 constexpr int AbaDenegada = 5;
 constexpr int AbaContingencia = 6;
 
@@ -535,37 +536,75 @@ TEST_F(VendaUmaSituacaoMensagens, ContingenciaSemArquivoNomeiaOndeTransmitir)
     EXPECT_EQ(caixaDaVenda(v).size(), 1);
 }
 
-// A draft whose send got no answer, while the authority cannot be asked: the wizard opens it
-// read-only with F3 disabled, and its reason names the list's key that asks ("Aberta":
-// "Concluir | F6"), never "Alterar" or "Transmitir". Pressed once the authority answers, that key
-// adopts the authorised NF-e and closes its sale.
-TEST_F(VendaUmaSituacaoMensagens, ChavePendenteNomeiaOF6DaLista)
+namespace {
+
+// A draft's pending key, with the mark an older version left on it, and the tab that lists it.
+struct CasoAbaChavePendente
 {
+    const char* nome;
+    const char* marca;  // NFE_SITUACAOCODIGO an older version wrote; null: as this version left it
+    const char* aba;    // the tab's name, as the messages name it
+    int indice;         // the tab, as the list shows it
+};
+
+void PrintTo(const CasoAbaChavePendente& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class ChavePendenteNaAbaDaMarca : public VendaUmaSituacaoBase,
+                                  public testing::WithParamInterface<CasoAbaChavePendente>
+{
+};
+
+} // namespace
+
+// A draft whose send got no answer, while the authority cannot be asked: the wizard opens it
+// read-only with F3 disabled, and its reason names the list's key that asks on the tab that lists
+// the row ("Aberta", or "Duplicidade" for a draft an older version marked so): "Concluir | F6",
+// never "Alterar" or "Transmitir". Pressed there once the authority answers, that key adopts the
+// authorised NF-e and closes its sale.
+TEST_P(ChavePendenteNaAbaDaMarca, NomeiaOF6DaLista)
+{
+    const CasoAbaChavePendente& caso = GetParam();
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
     autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
     EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
     ASSERT_EQ(doNumero(1).size(), 1);
+    if (caso.marca)
+        SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :M WHERE CODIGO = :V"),
+                     {{"M", QString::fromLatin1(caso.marca)}, {"V", v}});
+        });
     autoridade->queda(A::TQueda::ConexaoDerrubada, -1);
+    const QString tecla = QStringLiteral("na aba \"%1\" da lista de NF-e, por \"Concluir | F6\"")
+                              .arg(QString::fromLatin1(caso.aba));
     {
         TFrmCadNFeLogica assistente(dm.DBConexao);
         tela.clear();
         assistente.AbrirNFe(v);
         EXPECT_FALSE(assistente.PodeTransmitir());
-        EXPECT_TRUE(assistente.SomenteLeitura().contains(QStringLiteral("na aba \"Aberta\" da lista de NF-e, por "
-                                                                        "\"Concluir | F6\"")))
-            << assistente.SomenteLeitura().toStdString();
+        EXPECT_TRUE(assistente.SomenteLeitura().contains(tecla)) << assistente.SomenteLeitura().toStdString();
         EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("\"Alterar\"")));
         EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("\"Transmitir\"")));
+        EXPECT_TRUE(mostrou(QStringLiteral("na aba \"%1\" da ").arg(QString::fromLatin1(caso.aba))))
+            << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(mostrou(QStringLiteral("por \"Concluir | F6\""))) << mostradas().join(u'\n').toStdString();
     }
     autoridade->restabelecer();
     entrarComoGerente();
     ASSERT_GT(abrirCaixa(), 0);
-    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6"));
-    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F6));
+    EXPECT_EQ(pendencia(caso.indice, v), QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6"));
+    ASSERT_TRUE(pressionar(caso.indice, v, Qt::Key_F6));
     EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1")) << mostradas().join(u'\n').toStdString();
     EXPECT_EQ(doNumero(1).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Marcas, ChavePendenteNaAbaDaMarca,
+                         testing::Values(CasoAbaChavePendente{"sem_marca", nullptr, "Aberta", AbaAberta},
+                                         CasoAbaChavePendente{"marcada_duplicidade", "4", "Duplicidade",
+                                                              AbaDuplicidade}),
+                         [](const testing::TestParamInfo<CasoAbaChavePendente>& p) { return std::string(p.param.nome); });
 
 // An authorised NF-e adopted after a lost answer whose sale no longer gives that document: the
 // refusal is shown once, whichever key asked; a closing refused because the NF-e was cancelled
@@ -812,3 +851,91 @@ INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoRascunhoAntigo,
                                          CasoRascunhoAntigo{"denegada_so_pelo_protocolo", "FECHADO", "7",
                                                             "135230000000002", AbaDenegada}),
                          [](const testing::TestParamInfo<CasoRascunhoAntigo>& p) { return std::string(p.param.nome); });
+
+namespace {
+
+struct CasoChaveSemResposta
+{
+    const char* nome;
+    const char* status; // as the version that sent it left it; null for NULL
+};
+
+void PrintTo(const CasoChaveSemResposta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TodaRespostaGravadaChavePendente : public VendaUmaSituacaoBase,
+                                         public testing::WithParamInterface<CasoChaveSemResposta>
+{
+};
+
+} // namespace
+
+// A draft sent whose answer was lost, the authority holding it authorised, with the status each
+// version left a draft in: the NF-e list names "Concluir | F6" on it, and that key records the
+// authorisation the authority holds and closes the sale, no second document sent.
+TEST_P(TodaRespostaGravadaChavePendente, RascunhoDeCadaVersaoConsultadoEGravadoPeloF6)
+{
+    const CasoChaveSemResposta& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    autoridade->restabelecer();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"),
+                 {{"S", caso.status ? QVariant(QString::fromLatin1(caso.status)) : QVariant()}, {"V", v}});
+    });
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6"));
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versoes, TodaRespostaGravadaChavePendente,
+                         testing::Values(CasoChaveSemResposta{"aberto", "ABERTO"},
+                                         CasoChaveSemResposta{"status_nulo", nullptr},
+                                         CasoChaveSemResposta{"status_vazio", ""},
+                                         CasoChaveSemResposta{"status_nao", "NAO"}),
+                         [](const testing::TestParamInfo<CasoChaveSemResposta>& p) { return std::string(p.param.nome); });
+
+// A draft the authority denied whose finishing step failed keeps its STATUS while that step waits:
+// the NF-e list reads it as the denial it is, names the key that finishes it, and never offers to
+// ask the authority about its key again; the wizard's closing refuses it in the denial's words.
+TEST_F(VendaUmaSituacaoMensagens, TodaRespostaGravadaDenegadaAguardandoNaoEChavePendente)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    executar(QStringLiteral("CREATE TRIGGER TESTE_DENEGACAO_CHAVE FOR VENDAS ACTIVE BEFORE UPDATE POSITION 30 AS\n"
+                            "BEGIN\n"
+                            "  IF (NEW.STATUS = 'DENEGADO') THEN EXCEPTION ZAVO_ERRO 'Venda em conferência.';\n"
+                            "END"));
+    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_CHAVE"));
+    ASSERT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302")) << mostradas().join(u'\n').toStdString();
+    ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    const QString antes = estado(v);
+    const int pedidos = autoridade->pedidosAtendidos();
+
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("<não listada>"));
+    EXPECT_EQ(pendencia(AbaDenegada, v), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
+    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F6));
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+    EXPECT_EQ(estado(v), antes);
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        tela.clear();
+        assistente.AbrirNFe(v);
+        EXPECT_FALSE(assistente.PodeTransmitir());
+        EXPECT_TRUE(assistente.SomenteLeitura().contains(QStringLiteral("foi denegada pela SEFAZ")))
+            << assistente.SomenteLeitura().toStdString();
+        EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("Concluir | F6")));
+    }
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+}

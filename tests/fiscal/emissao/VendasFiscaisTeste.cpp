@@ -103,7 +103,7 @@ QVariant VendasFiscaisTeste::inserir(const QString& tabela, const Colunas& colun
     return q.field(0).value();
 }
 
-void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
+void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade, int substituto, int semSt)
 {
     struct Compra
     {
@@ -118,6 +118,8 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
         const char* base;
         const char* retido;
         const char* substituto;
+        const char* baseST = "0";
+        const char* valorST = "0";
     };
     const Compra compras[] = {
         {1, 1, "2025-06-01", "SIM", "NAO", caixa, "2", "12", "240", "43.2", "12"},
@@ -125,8 +127,12 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
         {2, 1, "2025-08-01", "SIM", "NAO", caixa, "1", "12", "999", "999", "999"},
         {1, 1, "2025-09-01", "NAO", "NAO", caixa, "1", "12", "999", "999", "999"},
         {1, 1, "2025-10-01", "SIM", "SIM", caixa, "1", "12", "999", "999", "999"},
+        {1, 1, "2025-06-15", "SIM", "NAO", substituto, "4", "0", "0", "0", "0", "80", "14.4"},
+        {1, 2, "2025-06-20", "SIM", "NAO", semSt, "3", "0", "0", "0", "0"},
     };
     for (const Compra& c : compras) {
+        if (c.produto <= 0)
+            continue;
         const int codigo = inserir(QStringLiteral("COMPRAS"),
                                    {{QStringLiteral("EMPRESA"), c.empresa},
                                     {QStringLiteral("FORNECEDOR"), c.fornecedor},
@@ -143,7 +149,9 @@ void VendasFiscaisTeste::comprasComRetido(int caixa, int unidade)
                                                   {QStringLiteral("QTDE_FRACIONADO"), moeda(c.fracao)},
                                                   {QStringLiteral("VBCSTRET"), moeda(c.base)},
                                                   {QStringLiteral("VICMSSTRET"), moeda(c.retido)},
-                                                  {QStringLiteral("VICMSSUBSTITUTO"), moeda(c.substituto)}});
+                                                  {QStringLiteral("VICMSSUBSTITUTO"), moeda(c.substituto)},
+                                                  {QStringLiteral("VBCST"), moeda(c.baseST)},
+                                                  {QStringLiteral("VICMSST"), moeda(c.valorST)}});
         // Posted, then cancelled, once the items are in (a posted purchase's items do not change).
         executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = :A WHERE CODIGO = :C"),
                  {{"A", QString::fromLatin1(c.baixada)}, {"C", codigo}});

@@ -21,8 +21,9 @@ class NotaFiscal;
 struct TNFe;
 
 // A sale of a product bought with ST retained earlier (comprasComRetido), as the NF-e and the NFC-e
-// repeat it: the product sold (0 the box, 1 the unit, 2 never bought), its quantity and the figures
-// the document must carry for it.
+// repeat it: the product sold (0 the box, 1 the unit, 2 never bought, 3 bought with the ST its
+// supplier retained as substitute only, 4 bought with no ST), its quantity and the figures the
+// document must carry for it.
 struct CasoRetido
 {
     const char* nome;
@@ -72,8 +73,10 @@ protected:
     // of 12 (VBCSTRET 240, VICMSSTRET 43,20, VICMSSUBSTITUTO 12: 10 / 1,80 / 0,50 a unit) from
     // supplier 1, then `unidade` as 10 units (120 / 21,60 / 12) from supplier 2 with the same
     // supplier's code "FAB-60"; later still `caixa` in company 2, in a purchase not posted and in
-    // one its supplier cancelled (999 each, never repeated by company 1's sales).
-    void comprasComRetido(int caixa, int unidade);
+    // one its supplier cancelled (999 each, never repeated by company 1's sales). `substituto`, when
+    // given, bought as 4 units under CST 10 (VBCST 80, VICMSST 14,40, no retained figures);
+    // `semSt` as 3 units with no ST at all.
+    void comprasComRetido(int caixa, int unidade, int substituto = 0, int semSt = 0);
     // A sale of the shop's customer (CFOP 5102, today, number `numero`, paid in cash) with the items computed
     // by the wizard's chain and the totals stored by it; the sale's columns given override.
     int vendaNFe(const QList<ItemVenda>& itens, const Colunas& venda = {}, int numero = 101);

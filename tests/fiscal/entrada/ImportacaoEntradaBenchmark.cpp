@@ -1,7 +1,7 @@
 // The cost of importing a supplier's invoice on an embedded database: a 50-item authorised nfeProc
 // read, its signature verified, its supplier and products matched and its rows written in one
-// transaction, against verifying that document's signature alone, in the same run. Not a test;
-// run it by hand on a Release build:
+// transaction, against verifying that document's signature alone, in the same run. Figures
+// from a run by hand on a Release build (ctest runs it once at a tiny size):
 //
 //     build/tests/fiscal/zavo_importacao_entrada_benchmark [invoices]
 

@@ -434,7 +434,9 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
                            EsperaNaTrava::Longa);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
     segundo.continuar();
+    const bool esperou = esperando(segundo, QStringLiteral("COMPRAS"));
     primeiro.continuar();
+    EXPECT_TRUE(esperou) << "the second posting never waited on the purchase";
     const QStringList a = primeiro.terminar();
     const QStringList b = segundo.terminar();
     EXPECT_EQ(a, QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
@@ -450,7 +452,7 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
 // One invoice imported twice (as older versions allowed: two purchase rows, same supplier, number
 // and series), and two terminals post the two rows at once: the second, let go while the first
 // holds its row posted and uncommitted, finds the invoice posted and is refused; the stock enters
-// once. (Its wait on that row is not yet seen by the monitoring tables: docs/DEVELOPMENT.md.)
+// once.
 TEST_F(ServidorBaixaEntrada, TwoRowsOfOneInvoicePostedAtOnceEnterItOnce)
 {
     // The purchase row and its items copied as they stand, under a new code.
@@ -477,7 +479,10 @@ TEST_F(ServidorBaixaEntrada, TwoRowsOfOneInvoicePostedAtOnceEnterItOnce)
                            EsperaNaTrava::Longa);
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
     segundo.continuar();
+    // Both rows are the first's: the second meets the lower code, the first's own row, first.
+    const bool esperou = esperando(segundo, QStringLiteral("COMPRAS"));
     primeiro.continuar();
+    EXPECT_TRUE(esperou) << "the second posting never waited on the invoice's rows";
     EXPECT_EQ(primeiro.terminar(), QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
     const QStringList b = segundo.terminar();
     ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
@@ -749,7 +754,9 @@ TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
         ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")), EsperaNaTrava::Longa);
         ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.travar"))) << posta.erros().toStdString();
         posta.continuar();
+        const bool esperou = esperando(posta, QStringLiteral("COMPRAS"));
         solta.continuar();
+        EXPECT_TRUE(esperou) << "the posting never waited on the purchase the unlinking holds";
         EXPECT_EQ(solta.terminar(), QStringList{QStringLiteral("DESVINCULADO")}) << solta.erros().toStdString();
         const QStringList r = posta.terminar();
         ASSERT_EQ(r.size(), 1) << posta.erros().toStdString();

@@ -1,5 +1,6 @@
 // Not a test: what a sale's cancellation costs on a database holding a year of a busy shop, as a
-// ratio to the same cancellation on a new database. Run it by hand on a Release build:
+// ratio to the same cancellation on a new database. Figures from a run by hand on a
+// Release build (ctest runs it once at a tiny size):
 //
 //     build/tests/fiscal/zavo_cancelamento_benchmark [sales [register movements [bank movements [rounds]]]]
 //                                                     (default 40000 300000 100000 30)

@@ -617,9 +617,15 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
 }
 
 // The counter gave up on the on-line attempt after the authority had authorised it, and issued
-// the same number in contingency: the resend meets 539 and adopts the on-line document.
-TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
+// the same number in contingency: the resend, and the recovery of the off-line key the authority
+// does not know (217), adopt the on-line document.
+class OperacoesNFCeGemea : public OperacoesNFCe, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(OperacoesNFCeGemea, TheAuthorisedOnLineTwinIsAdopted)
+{
+    const bool recuperar = GetParam();
     ZAVO_EXIGIR_ESQUEMAS_NFE();
     montarLoja();
     TAmbienteDocumentosNFeTeste documentos;
@@ -671,12 +677,12 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
                             {QStringLiteral("NFE_ARQUIVO"), QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml")), {}},
                             {QStringLiteral("NFE_CHAVEACESSO"), chave, {}}});
     TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
-    // Recovering the contingency document, which the authority never saw, changes nothing.
-    EXPECT_FALSE(caixa.RecuperarNFCe(*TVendaNFCe::Ler(v)));
-    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Status:\r217-"))) << textos().last().toStdString();
-    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
-              QStringLiteral("CONTIGENCIA"));
-    EXPECT_TRUE(caixa.Reenviar(*TVendaNFCe::Ler(v)));
+    // The resend ("Reenviar NFCe") and the recovery ("F4 | Recuperar") of the contingency document,
+    // which the authority never saw, each ask its on-line twin and adopt it, sending nothing.
+    if (recuperar)
+        EXPECT_TRUE(caixa.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    else
+        EXPECT_TRUE(caixa.Reenviar(*TVendaNFCe::Ler(v)));
     EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
                                    "TRIM(NFE_SITUACAOCODIGO) || '/' || NFE_CHAVEACESSO || '/' || NFE_ARQUIVO FROM VENDAS "
                                    "WHERE CODIGO = :V"),
@@ -688,5 +694,10 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
               autoridade.documento(chaveOnline)->nProt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Teclas, OperacoesNFCeGemea, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Recuperar" : "Reenviar");
+                         });
 
 } // namespace

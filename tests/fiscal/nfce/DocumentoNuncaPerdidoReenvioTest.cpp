@@ -274,3 +274,35 @@ TEST_F(DocumentoNuncaPerdidoReenvio, RestauradaOffLineAlteradaRefazAntesDeImprim
                                                                                       : QStringLiteral("21.00"))));
     }
 }
+
+// The lists' resend builds again a written-ahead on-line document the authority does not hold
+// (the counter stopped after writing it; the row as an older version left it, off-line to send):
+// an item under CSOSN 500 no purchase gave the retained ST is named once, after it is authorised.
+TEST_F(DocumentoNuncaPerdidoReenvio, CompraComoChegouReconstruidaNomeiaItemSemRetido)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    modulo().SetCertificados();
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = 500, ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"P", simples}});
+    int v = 0;
+    {
+        Tela caixa(dm);
+        v = vender(caixa, QStringLiteral("2"), [] { quedaEm("nfce.escrita.gravada"); });
+        EXPECT_FALSE(ultimaConclusao);
+    }
+    const QString chave = coluna(v, "NFE_CHAVEACESSO");
+    ASSERT_EQ(chave.size(), 44);
+    ASSERT_FALSE(autoridade->documento(chave).has_value());
+    SituacaoDeTeste::Levar(dm.DBConexao, v, SituacaoDeTeste::Linha(TSituacaoVenda::TSituacao::NFCeContingencia));
+    apresentador.clear();
+    TOperacoesNFCe lista(modulo(), TListaNFCe::Escritorio);
+    EXPECT_TRUE(lista.Reenviar(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();
+    ASSERT_TRUE(autoridade->documento(chave).has_value()) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(autoridade->documento(chave)->cStat, 100);
+    QStringList ditos;
+    for (const RecordingPresenter::Call& c : apresentador.messages())
+        if (c.text.contains(QStringLiteral("O ICMS-ST retido anteriormente não foi informado no(s) item(ns) nº 1 (")))
+            ditos << c.text;
+    EXPECT_EQ(ditos.size(), 1) << mensagens(apresentador).toStdString();
+}

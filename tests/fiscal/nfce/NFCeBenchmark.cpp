@@ -1,7 +1,7 @@
 // NFC-e issued end to end at the counter per second, against signing that document alone, in
 // the same run. Each issue is a concluded sale read from the embedded database, built, signed,
 // checked, written ahead, sent to the simulated authority over TLS on 127.0.0.1, written back
-// and printed as ESC/POS bytes on the simulated receipt printer. Not a test: run it by hand on a
+// and printed as ESC/POS bytes on the simulated receipt printer. Figures from a run by hand on a
 // Release build,
 //
 //     build/tests/fiscal/zavo_nfce_benchmark [--vendas=N]

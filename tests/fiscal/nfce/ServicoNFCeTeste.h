@@ -28,9 +28,9 @@
 class ServicoNFCe : public VendasFiscaisTeste
 {
 public:
-    void preparar()
+    void preparar(int regime = 1)
     {
-        montarLojaNFCe();
+        montarLojaNFCe(regime);
         pdv = std::make_unique<TModuloPDV>(dm);
         TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
         pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
@@ -39,11 +39,11 @@ public:
         tela = std::make_unique<TTelaVendaTeste>(*pdv, QStringLiteral("CAIXA-01"));
         apontarInternet();
     }
-    // The shop, its DANFCe printers, the authority and the product `simples`, without the
-    // service's module.
-    void montarLojaNFCe()
+    // The shop (its tax regime), its DANFCe printers, the authority and the product `simples`,
+    // without the service's module.
+    void montarLojaNFCe(int regime = 1)
     {
-        montar(1);
+        montar(regime);
         TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
         criarAutoridade();
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},

@@ -302,7 +302,7 @@ TEST_F(GeradorNFCe, Payments)
     }
 }
 
-// GTIN, the Simples Nacional zeros, the withheld substitution from the last purchase in the
+// GTIN, the Simples Nacional's own ICMS on CSOSN 900 alone, the withheld substitution from the last purchase in the
 // normal regime, fuel, the scale indicator and a CST a consumer may not receive.
 TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
 {
@@ -321,11 +321,14 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     EXPECT_EQ(nfe.Det[0].Prod.indEscala, TnfIndEscala::ieRelevante);
     EXPECT_EQ(nfe.Det[1].Prod.cEAN, QStringLiteral("SEM GTIN"));
     EXPECT_EQ(nfe.Det[2].Prod.cEAN, QStringLiteral("7891000315507"));
+    // CSOSN 900 declares the base, rate and ICMS the counter computed on the item; the others none.
     EXPECT_EQ(nfe.Det[1].Imposto.ICMS.CSOSN, TCSOSNIcms::csosn900);
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vBC, Currency());
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.pICMS, Currency());
-    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vICMS, Currency());
-    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, Currency());
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vBC, Currency(10));
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.pICMS, Currency(18));
+    EXPECT_EQ(nfe.Det[1].Imposto.ICMS.vICMS, dinheiro("1.80"));
+    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.vBC, Currency());
+    EXPECT_EQ(nfe.Total.ICMSTot.vBC, Currency(10));
+    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, dinheiro("1.80"));
     conferirTotais(nfe);
     conferir(*nota, QStringLiteral("nfce-simples"));
 
@@ -435,8 +438,10 @@ TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
     const int caixa = produto(tributos);
     const int unidade = produto(tributos);
     const int nunca = produto(tributos);
-    comprasComRetido(caixa, unidade);
-    const int vendido = c.qual == 0 ? caixa : c.qual == 1 ? unidade : nunca;
+    const int substituto = produto(tributos);
+    const int semSt = produto(tributos);
+    comprasComRetido(caixa, unidade, substituto, semSt);
+    const int vendido = QList<int>{caixa, unidade, nunca, substituto, semSt}.at(c.qual);
     const Currency q = dinheiro(c.quantidade);
     venda({{vendido, c.quantidade, "10", "0", {{QStringLiteral("ICMS"), moeda("18")}}}},
           {{QStringLiteral("VALORDINHEIRO"), QVariant::fromValue(Currency::multiplicarDividirABNT(q, Currency(10), Currency(1), 2))}});
@@ -447,6 +452,11 @@ TEST_P(CompraComoChegouNFCe, RetidoDoProprioProdutoPorUnidade)
     EXPECT_EQ(icms.vICMSSTRet, dinheiro(c.vICMSSTRet));
     EXPECT_EQ(icms.vICMSSubstituto, dinheiro(c.vICMSSubstituto));
     EXPECT_EQ(errosEsquema(*nota), QStringList());
+    // The item the service names when no purchase of the product gave the figures (by the sale's
+    // description: the test environment writes its own in the document's first item).
+    EXPECT_EQ(gerador->ItensSemRetido(),
+              c.qual == 2 || c.qual == 4 ? QStringList{GeracaoDFe::ItemSemRetido(1, QStringLiteral("ITEM 1"))}
+                                         : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,7 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoRetido{"CaixaInteiraCst60", 3, 60, 0, 0, "12", "120", "21.6", "6"},
                     CasoRetido{"UnidadeCst60", 3, 60, 0, 1, "2", "24", "4.32", "2.4"},
                     CasoRetido{"CaixaCsosn500", 2, 60, 500, 0, "3", "30", "5.4", "1.5"},
-                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"}),
+                    CasoRetido{"CaixaCsosn500Simples", 1, 0, 500, 0, "3", "30", "5.4", "1.5"},
+                    CasoRetido{"NuncaCompradoCst60", 3, 60, 0, 2, "1", "0", "0", "0"},
+                    CasoRetido{"SubstitutoCst60", 3, 60, 0, 3, "2", "40", "7.2", "0"},
+                    CasoRetido{"SubstitutoCsosn500", 1, 0, 500, 3, "3", "60", "10.8", "0"},
+                    CasoRetido{"SemStNaCompraCst60", 3, 60, 0, 4, "1", "0", "0", "0"}),
     [](const testing::TestParamInfo<CasoRetido>& i) { return std::string(i.param.nome); });
 
 } // namespace

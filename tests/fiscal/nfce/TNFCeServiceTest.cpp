@@ -277,4 +277,75 @@ TEST_F(ServicoNFCe, TheTwoPrintouts)
     }
 }
 
+// A CST 60 product sold at the counter in the normal regime: the NFC-e repeats the retained ST of
+// the product's own posted purchase, and where the product has none the cashier is told the item
+// once, after the document is issued (authorised, or stored in contingency when the send had no
+// answer, or authorised under a new number after a duplicate), and never for a document refused.
+struct CasoSemRetidoNFCe
+{
+    const char* nome;
+    bool comprado;
+    const char* vICMSSTRet;
+    void (*roteiro)(ServicoNFCe&) = nullptr;
+    bool emitida = true;
+};
+
+class CompraComoChegouServicoNFCe : public ServicoNFCe, public testing::WithParamInterface<CasoSemRetidoNFCe>
+{
+};
+
+TEST_P(CompraComoChegouServicoNFCe, ItemSemRetidoDito)
+{
+    const CasoSemRetidoNFCe& c = GetParam();
+    preparar(3);
+    RecordingPresenter apresentador;
+    RecordingPreviewer previa;
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60, ID_CEST = '0300700' WHERE CODIGO = :P"),
+             {{"P", simples}});
+    // Another product under the same supplier's code was bought with its retained ST.
+    const int outro = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},
+                               {QStringLiteral("ID_CST_COFINS"), 49}});
+    comprasComRetido(c.comprado ? simples : outro, outro);
+    const int v = venda();
+    auto s = servico();
+    if (c.roteiro)
+        c.roteiro(*this);
+    ASSERT_EQ(s->NFCeEnviar(info(v)), c.emitida) << erros.join(u'\n').toStdString();
+    autoridade->restabelecer();
+    EXPECT_EQ(pdv->FisNFe1().NotasFiscais()[0].NFe().Det[0].Imposto.ICMS.vICMSSTRet, dinheiro(c.vICMSSTRet));
+    QStringList ditos;
+    for (const auto& m : apresentador.messages())
+        if (m.messageTitle == u"ICMS-ST retido")
+            ditos << m.text;
+    // After the user's name the message service puts first.
+    const QString dito = QStringLiteral("O ICMS-ST retido anteriormente não foi informado no(s) item(ns) nº 1 (ITEM 1): "
+                                        "nenhuma compra lançada e não cancelada desta empresa traz o ST retido desse "
+                                        "produto. A nota segue sem esses valores.");
+    const bool dito1 = !c.comprado && c.emitida;
+    ASSERT_EQ(ditos.size(), dito1 ? 1 : 0) << ditos.join(u'\n').toStdString();
+    if (dito1)
+        EXPECT_TRUE(ditos.first().endsWith(dito)) << ditos.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CompraComoChegouServicoNFCe,
+                         testing::Values(CasoSemRetidoNFCe{"Comprado", true, "3.6"},
+                                         CasoSemRetidoNFCe{"NuncaComprado", false, "0"},
+                                         CasoSemRetidoNFCe{"NuncaCompradoSemRespostaContingencia", false, "0",
+                                                           [](ServicoNFCe& t) { t.autoridade->queda(Q::ConexaoRecusada); }},
+                                         CasoSemRetidoNFCe{"NuncaCompradoDuplicidade", false, "0",
+                                                           [](ServicoNFCe& t) {
+                                                               t.autoridade->roteirizarProximos(
+                                                                   539, 1,
+                                                                   QStringLiteral("Rejeição: Duplicidade de NF-e com "
+                                                                                  "diferença na Chave de Acesso"));
+                                                           }},
+                                         CasoSemRetidoNFCe{"NuncaCompradoRecusada", false, "0",
+                                                           [](ServicoNFCe& t) {
+                                                               t.autoridade->roteirizarProximos(
+                                                                   225, 1, QStringLiteral("Rejeição: Falha no Schema XML do "
+                                                                                          "lote de NFe"));
+                                                           },
+                                                           false}),
+                         [](const testing::TestParamInfo<CasoSemRetidoNFCe>& i) { return std::string(i.param.nome); });
+
 } // namespace

@@ -13,7 +13,9 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/sefaz/TSituacaoNFCe.h"
 #include "platform/money/Checkpoint.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 
 namespace {
@@ -334,6 +336,122 @@ TEST_F(TodaRespostaGravadaDenegacao, BalcaoF6FalhasDizemOPagoEATecla)
         }
         autoridade->restabelecer();
     }
+}
+
+// Both NFC-e lists send an off-line sale the authority denies, and the shop's database refuses the
+// denial's own record: the message says the authority denied it, that nothing of it is recorded,
+// and names "F4 | Recuperar", which asks the authority (nothing sent again) and records the denial
+// with its protocol, its rest then finished as every denial's. On the twin's path the counter's
+// on-line attempt was denied and its answer lost: the authority holds that one, not the off-line
+// copy the lists send, and F4 finds it as the send did.
+struct CasoListaDenegacao
+{
+    const char* nome;
+    TListaNFCe lista;
+    bool gemea;  // the on-line attempt is the one denied
+};
+
+class TodaRespostaGravadaDenegacaoLista : public TodaRespostaGravadaDenegacao,
+                                          public testing::WithParamInterface<CasoListaDenegacao>
+{
+};
+
+TEST_P(TodaRespostaGravadaDenegacaoLista, RegistroRecusadoDitoEGravadoPeloF4)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    RecordingPresenter apresentador;
+    const Currency inicial = estoque();
+    int v = 0;
+    {
+        Tela caixa(dm);
+        if (GetParam().gemea) {
+            v = vender(caixa, QStringLiteral("2"), [this] {
+                // The on-line send is processed and denied, its answer lost: the counter goes off-line.
+                autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+                autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoDerrubada, 1);
+            });
+            autoridade->restabelecer();
+        } else {
+            TTelaVendaTeste::ApontarInternet(0);
+            v = vender(caixa);
+            apontarInternet();
+        }
+    }
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA")) << mensagens(apresentador).toStdString();
+    // The key the authority holds the number under.
+    const QString chave = GetParam().gemea ? TSituacaoNFCe::ChaveGemea(coluna(v, "NFE_CHAVEACESSO"))
+                                           : coluna(v, "NFE_CHAVEACESSO");
+    executar(QStringLiteral("CREATE TRIGGER TESTE_DENEGACAO_LISTA FOR VENDAS ACTIVE BEFORE UPDATE POSITION 30 AS\n"
+                            "BEGIN\n"
+                            "  IF (NEW.NFE_SITUACAOCODIGO = '302') THEN EXCEPTION ZAVO_ERRO 'Banco indisponível.';\n"
+                            "END"));
+    if (!GetParam().gemea)
+        autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    apresentador.clear();
+    TOperacoesNFCe lista(modulo(), GetParam().lista);
+    try {
+        (void)lista.Reenviar(*TVendaNFCe::Ler(v));
+    } catch (const std::exception&) {
+        // Told to the user.
+    }
+    executar(QStringLiteral("DROP TRIGGER TESTE_DENEGACAO_LISTA"));
+    const std::optional<TAutoridadeSimulada::TDocumento> negado = autoridade->documento(chave);
+    ASSERT_TRUE(negado.has_value()) << chave.toStdString();
+    const QString protocolo = negado->nProt;
+    ASSERT_FALSE(protocolo.isEmpty());
+    EXPECT_NE(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("302"));
+    EXPECT_EQ(coluna(v, "NFE_PROTOCOLO_DENEGACAO"), QString());
+    const QString dito = mensagens(apresentador);
+    EXPECT_TRUE(dito.contains(QStringLiteral("mas a denegação não foi gravada nesta venda"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("\"F4 | Recuperar\""))) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("a denegação foi registrada"))) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("está gravada"))) << dito.toStdString();
+    const qsizetype registros = autoridade->registros().size();
+
+    // "F4 | Recuperar" on the office's list: asked, recorded, nothing sent again.
+    apresentador.clear();
+    apresentador.answer(true);  // "Lançar o estorno no caixa N, aberto agora?"
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    (void)escritorio.RecuperarNFCe(*TVendaNFCe::Ler(v));
+    EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("302")) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(coluna(v, "NFE_PROTOCOLO_DENEGACAO"), protocolo);
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO")) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(estoque(), inicial);
+    EXPECT_EQ(autoridade->registros().size(), registros);
+    EXPECT_EQ(autoridade->documentos().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listas, TodaRespostaGravadaDenegacaoLista,
+                         testing::Values(CasoListaDenegacao{"escritorio", TListaNFCe::Escritorio, false},
+                                         CasoListaDenegacao{"caixa", TListaNFCe::Caixa, false},
+                                         CasoListaDenegacao{"gemea_escritorio", TListaNFCe::Escritorio, true},
+                                         CasoListaDenegacao{"gemea_caixa", TListaNFCe::Caixa, true}),
+                         [](const testing::TestParamInfo<CasoListaDenegacao>& p) { return std::string(p.param.nome); });
+
+// A counter's sale the authority denied keeps 'ABERTO' while the rest of its denial waits: the
+// conclusion that posts a sale's money (the counter's, a waiting sale's) reads it by its situation
+// and posts, bills and writes nothing.
+TEST_F(TodaRespostaGravadaDenegacao, ConclusaoDaDenegadaAbertaNadaLanca)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    RecordingPresenter apresentador;
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [this] {
+        autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    });
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO")) << mensagens(apresentador).toStdString();
+    ASSERT_EQ(situacaoDenegacao(v), SV::Denegada);
+    const int aberto = valorInteiro(QStringLiteral("SELECT MAX(ID) FROM CAIXA WHERE STATUS = 'ABERTO'"), {});
+    ASSERT_GT(aberto, 0);
+    const QString linha = linhaVenda(v);
+    const QStringList postados = movimentos(v);
+    TConclusaoVenda conclusao(dm);
+    conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
+    EXPECT_EQ(conclusao.Finalizar(v, aberto), TConclusaoVenda::TFinal::Inexistente);
+    EXPECT_EQ(movimentos(v), postados);
+    EXPECT_EQ(linhaVenda(v), linha);
 }
 
 } // namespace

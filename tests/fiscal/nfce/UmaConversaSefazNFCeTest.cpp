@@ -784,8 +784,77 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLinhaAntiga{"CanceladaAntigaAutorizadaNaSefaz", "STATUS = 'CANCELADO', OPERACAO = 'CANCELADO'", 0,
                         "CANCELADA", false, true},
         // A mark that holds nothing ("Sem efeito").
-        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false, true}),
+        CasoLinhaAntiga{"MarcaSemEfeito", "STATUS = 'SIM', NFE_TRANSMITIDO = 'SIM'", 0, "OUTRA", false, true},
+        // A voided number an older version marked over the row.
+        CasoLinhaAntiga{"InutilizadaAntiga", "STATUS = 'NAO', NFE_TRANSMITIDO = NULL, NFE_SITUACAOCODIGO = 'I'", 0,
+                        "INUTILIZADA", false, true}),
     [](const ::testing::TestParamInfo<CasoLinhaAntiga>& i) { return std::string(i.param.nome); });
+
+namespace {
+
+// A row an older version left denied by its code only, its STATUS unchanged and no waiting row
+// holding its rest: "F4 | Recuperar" finishes the denial without asking the authority.
+struct CasoDenegadaSemEspera
+{
+    const char* nome;
+    const char* antiga;    // the older version's write over an off-line sale
+    const char* situacao;  // the sale's situation once finished
+    bool estorno;          // its money still waits for a register (a sale concluded)
+};
+
+void PrintTo(const CasoDenegadaSemEspera& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TodaRespostaGravadaDenegadaSemEspera : public TodaRespostaGravadaRecuperada,
+                                             public ::testing::WithParamInterface<CasoDenegadaSemEspera>
+{
+};
+
+} // namespace
+
+TEST_P(TodaRespostaGravadaDenegadaSemEspera, RecuperarConcluiSemPerguntar)
+{
+    const CasoDenegadaSemEspera& caso = GetParam();
+    prepararBalcao();
+    const Currency inicial = estoque();
+    const int v = offline();
+    ASSERT_NE(estoque(), inicial);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V").arg(QString::fromLatin1(caso.antiga)),
+                 {{"V", v}});
+    });
+    ASSERT_EQ(situacao(v).trimmed(), QStringLiteral("DENEGADA"));
+    const int pedidos = autoridade->pedidosAtendidos();
+
+    QString ditas;
+    EXPECT_TRUE(recuperar(v, ditas)) << ditas.toStdString();
+    EXPECT_EQ(coluna(v, "STATUS").trimmed(), QStringLiteral("DENEGADO")) << ditas.toStdString();
+    EXPECT_EQ(estoque(), inicial) << ditas.toStdString();
+    EXPECT_EQ(situacao(v).trimmed(), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
+    EXPECT_TRUE(ditas.contains(QStringLiteral("Denegação da venda %1 concluída").arg(v))) << ditas.toStdString();
+    EXPECT_EQ(ditas.contains(QStringLiteral("F9")), caso.estorno) << ditas.toStdString();
+    EXPECT_FALSE(ditas.contains(QStringLiteral("FALHA"))) << ditas.toStdString();
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+
+    // Pressed again: finished once, the stock returned once.
+    (void)recuperar(v, ditas);
+    EXPECT_EQ(coluna(v, "STATUS").trimmed(), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(estoque(), inicial) << ditas.toStdString();
+    EXPECT_EQ(autoridade->pedidosAtendidos(), pedidos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linhas, TodaRespostaGravadaDenegadaSemEspera,
+    ::testing::Values(
+        // Given up at the counter while the authority could not be asked, then denied.
+        CasoDenegadaSemEspera{"DesistidaDenegadaSoPeloCodigo", "STATUS = 'AGUARDANDO_SEFAZ', NFE_SITUACAOCODIGO = '302'",
+                              "DENEGADA", false},
+        // Concluded off-line, then denied: its money waits for a register.
+        CasoDenegadaSemEspera{"DenegadaSoPeloCodigo", "NFE_SITUACAOCODIGO = '110'", "DENEGADA_ESTORNO_AGUARDANDO",
+                              true}),
+    [](const ::testing::TestParamInfo<CasoDenegadaSemEspera>& i) { return std::string(i.param.nome); });
 
 // The recovered authorisation is recorded even when its nfeProc cannot be written (the XML folder on
 // a share gone from the answer on): the message names the file and the key; that key, with the

@@ -1,5 +1,6 @@
 // Measures single-row INSERT plus SELECT by key round trips on an embedded database: each
-// statement committed on its own, then all inside one transaction. Not a test; run it by hand:
+// statement committed on its own, then all inside one transaction. Figures from a run by hand
+// (ctest runs it once at a tiny size):
 //
 //     build/tests/platform/db/zavo_db_benchmark [rows]
 

@@ -195,8 +195,7 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     ASSERT_TRUE(EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("CAD_USUARIO")))
         << "the second opening never waited on the first's rows";
     primeiro.continuar();
-    // The first's end first: its "continuar" reaches it only while this waits for it (the order
-    // of the two operands of a sum is the compiler's, and the second waits on the first).
+    // The first's end first (the order of the two operands of a sum is the compiler's).
     const QStringList primeiras = primeiro.terminar();
     const QStringList saidas = primeiras + segundo.terminar();
     ASSERT_EQ(saidas.size(), 2) << primeiro.erros().toStdString() << segundo.erros().toStdString();

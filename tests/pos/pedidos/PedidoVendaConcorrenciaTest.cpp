@@ -220,16 +220,21 @@ TEST_P(ServidorPedidoEdicao, DocumentoSomaAsDuasMudancasFicam)
 
     QStringList passo{QStringLiteral("pedido"), QStringLiteral("8"), QStringLiteral("CAIXA-02"), QStringLiteral("1")};
     passo += QString::fromLatin1(c.passo).split(u' ');
-    ProgramaDriver editor(kPrograma, FParams, passo + QStringList{QStringLiteral("--parar-em"), QStringLiteral("pedido.aberto")});
+    ProgramaDriver editor(kPrograma, FParams, passo + QStringList{QStringLiteral("--parar-em"), QStringLiteral("pedido.aberto")},
+                          EsperaNaTrava::Longa);
     ASSERT_TRUE(editor.esperarParada(QStringLiteral("pedido.aberto")));
     ProgramaDriver outro(kPrograma, FParams,
                          {QStringLiteral("pedido"), QStringLiteral("7"), QStringLiteral("CAIXA-01"), QStringLiteral("1"),
                           QStringLiteral("adicionar"), QStringLiteral("P1"), QStringLiteral("--parar-em"),
                           QStringLiteral("pedido.item")});
     ASSERT_TRUE(outro.esperarParada(QStringLiteral("pedido.item")));
-    // The editor writes while the other holds the order; it waits for that commit, then reads.
+    // The editor writes while the other holds the order: it is seen waiting on the order's row,
+    // then the other commits, and the editor reads the order as the other left it.
     editor.continuar();
+    const bool esperou = EsperaNaTrava::EsperarNaLinha(FConexao, EsperaNaTrava::DoProcesso(editor.pid()),
+                                                       QStringLiteral("PEDIDOS"));
     outro.continuar();
+    EXPECT_TRUE(esperou) << "the editor never waited on the order the other holds";
     EXPECT_EQ(outro.terminar(), QStringList{QStringLiteral("ADICIONADO P1")}) << outro.erros().toStdString();
     EXPECT_EQ(editor.terminar(), QStringList{QString::fromLatin1(c.saida)}) << editor.erros().toStdString();
 

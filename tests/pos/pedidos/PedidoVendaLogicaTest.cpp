@@ -80,16 +80,54 @@ TEST_F(PedidoVendaLogica, BalcaoGuardaCadaPagamentoProdutosDeUmaReferenciaSaoIte
         return TProduto();
     };
     TFrmCadPedidoVendaLogica l(dm);
-    novo(l);
+    novo(l, 9);
     for (const int codigo : {a, b, a}) {
         const TProduto p = doCodigo(codigo);
         ASSERT_EQ(p.CODIGO, codigo);
         ASSERT_TRUE(l.AdicionarItem(p)) << ultimaMensagem().toStdString();
     }
-    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, ID_PRODUTO, QTDE FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+    // Each item keeps its own product's description and price, not the first sharer's.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, ID_PRODUTO, DESCRICAO, QTDE, VLR_UNIT FROM PEDIDOS_ITENS"
+                                    " WHERE CODIGO = :C ORDER BY ITEM"),
                      {{"C", l.Cabecalho.CODIGO}}),
-              (QStringList{QStringLiteral("1|%1|2").arg(a), QStringLiteral("2|%1|1").arg(b)}));
+              (QStringList{QStringLiteral("1|%1|FEIJAO|2|7").arg(a), QStringLiteral("2|%1|MILHO|1|4").arg(b)}));
+
+    // Re-pricing from the products (the table does not hold "DUP"): each at its own new price.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 8 WHERE CODIGO = :P"), {{"P", a}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 5 WHERE CODIGO = :P"), {{"P", b}});
+    tela.answer(true);
+    ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, DESCRICAO, VLR_UNIT FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+                     {{"C", l.Cabecalho.CODIGO}}),
+              (QStringList{QStringLiteral("1|FEIJAO|8"), QStringLiteral("2|MILHO|5")}));
 }
+
+// A product an older version stored with its reference in lower case or padded is added and
+// re-priced from its own row, as one under the trimmed upper-case reference is.
+class PedidoVendaReferenciaAntiga : public PedidoVendaTeste, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PedidoVendaReferenciaAntiga, BalcaoGuardaCadaPagamentoReferenciaComoGravadaPrecificaPeloProduto)
+{
+    const int p = inserirProduto({{"REFERENCIA", QString::fromUtf8(GetParam())}, {"DESCRICAO", QStringLiteral("FEIJAO")},
+                                  {"PRC_VENDA", moeda("7")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")}});
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l, 9);
+    const TProduto feijao = produto(QStringLiteral("FEIJAO"));
+    ASSERT_EQ(feijao.CODIGO, p);
+    ASSERT_TRUE(l.AdicionarItem(feijao)) << ultimaMensagem().toStdString();
+    const QString sql = QStringLiteral("SELECT ID_PRODUTO, DESCRICAO, QTDE, VLR_UNIT FROM PEDIDOS_ITENS WHERE CODIGO = :C");
+    EXPECT_EQ(linhas(sql, {{"C", l.Cabecalho.CODIGO}}), QStringList{QStringLiteral("%1|FEIJAO|1|7").arg(p)});
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 8 WHERE CODIGO = :P"), {{"P", p}});
+    tela.answer(true);
+    ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Recálculo efetuado com sucesso"));
+    EXPECT_EQ(linhas(sql, {{"C", l.Cabecalho.CODIGO}}), QStringList{QStringLiteral("%1|FEIJAO|1|8").arg(p)});
+}
+
+INSTANTIATE_TEST_SUITE_P(ComoGravada, PedidoVendaReferenciaAntiga, ::testing::Values("ab12", " X", "Fj 7 ", "c3"));
 
 TEST_F(PedidoVendaLogica, AnInvalidNcmIsRefusedAndCfopFollowsTheCustomersState)
 {

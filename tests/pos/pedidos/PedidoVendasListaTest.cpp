@@ -21,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/pesquisa/TFrmPesquisaLogica.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/print/ReportOutput.h"
 #include "pos/pedidos/TFrmPedidoVendas.h"
 #include "pos/pedidos/TFrmPedidoVendasLogica.h"
 #include "pos/pedidos/TFrmRelatorioPedido.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/pedidos/PedidoVendaTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/RecordingPreviewer.h"
@@ -591,5 +593,60 @@ TEST_F(PedidoVendasLista, ThePrintedOrderAsAPdf)
     EXPECT_TRUE(linha(QStringLiteral("QUANTIDADE:")).endsWith(QStringLiteral("QUANTIDADE: 5")));
     EXPECT_TRUE(linha(QStringLiteral("TOTAL DO PEDIDO:")).endsWith(QStringLiteral("TOTAL DO PEDIDO: 36,33")));
 }
+
+// Where an order's quantity total is shown, it shows the decimals it holds: 1,5 + 0,25 is 1,75
+// on the printed order and in the counter's F12 list, never a rounded "2".
+enum class TOndeQtdeTotalPedido { RelatorioDoPedido, PesquisaDoF12 };
+
+class BalcaoGuardaCadaPagamentoTotaisPedido : public PedidoVendasLista,
+                                              public ::testing::WithParamInterface<TOndeQtdeTotalPedido>
+{
+protected:
+    QString qtdeTotalMostrada(int APedido)
+    {
+        if (GetParam() == TOndeQtdeTotalPedido::PesquisaDoF12) {
+            TFrmPesquisaLogica f12(dm.DBConexao, TFrmPDVLogica::ConfigPedidoProcurar());
+            f12.Pesquisar(0, QString::number(APedido));
+            const QueryModel& m = f12.QryPesquisa().model();
+            if (m.rowCount() != 1)
+                return QStringLiteral("linhas: %1").arg(m.rowCount());
+            return m.data(m.index(0, m.columnIndex(QStringLiteral("QTDE_TOTAL"))), Qt::DisplayRole).toString();
+        }
+        RecordingPreviewer previa;
+        TFrmRelatorioPedido::Executar(dm, APedido);
+        if (previa.shown().size() != 1)
+            return QStringLiteral("relatórios: %1").arg(previa.shown().size());
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("pedido.pdf"));
+        ExportReportPdf(previa.shown().first().document, arquivo);
+        const ToolResult r = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+        if (!r.ok())
+            return r.errors;
+        for (const QString& l : QString::fromUtf8(r.output).split(u'\n'))
+            if (l.contains(QStringLiteral("QUANTIDADE:")))
+                return l.simplified().section(QStringLiteral("QUANTIDADE: "), 1).section(u' ', 0, 0);
+        return QString::fromUtf8(r.output);
+    }
+};
+
+TEST_P(BalcaoGuardaCadaPagamentoTotaisPedido, TheQuantityTotalShowsItsDecimals)
+{
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, CLIENTE, FORMAPAGTO, "
+                            "STATUS, VLR_TOTAL) VALUES (130, 1, '2025-07-20', '2025-07-25', 'VENDA', 5, 3, 'ABERTO', 15)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, DESCRICAO, QTDE, VLR_UNIT, "
+                            "VLR_DESCONTO, VLR_TOTAL) VALUES (130, 1, 1, 'A1', 'ARROZ', 1.5, 8, 0, 12)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, DESCRICAO, QTDE, VLR_UNIT, "
+                            "VLR_DESCONTO, VLR_TOTAL) VALUES (130, 2, 1, 'B2', 'BATATA', 0.25, 12, 0, 3)"));
+    // The order's totals as the editor keeps them after every item write.
+    executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 130)"));
+    EXPECT_EQ(qtdeTotalMostrada(130), QStringLiteral("1,75"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, BalcaoGuardaCadaPagamentoTotaisPedido,
+                         ::testing::Values(TOndeQtdeTotalPedido::RelatorioDoPedido, TOndeQtdeTotalPedido::PesquisaDoF12),
+                         [](const ::testing::TestParamInfo<TOndeQtdeTotalPedido>& AInfo) {
+                             return AInfo.param == TOndeQtdeTotalPedido::PesquisaDoF12 ? std::string("PesquisaDoF12")
+                                                                                        : std::string("RelatorioDoPedido");
+                         });
 
 } // namespace

@@ -3,13 +3,14 @@
 // postings) on a non-fiscal and on a fiscal terminal, and a whole sale (F3, 50 items rung up, F5);
 // beside the data layer's single-row round trip (INSERT plus SELECT by key, each committed)
 // measured in the same run on the same database, before and after. Each figure is given per item,
-// as round trips. Not a test; run it by hand:
+// as round trips. Figures from a run by hand (ctest runs it once
+// at a tiny size, beside its server fixture):
 //
 //     build/tests/pos/zavo_conclusao_pdv_benchmark [sales]
 //
 // Two databases made from one new file with the whole schema and forced writes on: the embedded
 // file, and a copy on the Firebird server of the tests' fixture (started here when it is not
-// running, and stopped again; do not run it while ctest runs in the same build tree).
+// running, and stopped again; do not run it by hand while ctest runs in the same build tree).
 
 #include <chrono>
 #include <cstdio>

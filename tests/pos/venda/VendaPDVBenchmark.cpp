@@ -1,13 +1,14 @@
 // Items rung up per second on the sale screen's logic (the code typed, Enter: the product list,
 // the locked stock exit, the item row, its taxes and the sale's totals, committed as one), beside
 // the data layer's single-row round trip (INSERT plus SELECT by key, each committed) measured in
-// the same run on the same database, before and after. Not a test; run it by hand:
+// the same run on the same database, before and after. Figures from a run by hand
+// (ctest runs it once at a tiny size, beside its server fixture):
 //
 //     build/tests/pos/zavo_venda_pdv_benchmark [items]
 //
 // Two databases made from one new file with the whole schema and forced writes on, as a shop's
 // is: the embedded file, and a copy of it on the Firebird server of the tests' fixture (started
-// here when it is not running, and stopped again; do not run it while ctest runs in the same
+// here when it is not running, and stopped again; do not run it by hand while ctest runs in the same
 // build tree). Sales of 20 items: closing one and starting the next is not timed.
 
 #include <chrono>
@@ -92,7 +93,8 @@ Medida medir(const ConnectionParams& p, int vezes)
                 fechar.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
                 fechar.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
                                   {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}};
-                (void)TTransicaoVenda::Escrever(c, pdv.VendaID(), fechar);
+                if (!TTransicaoVenda::Escrever(c, pdv.VendaID(), fechar))
+                    throw DbError(QStringLiteral("venda %1 recusada na conclusão").arg(pdv.VendaID()));
                 pdv.EncerrarVenda(false);
                 pdv.NovaVenda();
             }

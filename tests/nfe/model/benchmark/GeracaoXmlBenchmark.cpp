@@ -1,6 +1,7 @@
 // Documents written per second for the 50-item NF-e: generation with its text (the writer
 // reused, as the document object does), and the same plus parsing and validating the text
-// against the official schema (compiled once). Run by hand; not part of ctest.
+// against the official schema (compiled once). Figures from a run by hand; ctest runs it
+// once at a tiny size, and a document the schema refuses fails that run.
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // ratio changes much less between machines (and with the load of a shared one) than the times do.
 //
 // One thread, timed by its CPU time. The rounds are interleaved (the RSA rate and every path once per round), the first
-// round is a discarded warm-up, and each figure is the median of the rounds. Run by hand on a
-// Release build; not part of ctest:
+// round is a discarded warm-up, and each figure is the median of the rounds. Figures from a run
+// by hand on a Release build (ctest runs it once at a tiny size):
 //
 //     build/tests/nfe/transmission/zavo_nfe_assinatura_benchmark [rounds [seconds per figure [filter]]]
 //

@@ -1,7 +1,8 @@
 // Documents per second for the 50-item NF-e through the engine's document collection, as the
 // program issues it: generation (GerarXML), generation and signature (Assinar, the file not
 // saved), the schema check of the signed text (Validar), and the whole path. Built with the
-// tests, run by hand: build/tests/nfe/transmission/zavo_nfe_colecao_benchmark
+// tests and run once at a tiny size in ctest; figures from a run by hand:
+// build/tests/nfe/transmission/zavo_nfe_colecao_benchmark
 
 #include <benchmark/benchmark.h>
 
